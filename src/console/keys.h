@@ -1,0 +1,33 @@
+// Key codes the program tests: ordinary characters, and the scan codes that follow a 0.
+#pragma once
+
+#include <cstdint>
+
+namespace temporia {
+
+inline constexpr std::uint8_t ExtendedKeyPrefix = 0;
+
+inline constexpr std::uint8_t KeyBackspace = 8;
+inline constexpr std::uint8_t KeyEnter = 13;
+inline constexpr std::uint8_t KeyEsc = 27;
+
+inline constexpr std::uint8_t ScanF1 = 59;
+inline constexpr std::uint8_t ScanF2 = 60;
+inline constexpr std::uint8_t ScanF3 = 61;
+inline constexpr std::uint8_t ScanF4 = 62;
+inline constexpr std::uint8_t ScanF5 = 63;
+inline constexpr std::uint8_t ScanF6 = 64;
+inline constexpr std::uint8_t ScanF10 = 68;
+inline constexpr std::uint8_t ScanHome = 71;
+inline constexpr std::uint8_t ScanUp = 72;
+inline constexpr std::uint8_t ScanPgUp = 73;
+inline constexpr std::uint8_t ScanLeft = 75;
+inline constexpr std::uint8_t ScanRight = 77;
+inline constexpr std::uint8_t ScanEnd = 79;
+inline constexpr std::uint8_t ScanDown = 80;
+inline constexpr std::uint8_t ScanPgDn = 81;
+inline constexpr std::uint8_t ScanIns = 82;
+inline constexpr std::uint8_t ScanDel = 83;
+inline constexpr std::uint8_t ScanCtrlEnd = 117;
+
+}  // namespace temporia

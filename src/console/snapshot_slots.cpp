@@ -1,0 +1,39 @@
+#include "console/snapshot_slots.h"
+
+#include <new>
+
+#include "platform/runtime_error.h"
+
+namespace temporia {
+
+namespace {
+constexpr int OutOfMemory = 203;
+}
+
+void SnapshotSlots::Save(int k, VideoPage& page, int cursorColumn, int cursorRow) {
+  ScreenPtr = &page;
+  if (!InRange(k)) return;
+  if (heapUsed_ + ScreenSlotSize > heapBytes_) throw RuntimeError(OutOfMemory);
+  std::unique_ptr<ScreenSlot> slot(new (std::nothrow) ScreenSlot);
+  if (!slot) throw RuntimeError(OutOfMemory);
+  slot->SavedColumn = static_cast<std::uint16_t>(cursorColumn);
+  slot->SavedRow = static_cast<std::uint16_t>(cursorRow);
+  slot->Image = page;
+  if (slots_[k]) heapUsed_ -= ScreenSlotSize;
+  slots_[k] = std::move(slot);
+  heapUsed_ += ScreenSlotSize;
+}
+
+void SnapshotSlots::Restore(int k) {
+  if (!Holds(k)) return;
+  if (ScreenPtr != nullptr) *ScreenPtr = slots_[k]->Image;
+  slots_[k].reset();
+  heapUsed_ -= ScreenSlotSize;
+}
+
+void SnapshotSlots::ReleaseAll() {
+  for (auto& slot : slots_) slot.reset();
+  heapUsed_ = 0;
+}
+
+}  // namespace temporia

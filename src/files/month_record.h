@@ -1,0 +1,37 @@
+// One month of notes as the note file stores it: 3538 bytes, Month and Year (16-bit,
+// little-endian), then 31 DayCells of six ShortString[18] lines; line 1 is the day's title,
+// lines 2-6 its notes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "console/short_string.h"
+
+namespace temporia {
+
+using NoteLine = ShortString<18>;
+
+inline constexpr int LinesPerDay = 6;
+inline constexpr int DaysPerRecord = 31;
+inline constexpr int TitleLine = 1;
+
+struct DayCell {
+  std::array<NoteLine, LinesPerDay> Lines;  // Lines[0] is line 1, the title
+};
+
+struct MonthRecord {
+  std::uint16_t Month = 0;
+  std::uint16_t Year = 0;
+  std::array<DayCell, DaysPerRecord> Days;
+
+  // Line l (1-6) of day d (1-31).
+  NoteLine& Line(int day, int line) { return Days[day - 1].Lines[line - 1]; }
+  const NoteLine& Line(int day, int line) const { return Days[day - 1].Lines[line - 1]; }
+};
+
+inline constexpr std::size_t MonthRecordSize = 3538;
+inline constexpr std::size_t DayCellSize = 114;
+
+}  // namespace temporia

@@ -1,0 +1,39 @@
+// Files of the operating system under DOS names: "C:\DATA\NOTEFILE.TPR", "NOTEFILE.TPR",
+// ".\CONFIG.TPR". An implementation maps them onto the host's files and reports failures with the
+// DOS error numbers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace temporia {
+
+enum class FileMode {
+  Read,       // an existing file, for reading
+  ReadWrite,  // an existing file, for reading and writing
+  Create,     // a new empty file (an existing one is emptied), for reading and writing
+};
+
+// An open file. Every failure throws RuntimeError with the DOS error number.
+class HostFile {
+ public:
+  virtual ~HostFile() = default;
+  // Reads up to into.size() bytes; fewer only at the end of the file, 0 past it.
+  virtual std::size_t Read(std::span<std::uint8_t> into) = 0;
+  virtual void Write(std::span<const std::uint8_t> bytes) = 0;
+  virtual void Seek(std::uint64_t offset) = 0;
+  virtual std::uint64_t Size() = 0;
+  // Everything written so far is on the disk when this returns.
+  virtual void Flush() = 0;
+};
+
+class HostFiles {
+ public:
+  virtual ~HostFiles() = default;
+  // The open file, or nullptr with the DOS error number in error.
+  virtual std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) = 0;
+};
+
+}  // namespace temporia
