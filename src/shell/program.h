@@ -1,0 +1,63 @@
+// The program's one state: the settings read at start-up, the shown month, the sound and insert
+// flags, the month record buffer and the open note file, and the console they are drawn on.
+// main creates it; every operation that needs it is passed it by reference.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "console/console.h"
+#include "console/short_string.h"
+#include "files/month_record.h"
+#include "platform/platform.h"
+
+namespace temporia {
+
+inline constexpr int PrinterCodeCount = 13;
+using PrinterCode = ShortString<30>;
+
+struct Program {
+  explicit Program(Platform& machine) : platform(machine), console(machine, SoundOn) {}
+
+  Platform& platform;
+
+  bool SoundOn = true;
+  Console console;
+
+  std::uint8_t LastKey = ' ';
+  std::uint16_t ShownMonth = 1;
+  std::uint16_t ShownYear = 0;
+  std::uint16_t ShownDay = 1;
+  std::uint16_t TodayMonth = 1;
+  std::uint16_t TodayDay = 1;
+  std::uint16_t TodayYear = 0;
+  std::int16_t FirstWeekday = 0;
+  std::int16_t MonthLength = 31;
+  std::int16_t MonthRecordNumber = 0;
+
+  // The generic configuration's colours until CONFIG.TPR has been read.
+  std::int16_t PanelFg = 15, PanelBg = 12;
+  std::int16_t NotepadFg = 15, NotepadBg = 10;
+  std::int16_t DayNotesFg = 15, DayNotesBg = 9;
+  std::int16_t MainFg = 0, MainBg = 15;
+  std::int16_t HelpFg = 0, HelpBg = 15;
+  std::int16_t TodayFg = 0, TodayBg = 0;
+
+  ShortString<10> PrinterFont{"Condensed"};
+  ShortString<30> DataPath{"."};
+  ShortString<3> SoundWord{"ON "};
+  ShortString<12> DriverFileName{"IBMGRAPH.DRV"};
+  ShortString<12> NoteFileName{"NOTEFILE.TPR"};
+  std::array<PrinterCode, PrinterCodeCount> PrinterCodes{};  // code k at index k - 1
+
+  bool MicroprintMode = false;
+  bool InsertMode = true;
+  std::int16_t TitleColumn = 39;
+  std::int16_t TitleRightColumn = 57;
+  std::int16_t PageLastRow = 21;
+
+  MonthRecord Record;
+};
+
+}  // namespace temporia
