@@ -259,6 +259,9 @@ bool Terminal::Present() {
 }
 
 void Terminal::DrawPage() {
+  // A cursor that is to vanish goes before the drawing and one that is to appear after it, so it
+  // never runs across the screen while the cells are written.
+  if (cursorShape_ == CursorShape::Hidden) ShowCursorShape();
   for (int row = 1; row <= ScreenRows; ++row)
     for (int column = 1; column <= ScreenColumns; ++column) {
       const std::size_t offset = CellOffset(column, row);
