@@ -94,15 +94,18 @@ TEST(Terminal, ColoursFollowTheTerminalsDepth) {
     const char* term;
     int frameForeground, frameBackground;
     int gridForeground, gridBackground;
-    bool gridBold;
+    bool gridBold, reverse;
   };
   // Frame: black on light grey. Month grid: white (15) on light red (12, which as a background is
   // red). Eight colours show the bright foregrounds as bold; sixteen have ANSI's bright half.
+  // Without colours a background shows as reverse video.
   const Depth depths[] = {
-      {"xterm-256color", Xterm256Black, Xterm256LightGrey, Xterm256White, Xterm256Red, false},
-      {"xterm-16color", 0, 7, 15, 1, false},
-      {"xterm", 0, 7, 7, 1, true},
-      {"linux", 0, 7, 7, 1, true},
+      {"xterm-256color", Xterm256Black, Xterm256LightGrey, Xterm256White, Xterm256Red, false,
+       false},
+      {"xterm-16color", 0, 7, 15, 1, false, false},
+      {"xterm", 0, 7, 7, 1, true, false},
+      {"linux", 0, 7, 7, 1, true, false},
+      {"vt100", DefaultColour, DefaultColour, DefaultColour, DefaultColour, true, true},
   };
   for (const auto& depth : depths) {
     SCOPED_TRACE(depth.term);
@@ -112,10 +115,12 @@ TEST(Terminal, ColoursFollowTheTerminalsDepth) {
     const Cell frame = session.CellAt(1, 1);
     EXPECT_EQ(frame.foreground, depth.frameForeground);
     EXPECT_EQ(frame.background, depth.frameBackground);
+    EXPECT_EQ(frame.reverse, depth.reverse);
     const Cell grid = session.CellAt(4, 5);
     EXPECT_EQ(grid.foreground, depth.gridForeground);
     EXPECT_EQ(grid.background, depth.gridBackground);
     EXPECT_EQ(grid.bold, depth.gridBold);
+    EXPECT_EQ(grid.reverse, depth.reverse);
   }
 }
 

@@ -370,8 +370,10 @@ void Terminal::AwaitEvents(int timeoutMilliseconds) {
   pollfd sources[] = {{STDIN_FILENO, POLLIN, 0}, {signalPipe_[0], POLLIN, 0}};
   const int ready = poll(sources, std::size(sources), timeoutMilliseconds);
   if (ready < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "poll");
-  char drained[64];
-  while (read(signalPipe_[0], drained, sizeof drained) > 0) {
+  if (ready > 0 && sources[1].revents != 0) {
+    char drained[64];
+    while (read(signalPipe_[0], drained, sizeof drained) > 0) {
+    }
   }
   if (resizeRequested != 0) {
     resizeRequested = 0;
