@@ -237,8 +237,8 @@ void Terminal::Wait(unsigned milliseconds) {
   ThrowIfEnding();
   Present();
   activity_ = true;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-  while (Clock::now() < deadline) AwaitEvents(MillisecondsUntil(deadline));
+  const auto deadline = SteadyClock::now() + std::chrono::milliseconds(milliseconds);
+  while (SteadyClock::now() < deadline) AwaitEvents(MillisecondsUntil(deadline));
 }
 
 bool Terminal::Present() {
@@ -381,7 +381,7 @@ void Terminal::AwaitEvents(int timeoutMilliseconds) {
   }
   if (ready > 0 && sources[0].revents != 0)
     ReadInput();
-  else if (decoder_.Incomplete() && Clock::now() >= sequenceDeadline_)
+  else if (decoder_.Incomplete() && SteadyClock::now() >= sequenceDeadline_)
     decoder_.Timeout();
   ThrowIfEnding();
 }
@@ -391,7 +391,7 @@ void Terminal::ReadInput() {
   const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
   if (count > 0) {
     decoder_.Feed({bytes, static_cast<std::size_t>(count)});
-    if (decoder_.Incomplete()) sequenceDeadline_ = Clock::now() + SequenceWait;
+    if (decoder_.Incomplete()) sequenceDeadline_ = SteadyClock::now() + SequenceWait;
   } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
     terminalGone_ = true;
   }

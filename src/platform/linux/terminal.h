@@ -49,7 +49,7 @@ class Terminal final : public Screen, public Keyboard {
  private:
   enum class ColourDepth { None, Eight, Sixteen, Xterm256 };
   enum class CursorShape { Hidden, Normal, Large };
-  using Clock = std::chrono::steady_clock;
+  using SteadyClock = std::chrono::steady_clock;
 
   void SetUpColours();
   void InstallSignalHandlers();
@@ -90,7 +90,7 @@ class Terminal final : public Screen, public Keyboard {
   bool activity_ = false;
 
   KeyDecoder decoder_;
-  Clock::time_point sequenceDeadline_{};
+  SteadyClock::time_point sequenceDeadline_{};
   bool terminalGone_ = false;
 };
 
