@@ -2,16 +2,14 @@
 #include "platform/speaker_setting.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
-#include <filesystem>
 #include <sstream>
 
 #include "platform/linux/make_speaker.h"
-#include "platform/silent_speaker.h"
-#include "platform/speaker_bench.h"
+#include "platform/linux/silent_speaker.h"
 #include "platform/wav_analysis.h"
+#include "support/fake_platform.h"
 
 namespace temporia::testing {
 namespace {
@@ -76,18 +74,16 @@ TEST(MakeSpeaker, WavFileThatCannotBeWrittenLeavesSoundOff) {
 }
 
 TEST(MakeSpeaker, WavFileRecordsOnTheClockItIsGiven) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("temporia-make-speaker-" + std::to_string(getpid()) + ".wav");
-  VirtualClock clock;
+  FakeMachine machine;
   std::ostringstream warnings;
-  const auto speaker = MakeSpeaker(("wav:" + path.string()).c_str(), warnings, clock.Now());
+  const auto speaker = MakeSpeaker(
+      "wav:tones.wav", warnings, [&] { return std::chrono::milliseconds(machine.clock.NowMs()); });
   speaker->StartTone(1000);
-  clock.Delay(10);
+  machine.clock.Delay(10);
   speaker->StopTone();
   constexpr std::array<Note, 1> Score{{{1000, 10}}};
-  ExpectScore(ReadWav(path), Score);
+  ExpectScore(ReadWav("tones.wav"), Score);
   EXPECT_EQ(warnings.str(), "");
-  std::filesystem::remove(path);
 }
 
 }  // namespace

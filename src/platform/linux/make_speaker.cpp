@@ -9,7 +9,7 @@
 
 #include "platform/linux/audio_device_speaker.h"
 #include "platform/linux/console_tone_speaker.h"
-#include "platform/silent_speaker.h"
+#include "platform/linux/silent_speaker.h"
 #include "platform/speaker_setting.h"
 #include "platform/wav_speaker.h"
 
