@@ -35,7 +35,8 @@ void BuildMonthView(Program& program, int month, std::uint16_t year, int firstWe
                     int monthLength);
 
 // Shows lines from TopLine 1 to lastTopLine, LeftColumn 1 to 56, in the current colours over the
-// whole screen, until ESC. The view is left on the screen for the caller to restore.
+// whole screen, until ESC; F1 is help on the view. The view is left on the screen for the caller
+// to restore.
 void ScrollMonthView(Program& program, const MonthViewLines& lines, int lastTopLine);
 
 }  // namespace temporia

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "console/keys.h"
+#include "help/help_viewer.h"
 #include "monthview/month_view.h"
 
 namespace temporia {
@@ -13,31 +14,42 @@ constexpr std::size_t ViewColumns = 79;
 constexpr int LastLeftColumn = 56;  // shows positions 56 to 134, the table's right edge
 constexpr int Step = 5;
 
+// One run's state: nothing of it outlives the call.
 struct ViewWindow {
+  Program& program;
+  int LastTopLine;
   int TopLine = 1;
   int LeftColumn = 1;
 };
 
+void ShowViewHelp(ViewWindow& window) {
+  Program& program = window.program;
+  ShowHelp(program, ViewCalTopic, program.HelpFg, program.HelpBg);
+  program.console.SetForeground(program.PanelFg);
+  program.console.SetBackground(program.PanelBg);
+}
+
 struct ScrollKey {
   std::uint8_t scanCode;
-  void (*move)(ViewWindow& window, int lastTopLine);
+  void (*action)(ViewWindow& window);
 };
 
-constexpr std::array<ScrollKey, 8> ScrollKeys = {{
-    {ScanUp, [](ViewWindow& w, int) { w.TopLine -= Step; }},
-    {ScanDown, [](ViewWindow& w, int) { w.TopLine += Step; }},
-    {ScanPgUp, [](ViewWindow& w, int) { w.TopLine = 1; }},
-    {ScanPgDn, [](ViewWindow& w, int lastTopLine) { w.TopLine = lastTopLine; }},
-    {ScanLeft, [](ViewWindow& w, int) { w.LeftColumn -= Step; }},
-    {ScanRight, [](ViewWindow& w, int) { w.LeftColumn += Step; }},
-    {ScanHome, [](ViewWindow& w, int) { w.LeftColumn = 1; }},
-    {ScanEnd, [](ViewWindow& w, int) { w.LeftColumn = LastLeftColumn; }},
+constexpr std::array<ScrollKey, 9> ScrollKeys = {{
+    {ScanUp, [](ViewWindow& window) { window.TopLine -= Step; }},
+    {ScanDown, [](ViewWindow& window) { window.TopLine += Step; }},
+    {ScanPgUp, [](ViewWindow& window) { window.TopLine = 1; }},
+    {ScanPgDn, [](ViewWindow& window) { window.TopLine = window.LastTopLine; }},
+    {ScanLeft, [](ViewWindow& window) { window.LeftColumn -= Step; }},
+    {ScanRight, [](ViewWindow& window) { window.LeftColumn += Step; }},
+    {ScanHome, [](ViewWindow& window) { window.LeftColumn = 1; }},
+    {ScanEnd, [](ViewWindow& window) { window.LeftColumn = LastLeftColumn; }},
+    {ScanF1, ShowViewHelp},
 }};
 
-void Move(ViewWindow& window, std::uint8_t scanCode, int lastTopLine) {
-  for (const auto& [key, move] : ScrollKeys)
-    if (key == scanCode) move(window, lastTopLine);
-  window.TopLine = std::clamp(window.TopLine, 1, lastTopLine);
+void ActOn(ViewWindow& window, std::uint8_t scanCode) {
+  for (const auto& [key, action] : ScrollKeys)
+    if (key == scanCode) action(window);
+  window.TopLine = std::clamp(window.TopLine, 1, window.LastTopLine);
   window.LeftColumn = std::clamp(window.LeftColumn, 1, LastLeftColumn);
 }
 
@@ -68,7 +80,7 @@ void ScrollMonthView(Program& program, const MonthViewLines& lines, int lastTopL
   Console& console = program.console;
   console.SetFullScreenWindow();
   console.ClearWindow();
-  ViewWindow window;
+  ViewWindow window{program, lastTopLine};
   std::uint8_t lastKey = 0;
   do {
     DrawView(console, lines, window);
@@ -76,7 +88,7 @@ void ScrollMonthView(Program& program, const MonthViewLines& lines, int lastTopL
     lastKey = console.ReadKey();
     if (lastKey == ExtendedKeyPrefix) {
       lastKey = console.ReadKey();
-      Move(window, lastKey, lastTopLine);
+      ActOn(window, lastKey);
     }
   } while (lastKey != KeyEsc);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/keys.h"
+#include "help/help_files.h"
 #include "monthview/month_view.h"
 #include "support/program_test.h"
 
@@ -110,6 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScrollCase{"SixWeeksScrollFurther", Times(6, ScanDown), 25, 25, 1},
         ScrollCase{"PastTheBuiltLinesRowsAreBlank", {ScanPgDn, ScanEnd}, 25, 25, 56},
         ScrollCase{"OtherExtendedKeysOnlyRedraw", {ScanF2, ScanIns, ScanF10}, 18, 1, 1},
+        ScrollCase{
+            "HelpReturnsToTheSamePlaceInTheViewsColours", {ScanRight, ScanF1}, 18, 1, 6, "x"},
         ScrollCase{"CharactersWithCursorCodesDoNotMove", {}, 18, 1, 1, "HPKMGOIQ"}),
     [](const auto& info) { return info.param.name; });
 
@@ -131,6 +134,17 @@ TEST_F(MonthViewScrollerTest, ControlCodesInANoteShowAsTheirGlyphs) {
   EXPECT_EQ(Text(1, 2, 79), Table()[1].View().substr(0, 79));
   EXPECT_EQ(Text(1, 25, 80), std::string(80, ' '));
   EXPECT_EQ(machine.screen.bells, 0);
+}
+
+TEST_F(MonthViewScrollerTest, F1ShowsTheViewsOwnHelpTopic) {
+  WriteHelpFile("Calendar\r\nnot this one\r\n*\r\nView Cal\r\nArrows move the view.\r\n*\r\n");
+  program.HelpFg = 0, program.HelpBg = 7;
+  machine.keyboard.Press(ScanRight);
+  machine.keyboard.Press(ScanF1);
+  EXPECT_THROW(ScrollMonthView(program, lines, 18), ScriptRanDry);  // waits in help
+  EXPECT_EQ(Text(4, 2, 22), "   Help File: View Cal");
+  EXPECT_EQ(Text(4, 3, 21), "Arrows move the view.");
+  EXPECT_EQ(Attribute(4, 3), Colours(0, 7));
 }
 
 }  // namespace
