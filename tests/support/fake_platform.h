@@ -143,7 +143,7 @@ class FakeMachine {
   FakeKeyboard keyboard{clock};
   FakeSpeaker speaker{clock};
   FakePrinter printer;
-  LinuxHostFiles files;
+  LinuxHostFiles files{DriveDirectories{}};  // no drive letters, whatever the host has set
   Platform platform{screen, keyboard, speaker, clock, printer, files};
 
   // The temporary current directory of the test.
