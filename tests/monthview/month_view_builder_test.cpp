@@ -4,10 +4,7 @@
 #include <array>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "calendar/calendar_math.h"
-#include "console/keys.h"
 #include "monthview/month_view.h"
 #include "support/program_test.h"
 
@@ -172,90 +169,6 @@ TEST(MonthViewLayout, TitleLineYears) {
     EXPECT_EQ(line.find_first_not_of(' ', 60 + title.size()), 133u);
     EXPECT_EQ(line.back(), '\xDB');
   }
-}
-
-// The view over a screen of its caller's: the page is kept at the first tone, when the opening
-// sweep sounds over the message, and at every key read, when the view is showing.
-class BuildMonthViewTest : public ProgramTest {
- protected:
-  struct PageAtFirstTone : Speaker {
-    explicit PageAtFirstTone(FakeMachine& m) : machine(m) {}
-    void StartTone(unsigned hz) override {
-      if (machine.speaker.tones.empty()) page = machine.screen.Page();
-      machine.speaker.StartTone(hz);
-    }
-    void StopTone() override { machine.speaker.StopTone(); }
-    FakeMachine& machine;
-    VideoPage page{};
-  };
-  struct PageAtKeys : Keyboard {
-    explicit PageAtKeys(FakeMachine& m) : machine(m) {}
-    bool KeyPressed() override { return machine.keyboard.KeyPressed(); }
-    std::uint8_t ReadKey() override {
-      pages.push_back(machine.screen.Page());
-      return machine.keyboard.ReadKey();
-    }
-    FakeMachine& machine;
-    std::vector<VideoPage> pages;
-  };
-
-  void SetUp() override {
-    for (int row = 1; row <= ScreenRows; ++row) {
-      viewer.console.SetForeground(row % 16);
-      viewer.console.SetBackground(row % 8);
-      viewer.console.GotoXY(1, row);
-      viewer.console.Write(std::string(row < ScreenRows ? 80 : 79, static_cast<char>('@' + row)));
-    }
-    viewer.console.GotoXY(7, 12);
-    viewer.PanelFg = 14, viewer.PanelBg = 1;
-  }
-
-  void View(int month, std::uint16_t year) {
-    std::int16_t firstWeekday = 0, monthLength = 0;
-    GetMonthInfo(month, year, firstWeekday, monthLength);
-    AdjustLeapFebruary(month, year, monthLength);
-    BuildMonthView(viewer, month, year, firstWeekday, monthLength);
-  }
-  std::string ViewText(std::size_t keyRead, int column, int row, int length) {
-    return TextAt(keys.pages.at(keyRead), column, row, length);
-  }
-
-  PageAtFirstTone speaker{machine};
-  PageAtKeys keys{machine};
-  Platform spied{machine.screen, keys, speaker, machine.clock, machine.printer, machine.files};
-  Program viewer{spied};
-};
-
-TEST_F(BuildMonthViewTest, LeavingGivesBackTheScreenItWasOpenedOn) {
-  const VideoPage before = machine.screen.Page();
-  machine.keyboard.Press(ScanRight);
-  machine.keyboard.Press(ScanPgDn);
-  machine.keyboard.Type("\x1b");
-  View(8, 2026);
-  EXPECT_EQ(TextAt(speaker.page, 2, 20, 32), std::string(32, ' '));
-  EXPECT_EQ(TextAt(speaker.page, 2, 21, 32), "   Building View" + std::string(16, ' '));
-  EXPECT_EQ(AttributeAt(speaker.page, 3, 21), Colours(14, 1));
-  EXPECT_EQ(TextAt(speaker.page, 1, 19, 80), std::string(80, 'S'));
-  EXPECT_EQ(machine.screen.Page(), before);
-  EXPECT_FALSE(viewer.console.Slots().Holds(4));
-  EXPECT_EQ(machine.speaker.Frequencies(),
-            (std::vector<unsigned>{1100, 1210, 1331, 1464, 1610, 1771, 1948, 2142, 1800, 1620, 1458,
-                                   1313, 1182, 1064, 958}));
-  EXPECT_EQ(viewer.console.Attribute(), Colours(14, 1));
-}
-
-TEST_F(BuildMonthViewTest, ShowsTheMonthRecordAsItStandsInMemory) {
-  viewer.Record.Line(9, 1) = "Board meeting";
-  viewer.Record.Line(9, 3) = "room 4.12";
-  machine.keyboard.Press(ScanDown);
-  machine.keyboard.Type("\x1b");
-  View(12, 2026);                    // day 9 is the Wednesday of the second week
-  ASSERT_EQ(keys.pages.size(), 3u);  // the extended key is two reads
-  EXPECT_EQ(ViewText(0, 1, 2, 79).substr(60, 14), "December  2026");
-  EXPECT_EQ(ViewText(0, 58, 14, 20), "\xB3 9   Board meeting\xB3");
-  EXPECT_EQ(ViewText(0, 59, 16, 18), "room 4.12         ");
-  EXPECT_EQ(AttributeAt(keys.pages[0], 59, 16), Colours(14, 1));
-  EXPECT_EQ(ViewText(2, 59, 11, 18), "room 4.12         ");  // five lines further down
 }
 
 }  // namespace

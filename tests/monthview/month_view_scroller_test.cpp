@@ -45,6 +45,7 @@ class MonthViewScrollerTest : public ProgramTest {
     for (int row = 1; row < ScreenRows; ++row) console.Write(std::string(ScreenColumns, '#'));
     console.SetForeground(program.PanelFg);
     console.SetBackground(program.PanelBg);
+    WriteHelpFile("View Cal\r\nArrows move the view.\r\n*\r\n");
   }
 
   void Scroll(int lastTopLine) {
