@@ -1,23 +1,15 @@
 // The program's files on a real start: the dialogs of a missing CONFIG.TPR and driver file, a
 // configuration that cannot be read, and a note file another TEMPORIA has open.
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <string>
 
-#include "e2e/terminal_session.h"
+#include "e2e/calendar_session.h"
 
 namespace temporia::e2e {
 namespace {
 
-const std::string FakeNow = "2026-12-22 04:12:09";
-
-std::string Shipped(const char* name) {
-  std::ifstream file(std::string(TEMPORIA_SOURCE_DIR) + "/data/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 // CONFIG.TPR with the generic colours, the sound off and the given data directory.
-std::string QuietConfig(const std::string& dataPath) {
+std::string QuietConfigIn(const std::string& dataPath) {
   return "15\r\n12\r\n15\r\n10\r\n15\r\n9\r\n0\r\n15\r\n0\r\n15\r\nCondensed\r\n" + dataPath +
          "\r\nOFF\r\nIBMGRAPH.DRV\r\n";
 }
@@ -33,9 +25,7 @@ bool ScreenContains(const TerminalSession& session, std::string_view text) {
 // The calendar is up and waiting for keys once the clock has ticked after the title box shows.
 testing::AssertionResult WaitForTheCalendar(TerminalSession& session) {
   auto title = session.WaitForText(19, 3, "TEMPORIA - Daily Appointment Calendar");
-  if (!title) return title;
-  const std::string clock = session.RowText(1);
-  return session.WaitUntil([&] { return session.RowText(1) != clock; }, "the clock to tick");
+  return title ? WaitForTheClockToTick(session) : title;
 }
 
 TEST(Files, InAnEmptyDirectoryReturnAtBothDialogsWritesTheGenericFilesAndOpensTheCalendar) {
@@ -70,14 +60,14 @@ TEST(Files, AColourLineThatIsNotANumberEndsWithRuntimeError106) {
 
 TEST(Files, ASecondTemporiaOnTheSameNoteFileIsRefused) {
   TerminalSession first(Options());
-  first.WriteFile("CONFIG.TPR", QuietConfig("."));
+  first.WriteFile("CONFIG.TPR", QuietConfigIn("."));
   first.WriteFile("IBMGRAPH.DRV", Shipped("IBMGRAPH.DRV"));
   first.Start();
   ASSERT_TRUE(WaitForTheCalendar(first));
 
   // The second one reaches the first one's directory as drive N.
   TerminalSession second(Options());
-  second.WriteFile("CONFIG.TPR", QuietConfig("n:\\"));
+  second.WriteFile("CONFIG.TPR", QuietConfigIn("n:\\"));
   second.WriteFile("IBMGRAPH.DRV", Shipped("IBMGRAPH.DRV"));
   second.SetEnvironment("TEMPORIA_DRIVE_N", first.Directory().string());
   second.Start();

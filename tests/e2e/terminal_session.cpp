@@ -139,6 +139,7 @@ void TerminalSession::ExecuteProgram() const {
   setenv("TERM", options_.term.c_str(), 1);
   setenv("LANG", options_.lang.c_str(), 1);
   setenv("TZ", "UTC", 1);
+  setenv("TEMPORIA_SPEAKER", "off", 1);
   if (!options_.fakeTime.empty()) {
     setenv("LD_PRELOAD", FaketimeLibrary().c_str(), 1);
     setenv("FAKETIME", ("@" + options_.fakeTime).c_str(), 1);
