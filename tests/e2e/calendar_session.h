@@ -1,6 +1,8 @@
 // Helpers for sessions that start on the calendar and wait for it the way a user would.
 #pragma once
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -12,11 +14,6 @@ namespace temporia::e2e {
 inline constexpr std::string_view QuietConfig =
     "15\r\n12\r\n15\r\n10\r\n15\r\n9\r\n0\r\n15\r\n0\r\n15\r\nCondensed\r\n.\r\nOFF\r\n"
     "IBMGRAPH.DRV\r\n";
-// The generic printer driver file.
-inline constexpr std::string_view GenericDriver{
-    "\x0e\r\n\x14\r\n\x1bG\r\n\x1b" "E\r\n\x0f\r\n\x1bS\x01\r\n\x1bS\x00\r\n\x1bT\r\n\x12\r\n"
-    "\x1b" "F\r\n\x1bH\r\n\x1b@\r\n\x1b@\r\n",
-    50};
 inline const std::string FakeNow = "2026-12-22 04:12:09";
 
 // xterm's 256-colour palette entries for some of the PC's colours.
@@ -39,9 +36,15 @@ inline testing::AssertionResult WaitForTheClockToTick(TerminalSession& session) 
   return session.WaitUntil([&] { return session.RowText(1) != clock; }, "the clock to tick");
 }
 
+// A file as the program ships it in data/.
+inline std::string Shipped(const char* name) {
+  std::ifstream file(std::string(TEMPORIA_SOURCE_DIR) + "/data/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 inline void StartOnTheCalendar(TerminalSession& session) {
   session.WriteFile("CONFIG.TPR", QuietConfig);
-  session.WriteFile("IBMGRAPH.DRV", GenericDriver);
+  session.WriteFile("IBMGRAPH.DRV", Shipped("IBMGRAPH.DRV"));
   session.Start();
   ASSERT_TRUE(session.WaitUntil(
       [&] { return RowContains(session, 1, " AM") || RowContains(session, 1, " PM"); },
