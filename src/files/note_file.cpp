@@ -1,7 +1,10 @@
 #include "files/note_file.h"
 
 #include <array>
+#include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "console/primitives.h"
 #include "platform/runtime_error.h"
@@ -11,7 +14,13 @@ namespace temporia {
 namespace {
 
 constexpr int DiskReadError = 100, DiskWriteError = 101, FileNotOpen = 103;
+// A record past the last one a 16-bit record number reaches cannot be sought.
+constexpr int SeekError = 156;
+constexpr std::uint64_t LastRecordNumber = std::numeric_limits<std::int16_t>::max();
 constexpr int NoteFileSlot = 5;
+// A lookup reads this many records at a time: a file of thousands of months is then read at the
+// speed of the disk, not of one system call per month.
+constexpr std::size_t RecordsPerRead = 64;
 
 using WindowLines = std::array<std::string, 3>;
 
@@ -46,6 +55,20 @@ void ShowNoteFileWindow(Console& console, const WindowLines& lines) {
   ClosePopup(console, NoteFileSlot);
 }
 
+// The Month and Year of the record that starts at bytes, little-endian as stored.
+bool HoldsMonth(const std::uint8_t* bytes, std::uint16_t month, std::uint16_t year) {
+  const auto word = [&](int at) {
+    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+  };
+  return word(0) == month && word(2) == year;
+}
+
+MonthRecordBytes RecordAt(const std::uint8_t* bytes) {
+  MonthRecordBytes record;
+  std::memcpy(record.data(), bytes, record.size());
+  return record;
+}
+
 }  // namespace
 
 bool NoteFileStore::OpenNoteFile(Console& console, HostFiles& files, std::string_view directory,
@@ -75,21 +98,27 @@ std::int16_t NoteFileStore::LocateMonthRecord(MonthRecord& buffer, std::uint16_t
                                               std::uint16_t year, Console& console,
                                               int statusBackground) {
   HostFile& file = File();
-  const std::uint64_t size = file.Size();
   file.Seek(0);
-  for (std::uint64_t number = 0;; ++number) {
-    if (number * MonthRecordSize >= size) {
-      ClearMonthRecord(buffer);
-      buffer.Month = month;
-      buffer.Year = year;
-      ClearStatus(console, statusBackground);
-      return static_cast<std::int16_t>(number);
+  std::vector<std::uint8_t> block(RecordsPerRead * MonthRecordSize);
+  std::uint64_t number = 0;
+  std::size_t read = 0;
+  do {
+    read = file.Read(block);
+    for (std::size_t at = 0; at + MonthRecordSize <= read; at += MonthRecordSize, ++number) {
+      if (number > LastRecordNumber) throw RuntimeError(SeekError);
+      if (HoldsMonth(&block[at], month, year)) {
+        buffer = DecodeMonthRecord(RecordAt(&block[at]));
+        return static_cast<std::int16_t>(number);
+      }
     }
-    MonthRecordBytes bytes;
-    if (file.Read(bytes) < bytes.size()) throw RuntimeError(DiskReadError);
-    buffer = DecodeMonthRecord(bytes);
-    if (buffer.Month == month && buffer.Year == year) return static_cast<std::int16_t>(number);
-  }
+    if (read % MonthRecordSize != 0) throw RuntimeError(DiskReadError);
+  } while (read == block.size());
+  if (number > LastRecordNumber) throw RuntimeError(SeekError);
+  ClearMonthRecord(buffer);
+  buffer.Month = month;
+  buffer.Year = year;
+  ClearStatus(console, statusBackground);
+  return static_cast<std::int16_t>(number);
 }
 
 void NoteFileStore::WriteMonthRecord(const MonthRecord& buffer, std::int16_t recordNumber,
@@ -97,11 +126,20 @@ void NoteFileStore::WriteMonthRecord(const MonthRecord& buffer, std::int16_t rec
   HostFile& file = File();
   // Record numbers are 16-bit: past record 32767 the note file can take no more.
   if (recordNumber < 0) throw RuntimeError(DiskWriteError);
-  file.Seek(static_cast<std::uint64_t>(recordNumber) * MonthRecordSize);
+  const std::uint64_t sizeBefore = file.Size();
+  const std::uint64_t offset = static_cast<std::uint64_t>(recordNumber) * MonthRecordSize;
+  file.Seek(offset);
   ShowStatus(console, "Writing NoteFile ... ", mainFg, mainBg);
   const MonthRecordBytes bytes = EncodeMonthRecord(buffer);
-  file.Write(bytes);
-  file.Flush();
+  try {
+    file.Write(bytes);
+    file.Flush();
+  } catch (const RuntimeError&) {
+    // The part of a new record that a full disk took is cut off again: the file stays a whole
+    // number of records, and later lookups still read it to its end.
+    if (offset + MonthRecordSize > sizeBefore) file.Truncate(sizeBefore);
+    throw;
+  }
 }
 
 HostFile& NoteFileStore::File() {

@@ -26,12 +26,14 @@ class NoteFileStore {
   // The number of the first record holding month and year, that record left in buffer; for a
   // month with none, the number of records, a cleared buffer carrying month and year, and the
   // StatusLine cleared to statusBackground. Nothing is written. A file that ends in part of a
-  // record ends the program with runtime error 100 when a lookup gets there.
+  // record ends the program with runtime error 100 when a lookup gets there; a lookup that gets
+  // past record 32767, the last a record number reaches, ends it with runtime error 156.
   std::int16_t LocateMonthRecord(MonthRecord& buffer, std::uint16_t month, std::uint16_t year,
                                  Console& console, int statusBackground);
 
   // The buffer as record recordNumber (the record count appends it), with "Writing NoteFile ... "
-  // on the StatusLine. The record is on the disk when this returns.
+  // on the StatusLine. The record is on the disk when this returns. An append the disk cannot
+  // take (runtime error 101) leaves the file as it was.
   void WriteMonthRecord(const MonthRecord& buffer, std::int16_t recordNumber, Console& console,
                         int mainFg, int mainBg);
 

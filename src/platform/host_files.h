@@ -29,6 +29,9 @@ class HostFile {
   virtual std::uint64_t Size() = 0;
   // Everything written so far is on the disk when this returns.
   virtual void Flush() = 0;
+  // Cuts the file to size bytes. False when the host refuses; the caller has a failure to report
+  // already and reports that one.
+  virtual bool Truncate(std::uint64_t size) = 0;
   // An exclusive lock held until the file is closed. False when another process holds one.
   virtual bool TryLock() = 0;
 };

@@ -7,7 +7,8 @@ namespace temporia {
 
 // A failed file or device operation: the program ends with "Runtime error N" and exit code N.
 // N is a DOS error number (2 file not found, 3 path not found, 5 access denied, 100 read past end,
-// 101 disk full, 106 invalid number, 150 and above device faults, 203 out of memory).
+// 101 disk full, 106 invalid number, 150 and above device faults such as 156 seek error, 203 out
+// of memory).
 struct RuntimeError : std::exception {
   explicit RuntimeError(int code) : Code(code) {}
   const char* what() const noexcept override { return "runtime error"; }

@@ -1,8 +1,11 @@
 #include "files/note_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "console/primitives.h"
@@ -41,6 +44,36 @@ class ReadOnlyFiles : public HostFiles {
  private:
   HostFiles& files_;
 };
+
+// While it lives, no file may grow past limit bytes, as on a disk with that much room left: a
+// write past it fails with EFBIG.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) : previousHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    const rlimit lowered{limit, saved_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previousHandler_)(int);
+};
+
+int RuntimeErrorOf(const auto& operation) {
+  try {
+    operation();
+  } catch (const RuntimeError& error) {
+    return error.Code;
+  }
+  return 0;
+}
 
 class NoteFileTest : public ProgramTest {
  protected:
@@ -131,6 +164,72 @@ TEST_F(NoteFileTest, ALookupThatReachesAPartRecordIsRuntimeError100AndWritesNoth
     EXPECT_EQ(error.Code, 100);
   }
   EXPECT_TRUE(NoteFile() == truncated);
+}
+
+// A lookup reads many records at a time; the month is found wherever it falls in a read, and a
+// part record after whole reads is still an error.
+TEST_F(NoteFileTest, LookupsFindTheMonthOnEitherSideOfEveryReadBoundary) {
+  struct Case {
+    int records, at;
+  };
+  for (const Case c : {Case{1, 0}, Case{63, 62}, Case{64, 63}, Case{65, 64}, Case{129, 128},
+                       Case{130, 127}, Case{128, -1}, Case{129, -1}}) {
+    SCOPED_TRACE(std::to_string(c.records) + " records, the month at " + std::to_string(c.at));
+    std::string file;
+    for (int i = 0; i < c.records; ++i)
+      file += i == c.at ? RecordBytes(6, 2026, "here") : RecordBytes(5, 2026, "other");
+    machine.WriteFile("NOTEFILE.TPR", file);
+    NoteFileStore fresh;
+    ASSERT_TRUE(fresh.OpenNoteFile(console, machine.files, ".\\", "NOTEFILE.TPR", 0, 7));
+    const std::int16_t number = fresh.LocateMonthRecord(program.Record, 6, 2026, console, 7);
+    EXPECT_EQ(number, c.at >= 0 ? c.at : c.records);
+    EXPECT_EQ(program.Record.Line(1, 1).View(), c.at >= 0 ? "here" : std::string(18, ' '));
+
+    machine.WriteFile("NOTEFILE.TPR", file + "part");
+    EXPECT_EQ(RuntimeErrorOf([&] { fresh.LocateMonthRecord(program.Record, 7, 2026, console, 7); }),
+              100);
+  }
+}
+
+// Record numbers are signed 16-bit, so record 32767 is the last one a lookup may give. Past it no
+// number is left to write a record at: the lookup ends the program before anything is written.
+TEST_F(NoteFileTest, ALookupPastRecord32767IsRuntimeError156AndWritesNothing) {
+  const auto path = machine.Directory() / "NOTEFILE.TPR";
+  { std::ofstream file(path, std::ios::binary); }
+  std::filesystem::resize_file(path, 32767 * MonthRecordSize);  // blank records of month 0
+  {
+    std::ofstream file(path, std::ios::binary | std::ios::app);
+    file << RecordBytes(4, 2026, "last one");
+  }
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(Locate(4, 2026), 32767);
+  EXPECT_EQ(program.Record.Line(1, 1).View(), "last one");
+  EXPECT_EQ(RuntimeErrorOf([&] { Locate(5, 2026); }), 156);
+
+  {
+    std::ofstream file(path, std::ios::binary | std::ios::app);
+    file << RecordBytes(6, 2026, "too far");
+  }
+  EXPECT_EQ(RuntimeErrorOf([&] { Locate(6, 2026); }), 156);
+  EXPECT_EQ(std::filesystem::file_size(path), 32769 * MonthRecordSize);
+}
+
+TEST_F(NoteFileTest, AnAppendTheDiskCannotTakeIsRuntimeError101AndLeavesTheFileAsItWas) {
+  const std::string twoRecords = RecordBytes(1, 1991, "one") + RecordBytes(2, 1991, "two");
+  machine.WriteFile("NOTEFILE.TPR", twoRecords);
+  ASSERT_TRUE(Open());
+  const FileSizeLimit roomForHalfARecordMore(twoRecords.size() + MonthRecordSize / 2);
+
+  ASSERT_EQ(Locate(3, 1991), 2);
+  program.Record.Line(1, 1) = "lost";
+  EXPECT_EQ(RuntimeErrorOf([&] { store.WriteMonthRecord(program.Record, 2, console, 0, 7); }), 101);
+  EXPECT_TRUE(NoteFile() == twoRecords);
+
+  // A record written over in place needs no more room.
+  ASSERT_EQ(Locate(2, 1991), 1);
+  program.Record.Line(1, 1) = "changed";
+  store.WriteMonthRecord(program.Record, 1, console, 0, 7);
+  EXPECT_TRUE(NoteFile() == RecordBytes(1, 1991, "one") + RecordBytes(2, 1991, "changed"));
 }
 
 // The cases a user meets: a directory that is not there, a note file the host will not let us

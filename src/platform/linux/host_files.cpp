@@ -92,6 +92,12 @@ class PosixFile : public HostFile {
     if (::fsync(fd_) < 0 && errno != EINVAL) throw RuntimeError(DiskWriteError);
   }
 
+  bool Truncate(std::uint64_t size) override {
+    while (::ftruncate(fd_, static_cast<off_t>(size)) < 0)
+      if (errno != EINTR) return false;
+    return true;
+  }
+
   bool TryLock() override {
     while (::flock(fd_, LOCK_EX | LOCK_NB) < 0) {
       if (errno == EINTR) continue;
