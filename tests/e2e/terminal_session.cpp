@@ -1,9 +1,12 @@
 #include "e2e/terminal_session.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +23,7 @@ namespace {
 
 constexpr int SignalExitBase = 128;
 constexpr int ExecFailed = 127;
+constexpr uid_t NobodyId = 65534;
 
 std::system_error SystemError(const char* what) {
   return std::system_error(errno, std::generic_category(), what);
@@ -127,6 +131,7 @@ void TerminalSession::Start() {
   if (pid_ < 0) throw SystemError("forkpty");
   if (pid_ == 0) ExecuteProgram();
   fcntl(master_, F_SETFD, FD_CLOEXEC);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   // A descriptor that becomes readable when the program ends, so waits need no polling loop.
   pidFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
   if (pidFd_ < 0) throw SystemError("pidfd_open");
@@ -145,17 +150,55 @@ void TerminalSession::ExecuteProgram() const {
     setenv("FAKETIME", ("@" + options_.fakeTime).c_str(), 1);
   }
   for (const auto& [name, value] : options_.environment) setenv(name.c_str(), value.c_str(), 1);
-  execl(TEMPORIA_BINARY, "temporia", static_cast<char*>(nullptr));
+  if (options_.fileSizeLimit) {
+    const rlimit limit{*options_.fileSizeLimit, *options_.fileSizeLimit};
+    // Ignored, so that the write fails with EFBIG instead of the signal ending the program.
+    signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(ExecFailed);
+  }
+  if (options_.unprivileged) DropPrivileges();
+  const std::string program = options_.program.empty() ? TEMPORIA_BINARY : options_.program;
+  execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
   _exit(ExecFailed);
 }
 
+void TerminalSession::DropPrivileges() const {
+  if (geteuid() != 0) return;
+  const passwd* nobody = getpwnam("nobody");
+  const uid_t uid = nobody != nullptr ? nobody->pw_uid : NobodyId;
+  const gid_t gid = nobody != nullptr ? nobody->pw_gid : NobodyId;
+  if (chmod(directory_.c_str(), 0755) != 0 || setgroups(0, nullptr) != 0 || setgid(gid) != 0 ||
+      setuid(uid) != 0)
+    _exit(ExecFailed);
+}
+
 void TerminalSession::SendKeys(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(master_, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) throw SystemError("write to the terminal");
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+  outgoing_ += bytes;
+  FlushOutgoing();
+}
+
+void TerminalSession::FlushOutgoing() {
+  if (flushing_) return;
+  flushing_ = true;
+  while (!outgoing_.empty()) {
+    const short events = outputClosed_ ? POLLOUT : POLLOUT | POLLIN;
+    pollfd source{master_, events, 0};
+    if (poll(&source, 1, Milliseconds(DefaultTimeout)) <= 0) {
+      flushing_ = false;
+      throw std::runtime_error("the program took no keys for " +
+                               std::to_string(DefaultTimeout.count()) + " ms");
+    }
+    if ((source.revents & POLLIN) != 0) Pump(std::chrono::milliseconds::zero());
+    if ((source.revents & (POLLOUT | POLLERR | POLLHUP)) == 0) continue;
+    const ssize_t written = write(master_, outgoing_.data(), outgoing_.size());
+    if (written < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (written < 0) {
+      flushing_ = false;
+      throw SystemError("write to the terminal");
+    }
+    outgoing_.erase(0, static_cast<std::size_t>(written));
   }
+  flushing_ = false;
 }
 
 void TerminalSession::Resize(int columns, int rows) {
@@ -172,6 +215,14 @@ void TerminalSession::Kill(int signal) {
   if (pid_ > 0 && !exitCode_) kill(pid_, signal);
 }
 
+void TerminalSession::CloseTerminal() {
+  if (master_ < 0) return;
+  close(master_);
+  master_ = -1;
+  outputClosed_ = true;
+  outgoing_.clear();
+}
+
 bool TerminalSession::Pump(std::chrono::milliseconds timeout) {
   if (outputClosed_) return false;
   pollfd source{master_, POLLIN, 0};
@@ -179,12 +230,25 @@ bool TerminalSession::Pump(std::chrono::milliseconds timeout) {
   char bytes[4096];
   const ssize_t count = read(master_, bytes, sizeof bytes);
   if (count > 0) {
+    lastOutputTime_ = std::chrono::steady_clock::now();
+    output_.append(bytes, static_cast<std::size_t>(count));
     vterm_input_write(terminal_, bytes, static_cast<std::size_t>(count));
+    FlushOutgoing();
     return true;
   }
   // EIO: the program and everything it started have closed their side.
-  if (count == 0 || errno != EINTR) outputClosed_ = true;
+  if (count == 0 || (errno != EINTR && errno != EAGAIN)) outputClosed_ = true;
   return false;
+}
+
+bool TerminalSession::WaitForQuiet(std::chrono::milliseconds quiet,
+                                   std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (outputClosed_) return true;
+    if (std::chrono::steady_clock::now() + quiet > deadline) return false;
+    if (!Pump(quiet)) return true;
+  }
 }
 
 testing::AssertionResult TerminalSession::WaitUntil(const std::function<bool()>& condition,
@@ -291,9 +355,10 @@ int TerminalSession::OnBell(void* self) {
   return 1;
 }
 
-// The emulator's answers to the program's queries go back to the program.
+// The emulator's answers to the program's queries go back to the program once the emulator has
+// taken in all it was given.
 void TerminalSession::OnTerminalOutput(const char* bytes, std::size_t count, void* self) {
-  static_cast<TerminalSession*>(self)->SendKeys({bytes, count});
+  static_cast<TerminalSession*>(self)->outgoing_.append(bytes, count);
 }
 
 }  // namespace temporia::e2e

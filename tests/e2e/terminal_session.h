@@ -15,6 +15,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <vterm.h>
 
@@ -67,6 +68,14 @@ struct SessionOptions {
   std::string term = "xterm-256color";
   std::string lang = "C.UTF-8";
   std::map<std::string, std::string> environment = {};  // added or overriding variables
+  // The program to run in place of the built TEMPORIA, for measuring against other programs.
+  std::string program = {};
+  // The largest file the program may write (RLIMIT_FSIZE), as on a disk with that much room:
+  // a write past it fails with EFBIG.
+  std::optional<rlim_t> fileSizeLimit = {};
+  // Started by root, the program runs as nobody, so that file permissions apply to it as they
+  // would to a user. The session's directory is then readable but not writable by it.
+  bool unprivileged = false;
 };
 
 // One cell as the terminal shows it.
@@ -102,6 +111,8 @@ class TerminalSession {
   // The terminal window changes size; the program gets SIGWINCH.
   void Resize(int columns, int rows);
   void Kill(int signal);
+  // The user closes the terminal window: the program's side reads end of file or EIO from then on.
+  void CloseTerminal();
 
   testing::AssertionResult WaitForText(int column, int row, std::string_view text,
                                        std::chrono::milliseconds timeout = DefaultTimeout);
@@ -111,6 +122,10 @@ class TerminalSession {
   // The exit code, 128 + the signal for a program killed by one; nullopt (and a test failure)
   // when it is still running at the timeout.
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout = DefaultTimeout);
+  // Reads what the program writes until it has written nothing for quiet (or the timeout passed);
+  // false at the timeout.
+  bool WaitForQuiet(std::chrono::milliseconds quiet,
+                    std::chrono::milliseconds timeout = DefaultTimeout);
 
   // length cells from (column, row), as UTF-8.
   std::string Text(int column, int row, int length) const;
@@ -125,11 +140,19 @@ class TerminalSession {
   bool OnAlternateScreen() const { return alternateScreen_; }
   int Bells() const { return bells_; }
   pid_t Pid() const { return pid_; }
+  // Everything the program has written to the terminal so far, and when its latest bytes came.
+  const std::string& Output() const { return output_; }
+  std::chrono::steady_clock::time_point LastOutputTime() const { return lastOutputTime_; }
 
  private:
   // Feeds what the program writes within the timeout to the emulator; true when it wrote something.
   bool Pump(std::chrono::milliseconds timeout);
+  // Writes the keys and the emulator's answers waiting in outgoing_, reading the program's output
+  // meanwhile: a program busy writing to a full terminal reads no keys, so each side would wait
+  // for the other.
+  void FlushOutgoing();
   [[noreturn]] void ExecuteProgram() const;
+  void DropPrivileges() const;
 
   static const VTermScreenCallbacks ScreenCallbacks;
   static int OnTerminalProperty(VTermProp property, VTermValue* value, void* self);
@@ -145,6 +168,10 @@ class TerminalSession {
   int master_ = -1;
   int pidFd_ = -1;
   bool outputClosed_ = false;
+  std::string outgoing_;
+  bool flushing_ = false;
+  std::string output_;
+  std::chrono::steady_clock::time_point lastOutputTime_{};
   std::optional<int> exitCode_;
   bool cursorVisible_ = true;
   bool alternateScreen_ = false;
