@@ -32,8 +32,15 @@ TextFile WriteGenericFile(HostFiles& files, std::string_view dosPath,
   {
     const std::unique_ptr<HostFile> created = files.Open(dosPath, FileMode::Create, error);
     if (!created) throw RuntimeError(error);
-    created->Write({reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()});
-    created->Flush();
+    try {
+      created->Write({reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()});
+      created->Flush();
+    } catch (const RuntimeError&) {
+      // Half a generic file would be read at the next start as settings nobody chose (an empty
+      // data directory is the root); without it the dialog asks again.
+      files.Remove(dosPath);
+      throw;
+    }
   }
   const std::unique_ptr<HostFile> reopened = files.Open(dosPath, FileMode::Read, error);
   if (!reopened) throw RuntimeError(error);

@@ -19,7 +19,8 @@ std::string AskForMissingFile(Console& console, std::string_view tried,
                               std::string_view genericLine, std::size_t keep);
 
 // Creates or empties the file at dosPath, writes the lines to it, each followed by CR LF, and
-// reads it back from the disk. A failure on the way ends the program (RuntimeError).
+// reads it back from the disk. A failure on the way ends the program (RuntimeError); a file the
+// disk could not take whole is removed first.
 TextFile WriteGenericFile(HostFiles& files, std::string_view dosPath,
                           std::span<const std::string_view> lines);
 

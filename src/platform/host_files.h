@@ -41,6 +41,8 @@ class HostFiles {
   virtual ~HostFiles() = default;
   // The open file, or nullptr with the DOS error number in error.
   virtual std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) = 0;
+  // Deletes the file. False when it cannot; the caller has a failure to report already.
+  virtual bool Remove(std::string_view dosPath) = 0;
 };
 
 }  // namespace temporia

@@ -40,6 +40,7 @@ class ReadOnlyFiles : public HostFiles {
     error = 5;
     return nullptr;
   }
+  bool Remove(std::string_view) override { return false; }
 
  private:
   HostFiles& files_;

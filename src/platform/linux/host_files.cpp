@@ -231,4 +231,9 @@ std::unique_ptr<HostFile> LinuxHostFiles::Open(std::string_view dosPath, FileMod
   return file;
 }
 
+bool LinuxHostFiles::Remove(std::string_view dosPath) {
+  const HostPath host = Resolve(dosPath);
+  return host.error == 0 && ::unlink(host.path.c_str()) == 0;
+}
+
 }  // namespace temporia

@@ -24,6 +24,7 @@ class LinuxHostFiles : public HostFiles {
   explicit LinuxHostFiles(DriveDirectories drives) : drives_(std::move(drives)) {}
 
   std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) override;
+  bool Remove(std::string_view dosPath) override;
 
  private:
   struct HostPath {
