@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <pwd.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -295,13 +296,32 @@ std::optional<int> TerminalSession::WaitForExit(std::chrono::milliseconds timeou
     if (sources[0].revents != 0) Pump(std::chrono::milliseconds::zero());
     if (sources[1].revents == 0) continue;
     int status = 0;
-    if (waitpid(pid_, &status, 0) != pid_) throw SystemError("waitpid");
+    rusage usage{};
+    if (wait4(pid_, &status, 0, &usage) != pid_) throw SystemError("wait4");
+    const auto seconds = [](const timeval& t) {
+      return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
+    };
+    cpuTimeAtExit_ = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : SignalExitBase + WTERMSIG(status);
   }
   // What the program wrote last, such as the restored screen, is still on its way.
   while (Pump(std::chrono::milliseconds::zero())) {
   }
   return exitCode_;
+}
+
+std::chrono::nanoseconds TerminalSession::CpuTime() const {
+  if (exitCode_) return cpuTimeAtExit_;
+  // The scheduler's own count, in nanoseconds; the first of its three numbers.
+  std::ifstream schedstat("/proc/" + std::to_string(pid_) + "/schedstat");
+  long long nanoseconds = 0;
+  if (schedstat >> nanoseconds) return std::chrono::nanoseconds(nanoseconds);
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string field;
+  long long ticks = 0;
+  for (int i = 1; i <= 15 && stat >> field; ++i)
+    if (i == 14 || i == 15) ticks += std::stoll(field);
+  return std::chrono::nanoseconds(ticks * 1'000'000'000LL / sysconf(_SC_CLK_TCK));
 }
 
 std::string TerminalSession::Text(int column, int row, int length) const {

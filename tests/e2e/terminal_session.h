@@ -140,6 +140,8 @@ class TerminalSession {
   bool OnAlternateScreen() const { return alternateScreen_; }
   int Bells() const { return bells_; }
   pid_t Pid() const { return pid_; }
+  // Processor time the program has used: so far while it runs, all of it once it has ended.
+  std::chrono::nanoseconds CpuTime() const;
   // Everything the program has written to the terminal so far, and when its latest bytes came.
   const std::string& Output() const { return output_; }
   std::chrono::steady_clock::time_point LastOutputTime() const { return lastOutputTime_; }
@@ -173,6 +175,7 @@ class TerminalSession {
   std::string output_;
   std::chrono::steady_clock::time_point lastOutputTime_{};
   std::optional<int> exitCode_;
+  std::chrono::nanoseconds cpuTimeAtExit_{};
   bool cursorVisible_ = true;
   bool alternateScreen_ = false;
   int bells_ = 0;

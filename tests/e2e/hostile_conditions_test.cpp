@@ -1,0 +1,208 @@
+// The program under conditions a user does not choose: the terminal closed under it, signals to
+// end, a terminal too small for a while, a flood of keys, a full disk, note files it must not
+// write or cannot number. In each it ends or goes on in good order, and loses nothing.
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "e2e/calendar_session.h"
+
+namespace temporia::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The month record layout: Month and Year little-endian, then 31 days of six 19-byte lines.
+constexpr std::size_t RecordSize = 3538;
+
+std::string Record(int month, int year, std::string_view firstTitle) {
+  std::string record(RecordSize, ' ');
+  record[0] = static_cast<char>(month);
+  record[1] = 0;
+  record[2] = static_cast<char>(year & 0xFF);
+  record[3] = static_cast<char>(year >> 8);
+  for (std::size_t line = 0; line < 31 * 6; ++line) record[4 + 19 * line] = 18;
+  record.replace(5, firstTitle.size(), firstTitle);
+  return record;
+}
+
+bool ScreenContains(const TerminalSession& session, std::string_view text) {
+  return session.Picture().find(text) != std::string::npos;
+}
+
+// The screen below the clock line, which is all that may change while the program waits.
+std::string BelowTheClock(const TerminalSession& session) {
+  const std::string picture = session.Picture();
+  return picture.substr(picture.find('\n') + 1);
+}
+
+// Every screen that waits for the user, how to get there and what shows it is there.
+struct ScreenCase {
+  const char* name;
+  bool emptyDirectory;  // starts in a directory without CONFIG.TPR
+  std::vector<std::string_view> keys;
+  int column, row;
+  const char* text;
+};
+
+const ScreenCase Screens[] = {
+    {"Calendar", false, {}, 19, 3, "TEMPORIA - Daily Appointment Calendar"},
+    {"Help", false, {keys::F1}, 4, 2, "   Help File: Calendar"},
+    {"NewMonthEntry", false, {keys::Enter}, 3, 21, " Enter Month in MM Form & RET "},
+    {"ProgramInfo", false, {keys::F10}, 12, 4, "TEMPORIA 2.12"},
+    {"MonthView", false, {keys::F6}, 61, 2, "December  2026"},
+    {"HelpOverTheMonthView", false, {keys::F6, keys::F1}, 4, 2, "   Help File: View Cal"},
+    {"ConfigurationDialog", true, {}, 1, 1, "Can't find the file: CONFIG.TPR"},
+};
+
+// The program started and brought to the screen, idle there.
+void OpenTheScreen(TerminalSession& session, const ScreenCase& screen) {
+  if (screen.emptyDirectory) {
+    session.Start();
+  } else {
+    session.WriteFile("HELP.TPR", Shipped("HELP.TPR"));
+    StartOnTheCalendar(session);
+    ASSERT_TRUE(WaitForTheClockToTick(session));
+  }
+  for (std::string_view key : screen.keys) {
+    session.SendKeys(key);
+    ASSERT_TRUE(session.WaitForQuiet(100ms));
+  }
+  ASSERT_TRUE(session.WaitForText(screen.column, screen.row, screen.text));
+  ASSERT_TRUE(session.WaitForQuiet(100ms));
+}
+
+void PrintTo(const ScreenCase& screen, std::ostream* out) {
+  *out << screen.name;
+}
+
+using EveryScreen = ::testing::TestWithParam<ScreenCase>;
+
+TEST_P(EveryScreen, SigtermAndSighupEndTheProgramAndGiveTheTerminalBack) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    TerminalSession session({.fakeTime = FakeNow});
+    OpenTheScreen(session, GetParam());
+    session.Kill(signal);
+    EXPECT_EQ(session.WaitForExit(), 128 + signal);
+    EXPECT_FALSE(session.OnAlternateScreen());
+    EXPECT_TRUE(session.CursorVisible());
+  }
+}
+
+TEST_P(EveryScreen, ATerminalClosedUnderItEndsItWithoutSpinning) {
+  TerminalSession session({.fakeTime = FakeNow});
+  OpenTheScreen(session, GetParam());
+  const auto before = session.CpuTime();
+  session.CloseTerminal();
+  EXPECT_EQ(session.WaitForExit(2s), 128 + SIGHUP);
+  EXPECT_LT(session.CpuTime() - before, 200ms);
+}
+
+TEST_P(EveryScreen, ATerminalTooSmallForAWhileGetsTheScreenBackAsItWas) {
+  TerminalSession session({.fakeTime = FakeNow});
+  OpenTheScreen(session, GetParam());
+  const std::string before = BelowTheClock(session);
+  session.Resize(40, 10);
+  ASSERT_TRUE(session.WaitUntil([&] { return ScreenContains(session, "40 x 10"); },
+                                "the message naming the size"));
+  session.Resize(80, 25);
+  ASSERT_TRUE(session.WaitForText(GetParam().column, GetParam().row, GetParam().text));
+  ASSERT_TRUE(session.WaitForQuiet(100ms));
+  EXPECT_EQ(BelowTheClock(session), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EveryScreen, ::testing::ValuesIn(Screens),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Keys arrive far faster than anyone types, as when something is pasted into the terminal. The
+// calendar and the month view let go of keys typed while they draw, so the flood passes quickly,
+// and the next keys the user types are answered as ever.
+TEST(HostileConditions, AThousandKeysTypedAheadPassAndTheNextKeysAreAnswered) {
+  TerminalSession session({.fakeTime = FakeNow});
+  StartOnTheCalendar(session);
+  ASSERT_TRUE(WaitForTheClockToTick(session));
+  const auto thousand = [](std::string_view key) {
+    std::string keys;
+    for (int i = 0; i < 1000; ++i) keys += key;
+    return keys;
+  };
+  session.SendKeys(thousand(keys::Right));
+  ASSERT_TRUE(session.WaitForQuiet(200ms));
+  ASSERT_TRUE(WaitForTheClockToTick(session));
+  session.SendKeys(keys::Enter);
+  ASSERT_TRUE(session.WaitForText(3, 21, " Enter Month in MM Form & RET "));
+  session.SendKeys("03");
+  EXPECT_TRUE(session.WaitForText(8, 5, "   March  "));
+  ASSERT_TRUE(WaitForTheClockToTick(session));
+
+  session.SendKeys(keys::F6);
+  ASSERT_TRUE(session.WaitForQuiet(100ms));
+  session.SendKeys(thousand(keys::Down));
+  ASSERT_TRUE(session.WaitForQuiet(200ms));
+  session.SendKeys(keys::PgUp);
+  EXPECT_TRUE(session.WaitForText(1, 1, "█▄▄▄"));
+  session.SendKeys(keys::Esc);
+  EXPECT_TRUE(session.WaitForText(8, 5, "   March  "));
+  ASSERT_TRUE(WaitForTheClockToTick(session));
+  session.SendKeys(keys::Esc);
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+// The disk is full when the generic configuration is written: the program ends with runtime
+// error 101, and takes away the half it wrote, so the next start asks again.
+TEST(HostileConditions, AFullDiskWhileWritingTheGenericConfigurationIsRuntimeError101) {
+  TerminalSession session({.fakeTime = FakeNow, .fileSizeLimit = 20});
+  session.Start();
+  ASSERT_TRUE(session.WaitForText(1, 1, "Can't find the file: CONFIG.TPR"));
+  session.SendKeys(keys::Enter);
+  EXPECT_EQ(session.WaitForExit(), 101);
+  EXPECT_TRUE(session.WaitUntil([&] { return ScreenContains(session, "Runtime error 101"); },
+                                "the runtime error report"));
+  EXPECT_FALSE(session.OnAlternateScreen());
+  EXPECT_FALSE(std::filesystem::exists(session.Directory() / "CONFIG.TPR"));
+}
+
+// A note file the user may read but not write: the program says it cannot use it and ends,
+// leaving it as it was.
+TEST(HostileConditions, AReadOnlyNoteFileIsRefusedAndLeftAsItWas) {
+  TerminalSession session({.fakeTime = FakeNow, .unprivileged = true});
+  const std::string notes = Record(12, 2026, "Dentist");
+  session.WriteFile("NOTEFILE.TPR", notes);
+  std::filesystem::permissions(session.Directory() / "NOTEFILE.TPR",
+                               std::filesystem::perms::owner_read |
+                                   std::filesystem::perms::group_read |
+                                   std::filesystem::perms::others_read);
+  session.WriteFile("CONFIG.TPR", QuietConfig);
+  session.WriteFile("IBMGRAPH.DRV", Shipped("IBMGRAPH.DRV"));
+  session.Start();
+  ASSERT_TRUE(session.WaitForText(12, 11, "Couldn't find the notefile in .\\"));
+  session.SendKeys(" ");
+  EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_EQ(session.ReadFile("NOTEFILE.TPR"), notes);
+}
+
+// Record numbers are signed 16-bit. In a note file of more than 32767 records the month past the
+// last numbered record cannot be looked up: runtime error 156, and no record is written.
+TEST(HostileConditions, AMonthPastRecord32767IsRuntimeError156AndTheFileStaysAsItWas) {
+  TerminalSession session({.fakeTime = FakeNow});
+  const auto path = session.Directory() / "NOTEFILE.TPR";
+  session.WriteFile("NOTEFILE.TPR", "");
+  std::filesystem::resize_file(path, 32768 * RecordSize);  // blank records of month 0
+  {
+    std::ofstream file(path, std::ios::binary | std::ios::app);
+    file << Record(12, 2026, "Too far");
+  }
+  StartOnTheCalendar(session);
+  ASSERT_TRUE(WaitForTheClockToTick(session));
+  session.SendKeys(keys::F6);
+  EXPECT_EQ(session.WaitForExit(), 156);
+  EXPECT_TRUE(session.WaitUntil([&] { return ScreenContains(session, "Runtime error 156"); },
+                                "the runtime error report"));
+  EXPECT_EQ(std::filesystem::file_size(path), 32769 * RecordSize);
+}
+
+}  // namespace
+}  // namespace temporia::e2e
