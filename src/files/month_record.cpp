@@ -1,6 +1,7 @@
 #include "files/month_record.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace temporia {
 
@@ -46,7 +47,7 @@ MonthRecordBytes EncodeMonthRecord(const MonthRecord& record) {
       const NoteLine& line = record.Line(day, l);
       const std::size_t offset = LineOffset(day, l);
       bytes[offset] = line.Length;
-      std::copy(line.Chars.begin(), line.Chars.end(), bytes.begin() + offset + 1);
+      std::memcpy(&bytes[offset + 1], line.Chars.data(), LineWidth);
     }
   return bytes;
 }
@@ -60,7 +61,9 @@ MonthRecord DecodeMonthRecord(const MonthRecordBytes& bytes) {
       NoteLine& line = record.Line(day, l);
       const std::size_t offset = LineOffset(day, l);
       line.Length = static_cast<std::uint8_t>(std::min<std::size_t>(bytes[offset], LineWidth));
-      std::copy_n(bytes.begin() + offset + 1, LineWidth, line.Chars.begin());
+      // memcpy: a byte-wise copy between char and uint8_t is not turned into one by the
+      // compiler, and a lookup decodes a record each time.
+      std::memcpy(line.Chars.data(), &bytes[offset + 1], LineWidth);
     }
   return record;
 }

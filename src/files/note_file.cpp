@@ -99,20 +99,20 @@ std::int16_t NoteFileStore::LocateMonthRecord(MonthRecord& buffer, std::uint16_t
                                               int statusBackground) {
   HostFile& file = File();
   file.Seek(0);
-  std::vector<std::uint8_t> block(RecordsPerRead * MonthRecordSize);
+  block_.resize(RecordsPerRead * MonthRecordSize);
   std::uint64_t number = 0;
   std::size_t read = 0;
   do {
-    read = file.Read(block);
+    read = file.Read(block_);
     for (std::size_t at = 0; at + MonthRecordSize <= read; at += MonthRecordSize, ++number) {
       if (number > LastRecordNumber) throw RuntimeError(SeekError);
-      if (HoldsMonth(&block[at], month, year)) {
-        buffer = DecodeMonthRecord(RecordAt(&block[at]));
+      if (HoldsMonth(&block_[at], month, year)) {
+        buffer = DecodeMonthRecord(RecordAt(&block_[at]));
         return static_cast<std::int16_t>(number);
       }
     }
     if (read % MonthRecordSize != 0) throw RuntimeError(DiskReadError);
-  } while (read == block.size());
+  } while (read == block_.size());
   if (number > LastRecordNumber) throw RuntimeError(SeekError);
   ClearMonthRecord(buffer);
   buffer.Month = month;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "files/month_record.h"
@@ -44,6 +45,7 @@ class NoteFileStore {
   HostFile& File();
 
   std::unique_ptr<HostFile> file_;
+  std::vector<std::uint8_t> block_;  // what a lookup reads at a time
 };
 
 }  // namespace temporia
