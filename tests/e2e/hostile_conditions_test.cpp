@@ -143,7 +143,8 @@ TEST(HostileConditions, AThousandKeysTypedAheadPassAndTheNextKeysAreAnswered) {
   session.SendKeys(thousand(keys::Down));
   ASSERT_TRUE(session.WaitForQuiet(200ms));
   session.SendKeys(keys::PgUp);
-  EXPECT_TRUE(session.WaitForText(1, 1, "█▄▄▄"));
+  EXPECT_TRUE(session.WaitUntil([&] { return RowContains(session, 2, "March   2027"); },
+                                "the top of the view"));
   session.SendKeys(keys::Esc);
   EXPECT_TRUE(session.WaitForText(8, 5, "   March  "));
   ASSERT_TRUE(WaitForTheClockToTick(session));

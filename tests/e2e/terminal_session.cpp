@@ -158,8 +158,12 @@ void TerminalSession::ExecuteProgram() const {
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(ExecFailed);
   }
   if (options_.unprivileged) DropPrivileges();
-  const std::string program = options_.program.empty() ? TEMPORIA_BINARY : options_.program;
-  execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+  std::vector<std::string> command = options_.command;
+  if (command.empty()) command = {TEMPORIA_BINARY};
+  std::vector<char*> arguments;
+  for (std::string& argument : command) arguments.push_back(argument.data());
+  arguments.push_back(nullptr);
+  execv(arguments[0], arguments.data());
   _exit(ExecFailed);
 }
 
@@ -240,6 +244,13 @@ bool TerminalSession::Pump(std::chrono::milliseconds timeout) {
   // EIO: the program and everything it started have closed their side.
   if (count == 0 || (errno != EINTR && errno != EAGAIN)) outputClosed_ = true;
   return false;
+}
+
+void TerminalSession::ReadFor(std::chrono::milliseconds duration) {
+  const auto deadline = std::chrono::steady_clock::now() + duration;
+  for (auto left = duration; left > left.zero() && !outputClosed_;
+       left = std::chrono::milliseconds(Milliseconds(deadline - std::chrono::steady_clock::now())))
+    Pump(left);
 }
 
 bool TerminalSession::WaitForQuiet(std::chrono::milliseconds quiet,

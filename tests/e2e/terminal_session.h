@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace temporia::e2e {
 
@@ -68,8 +69,8 @@ struct SessionOptions {
   std::string term = "xterm-256color";
   std::string lang = "C.UTF-8";
   std::map<std::string, std::string> environment = {};  // added or overriding variables
-  // The program to run in place of the built TEMPORIA, for measuring against other programs.
-  std::string program = {};
+  // A command to run in place of the built TEMPORIA, for measuring against other programs.
+  std::vector<std::string> command = {};
   // The largest file the program may write (RLIMIT_FSIZE), as on a disk with that much room:
   // a write past it fails with EFBIG.
   std::optional<rlim_t> fileSizeLimit = {};
@@ -126,6 +127,8 @@ class TerminalSession {
   // false at the timeout.
   bool WaitForQuiet(std::chrono::milliseconds quiet,
                     std::chrono::milliseconds timeout = DefaultTimeout);
+  // Reads what the program writes for that long.
+  void ReadFor(std::chrono::milliseconds duration);
 
   // length cells from (column, row), as UTF-8.
   std::string Text(int column, int row, int length) const;
