@@ -3,7 +3,7 @@ BUILD   ?= build
 RUNDIR  ?= run
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure run test clean format
+.PHONY: all deps configure run test bench clean format
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -24,6 +24,12 @@ run: all
 
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The figures of docs/performance.md: benchmarks on the fake machine and the program in a
+# pseudo-terminal, each beside its baseline. Takes about a minute, half of it the idle calendar.
+bench: configure
+	cmake --build $(BUILD) -j $(JOBS) --target temporia temporia_bench
+	$(BUILD)/bench/temporia_bench $(BENCH_FLAGS)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

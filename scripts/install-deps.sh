@@ -10,6 +10,7 @@ packages=(
   libgtest-dev
   libvterm-dev
   faketime
+  libbenchmark-dev
   tmux
 )
 

@@ -1,0 +1,13 @@
+// The benchmarks of `make bench`, registered by main in the order they run.
+#pragma once
+
+namespace temporia::bench {
+
+// The note file: LocateMonthRecord beside a plain read of the same bytes.
+void RegisterNoteFileBenchmarks();
+// The month view's table, built from a month full of notes.
+void RegisterMonthViewBenchmarks();
+// The built program in a pseudo-terminal: start-up, a key, idling, F6 on a large note file.
+void RegisterTerminalBenchmarks();
+
+}  // namespace temporia::bench

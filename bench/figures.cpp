@@ -1,0 +1,197 @@
+#include "bench/figures.h"
+
+#include <cstdio>
+
+namespace temporia::bench {
+
+namespace {
+
+enum class MarkKind { None, AtMost, RatioAtMost };
+
+struct Mark {
+  MarkKind kind = MarkKind::None;
+  double limit = 0;
+};
+
+struct Figure {
+  std::string title;
+  std::string unit;
+  Quantity measured;
+  std::string baselineLabel;
+  Quantity baseline;
+  Mark mark;
+};
+
+constexpr Quantity Time(std::string_view benchmark) {
+  return {benchmark};
+}
+constexpr Quantity TimeInMicroseconds(std::string_view benchmark) {
+  return {benchmark, {}, 1e3};
+}
+
+// The figures, in the order of the performance notes.
+std::vector<Figure> Figures(const std::vector<std::string>& locateNames,
+                            const std::vector<std::string>& readNames) {
+  std::vector<Figure> figures = {
+      {"Idle calendar, 30 s: processor",
+       "% of a core",
+       {names::Idle, CpuPercentCounter},
+       "a key check that never waits",
+       {names::PollWithoutWaiting, CpuPercentCounter},
+       {MarkKind::AtMost, 0.2}},
+      {"Idle calendar, 30 s: output",
+       "B/s",
+       {names::Idle, BytesPerSecondCounter},
+       "a full repaint each second",
+       {names::FullRepaint, BytesCounter},
+       {MarkKind::AtMost, 64}},
+      {"Idle calendar, 30 s: the busiest second",
+       "B",
+       {names::Idle, BusiestSecondCounter},
+       "a full repaint",
+       {names::FullRepaint, BytesCounter},
+       {MarkKind::AtMost, 64}},
+      {"Start-up to the complete main screen",
+       "ms",
+       Time(names::StartUp),
+       "cat of the same bytes",
+       Time(names::CatOfTheStartUpBytes),
+       {MarkKind::AtMost, 50}},
+      {"Right to the next month drawn",
+       "ms",
+       Time(names::RightKey),
+       "a full repaint",
+       Time(names::FullRepaint),
+       {MarkKind::AtMost, 10}},
+      {"Right to the next month drawn: output",
+       "B",
+       {names::RightKey, BytesCounter},
+       "a full repaint",
+       {names::FullRepaint, BytesCounter},
+       {}},
+  };
+  for (std::size_t i = 0; i < locateNames.size(); ++i) {
+    const std::string records = std::to_string(NoteFileSizes[i]);
+    figures.push_back({"LocateMonthRecord, month stored last of " + records + " records",
+                       "ms",
+                       Time(locateNames[i]),
+                       "one-pass read of the file",
+                       Time(readNames[i]),
+                       {MarkKind::RatioAtMost, 2}});
+  }
+  figures.push_back({"F6 to the month view, 32767 records, month last",
+                     "ms",
+                     Time(names::MonthViewOnTheLargestNoteFile),
+                     "F6 on an empty note file",
+                     Time(names::MonthViewOnAnEmptyNoteFile),
+                     {MarkKind::AtMost, 100}});
+  figures.push_back({"Month view build",
+                     "µs",
+                     TimeInMicroseconds(names::LayOutMonthView),
+                     "copying the built lines",
+                     TimeInMicroseconds(names::CopyMonthViewLines),
+                     {}});
+  return figures;
+}
+
+double Milliseconds(const benchmark::BenchmarkReporter::Run& run) {
+  const double time = run.GetAdjustedRealTime();
+  switch (run.time_unit) {
+    case benchmark::kNanosecond:
+      return time / 1e6;
+    case benchmark::kMicrosecond:
+      return time / 1e3;
+    case benchmark::kMillisecond:
+      return time;
+    case benchmark::kSecond:
+      return time * 1e3;
+  }
+  return time;
+}
+
+std::string Number(double v) {
+  const char* format = v >= 100 ? "%.0f" : v >= 10 ? "%.1f" : v >= 0.1 ? "%.2f" : "%.2g";
+  char text[32];
+  std::snprintf(text, sizeof text, format, v);
+  return text;
+}
+
+// A dash for a figure whose benchmark did not run.
+std::string Shown(std::optional<double> value, const std::string& unit) {
+  if (!value) return "—";
+  return unit.empty() ? Number(*value) : Number(*value) + " " + unit;
+}
+
+std::string MarkText(const Mark& mark, const std::string& unit) {
+  switch (mark.kind) {
+    case MarkKind::AtMost:
+      return "≤ " + Number(mark.limit) + " " + unit;
+    case MarkKind::RatioAtMost:
+      return "ratio ≤ " + Number(mark.limit);
+    case MarkKind::None:
+      break;
+  }
+  return "";
+}
+
+// Empty when there is no mark or nothing to judge.
+std::string Verdict(const Mark& mark, std::optional<double> measured, std::optional<double> ratio) {
+  const std::optional<double> judged = mark.kind == MarkKind::AtMost ? measured : ratio;
+  if (mark.kind == MarkKind::None || !judged) return "";
+  return *judged <= mark.limit ? "meets" : "MISSES";
+}
+
+}  // namespace
+
+std::string LocateMonthRecordName(int records) {
+  return "NoteFile/LocateMonthRecord/" + std::to_string(records) + "Records";
+}
+
+std::string SequentialReadName(int records) {
+  return "Baseline/SequentialRead/" + std::to_string(records) + "Records";
+}
+
+void FigureReporter::ReportRuns(const std::vector<Run>& runs) {
+  ConsoleReporter::ReportRuns(runs);
+  // Keyed by the name as registered, without the iteration count and timing the report adds.
+  for (const Run& run : runs) {
+    if (run.error_occurred) continue;
+    const std::string aggregate = run.aggregate_name.empty() ? "" : "_" + run.aggregate_name;
+    runs_.insert_or_assign(run.run_name.function_name + aggregate, run);
+  }
+}
+
+std::optional<double> FigureReporter::Value(const Quantity& quantity) const {
+  // With repetitions the median stands for the benchmark.
+  auto found = runs_.find(std::string(quantity.benchmark) + "_median");
+  if (found == runs_.end()) found = runs_.find(std::string(quantity.benchmark));
+  if (found == runs_.end()) return std::nullopt;
+  if (quantity.counter.empty()) return quantity.scale * Milliseconds(found->second);
+  const auto counter = found->second.counters.find(std::string(quantity.counter));
+  if (counter == found->second.counters.end()) return std::nullopt;
+  return counter->second.value;
+}
+
+bool PrintFigures(std::ostream& out, const FigureReporter& results) {
+  std::vector<std::string> locateNames, readNames;
+  for (const int records : NoteFileSizes) {
+    locateNames.push_back(LocateMonthRecordName(records));
+    readNames.push_back(SequentialReadName(records));
+  }
+  bool allMet = true;
+  out << "\n| Figure | Measured | Baseline | Ratio | Mark | |\n|---|---|---|---|---|---|\n";
+  for (const Figure& figure : Figures(locateNames, readNames)) {
+    const std::optional<double> measured = results.Value(figure.measured);
+    const std::optional<double> baseline = results.Value(figure.baseline);
+    std::optional<double> ratio;
+    if (measured && baseline && *baseline > 0) ratio = *measured / *baseline;
+    const std::string verdict = Verdict(figure.mark, measured, ratio);
+    allMet = allMet && verdict != "MISSES";
+    out << "| " << figure.title << " | " << Shown(measured, figure.unit) << " | "
+        << Shown(baseline, figure.unit) << ", " << figure.baselineLabel << " | " << Shown(ratio, "")
+        << " | " << MarkText(figure.mark, figure.unit) << " | " << verdict << " |\n";
+  }
+  return allMet;
+}
+
+}  // namespace temporia::bench

@@ -1,0 +1,64 @@
+// The figures `make bench` ends with: each measured quantity beside the baseline it is judged
+// against in the same run, their ratio, and the mark it has to meet.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace temporia::bench {
+
+// The benchmarks the figures are made of; the files that register them take the names from here.
+namespace names {
+inline constexpr const char* Idle = "Terminal/Idle";
+inline constexpr const char* PollWithoutWaiting = "Baseline/PollWithoutWaiting";
+inline constexpr const char* StartUp = "Terminal/StartUp";
+inline constexpr const char* CatOfTheStartUpBytes = "Baseline/CatOfTheStartUpBytes";
+inline constexpr const char* RightKey = "Terminal/RightKey";
+inline constexpr const char* FullRepaint = "Baseline/FullRepaint";
+inline constexpr const char* MonthViewOnTheLargestNoteFile = "Terminal/F6/32767Records";
+inline constexpr const char* MonthViewOnAnEmptyNoteFile = "Baseline/F6/EmptyNoteFile";
+inline constexpr const char* LayOutMonthView = "MonthView/LayOutMonthView";
+inline constexpr const char* CopyMonthViewLines = "Baseline/CopyMonthViewLines";
+}  // namespace names
+
+// LocateMonthRecord on a note file of that many records, the month stored last, and the one-pass
+// read of the same file.
+std::string LocateMonthRecordName(int records);
+std::string SequentialReadName(int records);
+inline constexpr int NoteFileSizes[] = {1, 100, 1000, 32767};
+
+// Names of the counters the benchmarks report beside their time.
+inline constexpr const char* CpuPercentCounter = "cpu_percent";
+inline constexpr const char* BytesCounter = "bytes";
+inline constexpr const char* BytesPerSecondCounter = "bytes_per_second";
+inline constexpr const char* BusiestSecondCounter = "busiest_second_bytes";
+
+// The time per iteration in milliseconds times scale, or one of the benchmark's counters.
+struct Quantity {
+  std::string_view benchmark;
+  std::string_view counter = {};
+  double scale = 1;
+};
+
+// Shows the results as the console reporter does and keeps them for the figures.
+class FigureReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override;
+  // Nothing when the benchmark did not run (filtered out, or it failed).
+  std::optional<double> Value(const Quantity& quantity) const;
+
+ private:
+  std::map<std::string, Run> runs_;
+};
+
+// The table of figures, as Markdown, so that it reads in a terminal and pastes into the docs.
+// False when a figure that ran misses its mark.
+bool PrintFigures(std::ostream& out, const FigureReporter& results);
+
+}  // namespace temporia::bench

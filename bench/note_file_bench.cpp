@@ -1,0 +1,87 @@
+// LocateMonthRecord on note files of 1 to 32767 records with the month stored last, so that every
+// record is read; against it, one pass over the same bytes with large reads, the most any lookup
+// that reads the whole file could hope for. The files are read just after they were written, so
+// both come from the cache.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <vector>
+
+#include "bench/benchmarks.h"
+#include "bench/figures.h"
+#include "files/month_record.h"
+#include "files/note_file.h"
+#include "shell/program.h"
+#include "support/fake_platform.h"
+
+namespace temporia::bench {
+
+namespace {
+
+constexpr std::uint16_t SoughtMonth = 6, SoughtYear = 2026;
+constexpr std::size_t OnePassReadSize = 1 << 20;
+
+MonthRecordBytes RecordBytes(std::uint16_t month, std::uint16_t year) {
+  MonthRecord record;
+  ClearMonthRecord(record);
+  record.Month = month;
+  record.Year = year;
+  return EncodeMonthRecord(record);
+}
+
+// records - 1 other months, then the sought one.
+void WriteNoteFile(const std::filesystem::path& path, int records) {
+  std::ofstream file(path, std::ios::binary);
+  for (int i = 0; i + 1 < records; ++i) {
+    const MonthRecordBytes other = RecordBytes(static_cast<std::uint16_t>(1 + i % 12),
+                                               static_cast<std::uint16_t>(10000 + i / 12));
+    file.write(reinterpret_cast<const char*>(other.data()), other.size());
+  }
+  const MonthRecordBytes sought = RecordBytes(SoughtMonth, SoughtYear);
+  file.write(reinterpret_cast<const char*>(sought.data()), sought.size());
+}
+
+void LocateMonthRecordLast(benchmark::State& state, int records) {
+  testing::FakeMachine machine;
+  WriteNoteFile(machine.Directory() / "NOTEFILE.TPR", records);
+  Program program(machine.platform);
+  NoteFileStore store;
+  if (!store.OpenNoteFile(program.console, machine.files, ".\\", "NOTEFILE.TPR", 0, 7)) {
+    state.SkipWithError("the note file did not open");
+    return;
+  }
+  for (auto _ : state) {
+    const std::int16_t number =
+        store.LocateMonthRecord(program.Record, SoughtMonth, SoughtYear, program.console, 7);
+    if (number != records - 1) state.SkipWithError("the month was not found last");
+    benchmark::DoNotOptimize(program.Record);
+  }
+}
+
+void SequentialRead(benchmark::State& state, int records) {
+  testing::FakeMachine machine;
+  const auto path = machine.Directory() / "NOTEFILE.TPR";
+  WriteNoteFile(path, records);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::vector<char> buffer(OnePassReadSize);
+  for (auto _ : state) {
+    ::lseek(fd, 0, SEEK_SET);
+    while (::read(fd, buffer.data(), buffer.size()) > 0) benchmark::DoNotOptimize(buffer.data());
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
+void RegisterNoteFileBenchmarks() {
+  for (const int records : NoteFileSizes) {
+    benchmark::RegisterBenchmark(LocateMonthRecordName(records).c_str(), LocateMonthRecordLast,
+                                 records)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(SequentialReadName(records).c_str(), SequentialRead, records)
+        ->Unit(benchmark::kMillisecond);
+  }
+}
+
+}  // namespace temporia::bench
