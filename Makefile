@@ -2,8 +2,12 @@
 BUILD   ?= build
 RUNDIR  ?= run
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
+# The sanitizer build: clang with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzzers.
+SANITIZED ?= build-asan
+FUZZ_SECONDS ?= 60
+FUZZERS := $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/*_fuzzer.cpp))
 
-.PHONY: all deps configure run test bench clean format
+.PHONY: all deps configure run test bench sanitized test-sanitized fuzz clean format
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -22,8 +26,35 @@ run: all
 	@cp data/HELP.TPR $(RUNDIR)/
 	@cd $(RUNDIR) && ../$(BUILD)/temporia
 
+# In CI also the unit tests under the sanitizers and each fuzzer for a short while.
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+ifeq ($(CI),true)
+	$(MAKE) test-sanitized
+	$(MAKE) fuzz FUZZ_SECONDS=10
+endif
+
+sanitized: deps
+	@test -f $(SANITIZED)/CMakeCache.txt || CXX=clang++-14 cmake -S . -B $(SANITIZED) \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMPORIA_SANITIZE=ON
+
+test-sanitized: sanitized
+	cmake --build $(SANITIZED) -j $(JOBS) --target temporia_unit_tests
+	$(SANITIZED)/tests/temporia_unit_tests --gtest_brief=1
+
+# Each fuzzer for FUZZ_SECONDS, from its stored corpus in fuzz/corpus/; what it finds besides goes
+# into $(SANITIZED)/fuzz/corpus/, a failing input into $(SANITIZED)/fuzz/.
+fuzz: sanitized
+	cmake --build $(SANITIZED) -j $(JOBS) --target fuzzers
+	@for f in $(FUZZERS); do \
+	  log=$(SANITIZED)/fuzz/$$f.log; \
+	  mkdir -p $(SANITIZED)/fuzz/corpus/$$f; \
+	  printf '%s, %s s: ' $$f $(FUZZ_SECONDS); \
+	  if ! $(SANITIZED)/fuzz/$$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	      -artifact_prefix=$(SANITIZED)/fuzz/$$f- $(SANITIZED)/fuzz/corpus/$$f fuzz/corpus/$$f \
+	      > $$log 2>&1; then echo failed; tail -n 40 $$log; exit 1; fi; \
+	  grep '^Done' $$log; \
+	done
 
 # The figures of docs/performance.md: benchmarks on the fake machine and the program in a
 # pseudo-terminal, each beside its baseline. Takes about a minute, half of it the idle calendar.
@@ -35,4 +66,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZED)

@@ -11,6 +11,8 @@ packages=(
   libvterm-dev
   faketime
   libbenchmark-dev
+  clang-14
+  libclang-rt-14-dev
   tmux
 )
 

@@ -1,0 +1,85 @@
+#include "fuzz/memory_machine.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace temporia::fuzz {
+
+namespace {
+
+constexpr int FileNotFound = 2, PathNotFound = 3;
+
+std::string Key(std::string_view dosPath) {
+  std::string key;
+  for (char c : dosPath) key += c == '/' ? '\\' : c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+  while (key.starts_with(".\\")) key.erase(0, 2);
+  return key;
+}
+
+class MemoryFile : public HostFile {
+ public:
+  explicit MemoryFile(std::string& bytes) : bytes_(bytes) {}
+
+  std::size_t Read(std::span<std::uint8_t> into) override {
+    const std::size_t count = position_ >= bytes_.size()
+                                  ? 0
+                                  : std::min<std::size_t>(into.size(), bytes_.size() - position_);
+    if (count > 0) std::memcpy(into.data(), bytes_.data() + position_, count);
+    position_ += count;
+    return count;
+  }
+  void Write(std::span<const std::uint8_t> bytes) override {
+    if (bytes_.size() < position_ + bytes.size()) bytes_.resize(position_ + bytes.size());
+    std::memcpy(bytes_.data() + position_, bytes.data(), bytes.size());
+    position_ += bytes.size();
+  }
+  void Seek(std::uint64_t offset) override { position_ = offset; }
+  std::uint64_t Size() override { return bytes_.size(); }
+  void Flush() override {}
+  bool Truncate(std::uint64_t size) override {
+    bytes_.resize(size);
+    return true;
+  }
+  bool TryLock() override { return true; }
+
+ private:
+  std::string& bytes_;
+  std::uint64_t position_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<HostFile> MemoryFiles::Open(std::string_view dosPath, FileMode mode, int& error) {
+  const std::string key = Key(dosPath);
+  error = 0;
+  if (key.empty() || key.back() == '\\') {
+    error = PathNotFound;
+    return nullptr;
+  }
+  auto found = files_.find(key);
+  if (found == files_.end() && (mode == FileMode::Read || mode == FileMode::ReadWrite)) {
+    error = FileNotFound;
+    return nullptr;
+  }
+  if (found == files_.end()) found = files_.emplace(key, std::string()).first;
+  if (mode == FileMode::Create) found->second.clear();
+  return std::make_unique<MemoryFile>(found->second);
+}
+
+bool MemoryFiles::Remove(std::string_view dosPath) {
+  return files_.erase(Key(dosPath)) > 0;
+}
+
+void MemoryFiles::Put(std::string_view dosPath, std::string_view bytes) {
+  files_[Key(dosPath)] = std::string(bytes);
+}
+
+const std::string* MemoryFiles::Find(std::string_view dosPath) const {
+  const auto found = files_.find(Key(dosPath));
+  return found == files_.end() ? nullptr : &found->second;
+}
+
+MemoryMachine::MemoryMachine(std::uint8_t key, int count)
+    : keyboard_(key, count), platform_{screen_, keyboard_, speaker_, clock_, printer_, files} {}
+
+}  // namespace temporia::fuzz

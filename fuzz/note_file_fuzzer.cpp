@@ -1,0 +1,75 @@
+// NOTEFILE.TPR as anything at all. A lookup gives what reading the records one by one from the
+// start gives (the first record of the month, else the count of records; runtime error 100 at a
+// part record), and writing the record back changes that record's bytes only, or appends it.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "files/note_file.h"
+#include "fuzz/memory_machine.h"
+#include "platform/runtime_error.h"
+#include "shell/program.h"
+
+namespace {
+
+using namespace temporia;
+
+std::uint16_t Word(const std::string& bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[at]) |
+                                    static_cast<std::uint8_t>(bytes[at + 1]) << 8);
+}
+
+// The record number, or nothing for a lookup that must fail with runtime error 100.
+std::optional<std::size_t> RecordByRecord(const std::string& file, std::uint16_t month,
+                                          std::uint16_t year) {
+  std::size_t number = 0;
+  for (; number * MonthRecordSize < file.size(); ++number) {
+    const std::size_t at = number * MonthRecordSize;
+    if (file.size() - at < MonthRecordSize) return std::nullopt;
+    if (Word(file, at) == month && Word(file, at + 2) == year) return number;
+  }
+  return number;
+}
+
+void LookUpAndWriteBack(std::uint16_t month, std::uint16_t year, const std::string& contents) {
+  fuzz::MemoryMachine machine(27, 8);
+  machine.files.Put("NOTEFILE.TPR", contents);
+  Program program(machine.platform());
+  if (!program.NoteFile.OpenNoteFile(program.console, machine.files, ".\\", "NOTEFILE.TPR", 0, 15))
+    std::abort();
+  const std::optional<std::size_t> expected = RecordByRecord(contents, month, year);
+  std::int16_t number = 0;
+  try {
+    number = LocateMonthRecord(program, month, year, 15);
+  } catch (const RuntimeError& error) {
+    if (error.Code != 100 || expected) std::abort();
+    return;
+  }
+  if (!expected || static_cast<std::size_t>(number) != *expected) std::abort();
+  if (program.Record.Month != month || program.Record.Year != year) std::abort();
+
+  program.Record.Line(1, 1) = "written back";
+  WriteMonthRecord(program, number);
+  const std::size_t at = *expected * MonthRecordSize;
+  const MonthRecordBytes record = EncodeMonthRecord(program.Record);
+  std::string expectedFile = contents;
+  expectedFile.resize(std::max(contents.size(), at + MonthRecordSize));
+  expectedFile.replace(at, MonthRecordSize, reinterpret_cast<const char*>(record.data()),
+                       MonthRecordSize);
+  if (*machine.files.Find("NOTEFILE.TPR") != expectedFile) std::abort();
+}
+
+}  // namespace
+
+// The first four bytes name the month sought; the rest is the file. The month of the file's first
+// record is sought too, so that found records are written back as well as new ones appended.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 4) return 0;
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const std::string contents = input.substr(4);
+  LookUpAndWriteBack(Word(input, 0), Word(input, 2), contents);
+  if (contents.size() >= 4) LookUpAndWriteBack(Word(contents, 0), Word(contents, 2), contents);
+  return 0;
+}
