@@ -170,7 +170,7 @@ struct MessageCase {
 class HelpMessages : public HelpViewerTest, public ::testing::WithParamInterface<MessageCase> {};
 
 TEST_P(HelpMessages, RingTheBellEvenWithSoundOffAndShowTheMessage) {
-  if (GetParam().file) WriteHelpFile(GetParam().file);
+  GetParam().file ? WriteHelpFile(GetParam().file) : RemoveHelpFile();
   program.SoundOn = false;
   ShowUntilKeysRunOut();
   ExpectPanel(GetParam().message);
@@ -181,7 +181,7 @@ TEST_P(HelpMessages, RingTheBellEvenWithSoundOffAndShowTheMessage) {
 }
 
 TEST_P(HelpMessages, CloseOnOneKeyReadWhole) {
-  if (GetParam().file) WriteHelpFile(GetParam().file);
+  GetParam().file ? WriteHelpFile(GetParam().file) : RemoveHelpFile();
   FillScreen();
   const VideoPage before = machine.screen.Page();
   machine.keyboard.Press(ScanUp);
