@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libncurses-dev
+  libcairo2-dev fonts-dejavu-core
   libgtest-dev
   libvterm-dev
   faketime

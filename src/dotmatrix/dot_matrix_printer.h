@@ -1,5 +1,5 @@
 // The dotmatrix room: a virtual 9-pin printer of the IBM Graphics Printer / Epson ESC/P kind,
-// with no tie to the rest of the program.
+// with no tie to the rest of the program, and its sheets as PDF and PNG (page_renderer.h).
 //
 // DotMatrixPrinter takes the printer's byte stream in pieces of any size and lays out the
 // sheets the way the printer would print them: code page 437 text in 10 or 17.1 characters per

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "dotmatrix/case_names.h"
+#include "dotmatrix/page_renderer.h"
+#include "dotmatrix/picture.h"
 
 namespace temporia::dotmatrix {
 
@@ -188,8 +190,9 @@ TEST_P(PrinterSheets, EjectsTheSheetsThePrinterWould) {
 INSTANTIATE_TEST_SUITE_P(dotmatrix, PrinterSheets, ::testing::ValuesIn(SheetCases),
                          testing::CaseName());
 
-// Whatever a capture holds, the printer keeps its characters on the sheet. Plain random bytes
-// rarely reach deep into escape sequences, so one stream sends an ESC before every few bytes.
+// Whatever a capture holds, the printer keeps its characters on the sheet and the renderer
+// draws them. Plain random bytes rarely reach deep into escape sequences, so one stream sends
+// an ESC before every few bytes.
 struct GarbageCase {
   const char* Name;
   int EscapeEvery;  // 0 for none forced
@@ -202,7 +205,7 @@ const GarbageCase GarbageCases[] = {{"random bytes", 0}, {"random escape sequenc
 
 class PrinterGarbage : public ::testing::TestWithParam<GarbageCase> {};
 
-TEST_P(PrinterGarbage, StaysOnTheSheet) {
+TEST_P(PrinterGarbage, StaysOnTheSheetAndRenders) {
   std::mt19937 random(437);
   std::uniform_int_distribution<int> byte(0, 255);
   std::string stream;
@@ -222,6 +225,9 @@ TEST_P(PrinterGarbage, StaysOnTheSheet) {
       ASSERT_GE(g.Y, 0);
       ASSERT_LT(g.Y, PaperHeight);
     }
+  testing::ScratchDirectory scratch;
+  EXPECT_NO_THROW(WritePdf(pages, scratch.Path() / "garbage.pdf"));
+  EXPECT_NO_THROW(WritePng(pages.front(), scratch.Path() / "garbage.png", 30));
 }
 
 INSTANTIATE_TEST_SUITE_P(dotmatrix, PrinterGarbage, ::testing::ValuesIn(GarbageCases),
