@@ -1,5 +1,6 @@
 // The dotmatrix room: a virtual 9-pin printer of the IBM Graphics Printer / Epson ESC/P kind,
-// with no tie to the rest of the program, and its sheets as PDF and PNG (page_renderer.h).
+// with no tie to the rest of the program, and its output as PDF and PNG (page_renderer.h,
+// page_files.h).
 //
 // DotMatrixPrinter takes the printer's byte stream in pieces of any size and lays out the
 // sheets the way the printer would print them: code page 437 text in 10 or 17.1 characters per
@@ -13,7 +14,7 @@
 //   DotMatrixPrinter printer;
 //   printer.Feed(bytes);                                 // whenever bytes arrive
 //   for (const Page& page : printer.TakeEjectedPages())  // the sheets that came out
-//     ...
+//     SavePage(page, files);
 //   printer.Finish();                   // at the end; the sheet still in the printer comes out
 #pragma once
 
