@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libncurses-dev
+  libsdl2-dev
   libcairo2-dev fonts-dejavu-core
   libgtest-dev
   libvterm-dev

@@ -21,6 +21,11 @@ struct ShortString {
   ShortString() = default;
   ShortString(std::string_view text) { Assign(text); }  // NOLINT: texts convert as in Pascal
 
+  ShortString& operator=(std::string_view text) {
+    Assign(text);
+    return *this;
+  }
+
   // Keeps the first N characters of text.
   void Assign(std::string_view text) {
     Length = static_cast<std::uint8_t>(std::min(text.size(), N));

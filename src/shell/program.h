@@ -56,6 +56,7 @@ struct Program {
   std::int16_t TitleColumn = 39;
   std::int16_t TitleRightColumn = 57;
   std::int16_t PageLastRow = 21;
+  int LastClockSecond = -1;  // none drawn yet
 
   MonthRecord Record;
 };

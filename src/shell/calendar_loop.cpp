@@ -1,0 +1,122 @@
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "calendar/calendar_math.h"
+#include "calendar/month_grid.h"
+#include "calendar/new_month_entry.h"
+#include "console/keys.h"
+#include "console/primitives.h"
+#include "help/help_viewer.h"
+#include "shell/shell.h"
+
+namespace temporia {
+
+namespace {
+
+// Codes after which the month is drawn again. The test is on the code alone, so the characters
+// "<", "=", "H", "K", "M" and "P" redraw too.
+constexpr std::array<std::uint8_t, 8> RedrawKeys = {KeyEnter, ' ',      ScanF2,    ScanF3,
+                                                    ScanUp,   ScanLeft, ScanRight, ScanDown};
+
+bool IsRedrawKey(std::uint8_t key) {
+  return std::find(RedrawKeys.begin(), RedrawKeys.end(), key) != RedrawKeys.end();
+}
+
+void RedrawCalendar(Program& program) {
+  GetMonthInfo(program.ShownMonth, program.ShownYear, program.FirstWeekday, program.MonthLength);
+  AdjustLeapFebruary(program.ShownMonth, program.ShownYear, program.MonthLength);
+  ClearStatus(program.console, program.MainBg);
+  DrawMonthGridFrame(program.console, program.PanelFg, program.PanelBg);
+  DrawMonth(program);
+}
+
+void ShowStatusText(Program& program) {
+  const std::string text = "Using: " + program.DataPath.Str() + program.NoteFileName.Str();
+  ShowStatus(program.console, text, program.MainFg, program.MainBg);
+}
+
+// The colours stay set, so the clock of the idle step draws in the panel colours.
+void ShowSoundIndicator(Program& program) {
+  Console& console = program.console;
+  program.SoundWord = program.SoundOn ? " On" : "Off";
+  console.SetForeground(program.PanelFg);
+  console.SetBackground(program.PanelBg);
+  console.GotoXY(15, 24);
+  console.Write(program.SoundWord);
+}
+
+void DiscardTypedAhead(Console& console) {
+  while (console.KeyPressed()) console.ReadKey();
+}
+
+std::uint8_t WaitForKey(Program& program) {
+  do {
+    RefreshClockLine(program);
+  } while (!program.console.KeyPressed());
+  return program.console.ReadKey();
+}
+
+void ShowCalendarHelp(Program& program) {
+  ShowHelp(program, CalendarTopic, program.HelpFg, program.HelpBg);
+  program.console.SetForeground(program.PanelFg);
+  program.console.SetBackground(program.PanelBg);
+}
+void ToggleSound(Program& program) {
+  program.SoundOn = !program.SoundOn;
+}
+void NextYear(Program& program) {
+  ++program.ShownYear;
+}
+void PreviousYear(Program& program) {
+  --program.ShownYear;
+}
+void NextMonth(Program& program) {
+  ++program.ShownMonth;
+}
+void PreviousMonth(Program& program) {
+  --program.ShownMonth;
+}
+
+struct ExtendedKeyAction {
+  std::uint8_t scanCode;
+  void (*action)(Program&);
+};
+
+constexpr std::array<ExtendedKeyAction, 7> CalendarKeys = {{
+    {ScanF1, ShowCalendarHelp},
+    {ScanF5, ToggleSound},
+    {ScanF10, ShowProgramInfo},
+    {ScanUp, NextYear},
+    {ScanLeft, PreviousMonth},
+    {ScanRight, NextMonth},
+    {ScanDown, PreviousYear},
+}};
+
+void DispatchExtendedKey(Program& program) {
+  for (const auto& [scanCode, action] : CalendarKeys)
+    if (scanCode == program.LastKey) action(program);
+}
+
+}  // namespace
+
+void RunCalendarLoop(Program& program) {
+  Console& console = program.console;
+  while (program.LastKey != KeyEsc) {
+    if (IsRedrawKey(program.LastKey)) RedrawCalendar(program);
+    ShowStatusText(program);
+    ShowSoundIndicator(program);
+    DiscardTypedAhead(console);
+    program.LastKey = WaitForKey(program);
+    if (program.LastKey == ExtendedKeyPrefix) {
+      program.LastKey = console.ReadKey();
+      DispatchExtendedKey(program);
+    } else if (program.LastKey == KeyEnter) {
+      program.ShownMonth =
+          EnterNewMonth(program, program.ShownMonth, program.MainFg, program.MainBg);
+    }
+    NormaliseShownMonth(program.ShownMonth, program.ShownYear);
+  }
+}
+
+}  // namespace temporia
