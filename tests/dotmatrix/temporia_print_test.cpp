@@ -102,7 +102,8 @@ const StoredCase StoredCases[] = {{"march-2024-bold"}, {"march-2024-microprint"}
 class TemporiaPrintStored : public ::testing::TestWithParam<StoredCase> {
  protected:
   void SetUp() override {
-    fs::copy_file(fs::path(TEMPORIA_DOTMATRIX_DATA) / (GetParam().Name + std::string(".prn")),
+    fs::copy_file(fs::path(TEMPORIA_SOURCE_DIR) / "tests/dotmatrix/data" /
+                      (GetParam().Name + std::string(".prn")),
                   scratch_.Path() / "month.prn");
   }
   ScratchDirectory scratch_;
