@@ -15,7 +15,7 @@ namespace temporia::dotmatrix {
 
 inline constexpr int DefaultPngResolution = 150;
 
-// One 8.5 x 11 in sheet for each page, in order. Pages must not be empty.
+// One 8.5 x 11 in sheet for each page, in order; no pages give one blank sheet.
 void WritePdf(std::span<const Page> pages, const std::filesystem::path& path);
 void WritePng(const Page& page, const std::filesystem::path& path,
               int dotsPerInch = DefaultPngResolution);
