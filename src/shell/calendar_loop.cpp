@@ -8,6 +8,7 @@
 #include "console/keys.h"
 #include "console/primitives.h"
 #include "help/help_viewer.h"
+#include "monthview/month_view.h"
 #include "shell/shell.h"
 
 namespace temporia {
@@ -62,6 +63,13 @@ void ShowCalendarHelp(Program& program) {
   program.console.SetForeground(program.PanelFg);
   program.console.SetBackground(program.PanelBg);
 }
+// The view puts the calendar back itself, so F6 needs no redraw.
+void ShowMonthView(Program& program) {
+  program.MonthRecordNumber =
+      LocateMonthRecord(program, program.ShownMonth, program.ShownYear, program.MainBg);
+  BuildMonthView(program, program.ShownMonth, program.ShownYear, program.FirstWeekday,
+                 program.MonthLength);
+}
 void ToggleSound(Program& program) {
   program.SoundOn = !program.SoundOn;
 }
@@ -83,9 +91,10 @@ struct ExtendedKeyAction {
   void (*action)(Program&);
 };
 
-constexpr std::array<ExtendedKeyAction, 7> CalendarKeys = {{
+constexpr std::array<ExtendedKeyAction, 8> CalendarKeys = {{
     {ScanF1, ShowCalendarHelp},
     {ScanF5, ToggleSound},
+    {ScanF6, ShowMonthView},
     {ScanF10, ShowProgramInfo},
     {ScanUp, NextYear},
     {ScanLeft, PreviousMonth},

@@ -1,7 +1,6 @@
 // HELP.TPR for the help tests: written into the test's current directory, and the shipped one.
 #pragma once
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,11 +11,6 @@ namespace temporia::testing {
 inline void WriteHelpFile(std::string_view bytes) {
   std::ofstream("HELP.TPR", std::ios::binary)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// The test machine's directory starts with the shipped files; this takes HELP.TPR away again.
-inline void RemoveHelpFile() {
-  std::filesystem::remove("HELP.TPR");
 }
 
 inline std::string ShippedHelpFile() {

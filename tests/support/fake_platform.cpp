@@ -36,9 +36,13 @@ TimeOfDay FakeClock::Time() {
           static_cast<std::uint8_t>(ms / 1000 % 60), static_cast<std::uint8_t>(ms / 10 % 100)};
 }
 
+// Reading waits out what is left of a pause, including one the program has already polled
+// through to its end.
 void FakeKeyboard::SkipPause() {
   while (!script_.empty() && script_.front().pauseMs > 0) {
-    if (InPause()) clock_.Advance(script_.front().pauseEndMs - clock_.NowMs());
+    Step& pause = script_.front();
+    if (pause.pauseEndMs < 0) pause.pauseEndMs = clock_.NowMs() + pause.pauseMs;
+    if (clock_.NowMs() < pause.pauseEndMs) clock_.Advance(pause.pauseEndMs - clock_.NowMs());
     script_.pop_front();
   }
 }
@@ -133,7 +137,9 @@ FakeMachine::FakeMachine() : previousDirectory_(std::filesystem::current_path())
   clock.Set(2026, 12, 22, 4, 12, 9);
   std::string pattern = (std::filesystem::temp_directory_path() / "temporia-test-XXXXXX").string();
   directory_ = ::mkdtemp(pattern.data());
-  std::filesystem::copy(std::filesystem::path(TEMPORIA_SOURCE_DIR) / "data", directory_);
+  for (const char* shipped : {"CONFIG.TPR", "IBMGRAPH.DRV"})
+    std::filesystem::copy(std::filesystem::path(TEMPORIA_SOURCE_DIR) / "data" / shipped,
+                          directory_);
   std::filesystem::current_path(directory_);
 }
 
