@@ -2,8 +2,9 @@
 BUILD   ?= build
 RUNDIR  ?= run
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX  ?= /usr/local
 
-.PHONY: all deps configure run test clean format
+.PHONY: all deps configure run test install uninstall package clean format
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -24,6 +25,20 @@ run: all
 
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# DESTDIR, when given, is put in front of PREFIX, as for staged installs.
+install: all
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Removes what the last make install put in place.
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "nothing installed from $(BUILD)" >&2; exit 1; }
+	xargs -d '\n' rm -f -- < $(BUILD)/install_manifest.txt
+	rm -f $(BUILD)/install_manifest.txt
+
+# The Debian package temporia_<version>_<arch>.deb, in $(BUILD).
+package: all
+	cmake --build $(BUILD) --target package
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
