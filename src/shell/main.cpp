@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "platform/linux/host_files.h"
+#include "platform/linux/installed_files.h"
 #include "platform/linux/lpt1_printer.h"
 #include "platform/linux/make_speaker.h"
 #include "platform/linux/system_clock.h"
@@ -24,6 +25,7 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker) {
   LinuxHostFiles files;
   Platform platform{terminal, terminal, speaker, clock, printer, files};
   Program program(platform);
+  program.InstalledHelpFile = InstalledDataFile("HELP.TPR");
   if (StartUp(program)) {
     RunCalendarLoop(program);
     ExitProgram(program);
