@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <string_view>
+#include <vector>
 
 #include "platform/linux/host_files.h"
 #include "platform/linux/installed_files.h"
@@ -12,6 +14,7 @@
 #include "platform/linux/system_clock.h"
 #include "platform/linux/terminal.h"
 #include "platform/runtime_error.h"
+#include "shell/command_line.h"
 #include "shell/shell.h"
 
 namespace {
@@ -36,10 +39,14 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker) {
 
 }  // namespace
 
-int main(int argc, char**) {
-  if (argc > 1) {
-    std::fputs("temporia takes no arguments\n", stderr);
-    return 2;
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const temporia::CommandLineAnswer answer = temporia::AnswerCommandLine(arguments);
+  if (!answer.runCalendar) {
+    std::fputs(answer.output.c_str(), stdout);
+    std::fputs(answer.error.c_str(), stderr);
+    // A usage text that could not be written (a full disk behind stdout) is no success.
+    return std::fflush(stdout) == 0 ? answer.exitCode : 1;
   }
   try {
     // Before the terminal is taken, so that a word about a bad setting stays readable.
