@@ -26,15 +26,19 @@ run: all
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# DESTDIR, when given, is put in front of PREFIX, as for staged installs.
+# DESTDIR, when given, is put in front of PREFIX, as for staged installs. The list of what was
+# installed is kept apart from CMake's own, which every install (a package build, a test) rewrites.
 install: all
 	cmake --install $(BUILD) --prefix $(PREFIX)
+	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt > $(BUILD)/installed-files.txt
 
 # Removes what the last make install put in place.
 uninstall:
-	@test -f $(BUILD)/install_manifest.txt || { echo "nothing installed from $(BUILD)" >&2; exit 1; }
-	xargs -d '\n' rm -f -- < $(BUILD)/install_manifest.txt
-	rm -f $(BUILD)/install_manifest.txt
+	@test -f $(BUILD)/installed-files.txt || { echo "nothing installed from $(BUILD)" >&2; exit 1; }
+	xargs -d '\n' rm -f -- < $(BUILD)/installed-files.txt
+	sed -n 's|/[^/]*$$||p' $(BUILD)/installed-files.txt | sort -u | grep '/temporia$$' | \
+	  xargs -r -d '\n' rmdir --ignore-fail-on-non-empty
+	rm -f $(BUILD)/installed-files.txt
 
 # The Debian package temporia_<version>_<arch>.deb, in $(BUILD).
 package: all

@@ -40,14 +40,18 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME temporia)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "daily appointment calendar for the text terminal")
-set(CPACK_PACKAGE_DESCRIPTION
-    "TEMPORIA shows one month at a glance in an 80 x 25 text screen, with today highlighted and a \
-running clock, and keeps a title and five lines of notes for every day in one note file. \
-temporia-notes lists the notes, exports them as iCalendar and imports iCalendar events.")
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "TEMPORIA shows one month at a glance in an 80 x 25 text screen, with today"
+    "highlighted and a running clock, and keeps a title and five lines of notes"
+    "for every day in one note file."
+    "temporia-notes lists the notes, exports them as iCalendar and imports"
+    "iCalendar events; temporia-print renders printouts as PDF.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TEMPORIA_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# temporia-print sets its text in DejaVu Sans Mono.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-dejavu-core)
 include(CPack)
