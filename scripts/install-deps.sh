@@ -12,6 +12,7 @@ packages=(
   libvterm-dev
   faketime
   tmux
+  man-db dpkg-dev python3-icalendar
 )
 
 missing=()

@@ -145,7 +145,7 @@ void TerminalSession::ExecuteProgram() const {
     setenv("FAKETIME", ("@" + options_.fakeTime).c_str(), 1);
   }
   for (const auto& [name, value] : options_.environment) setenv(name.c_str(), value.c_str(), 1);
-  execl(TEMPORIA_BINARY, "temporia", static_cast<char*>(nullptr));
+  execl(options_.program.c_str(), "temporia", static_cast<char*>(nullptr));
   _exit(ExecFailed);
 }
 

@@ -67,6 +67,7 @@ struct SessionOptions {
   std::string term = "xterm-256color";
   std::string lang = "C.UTF-8";
   std::map<std::string, std::string> environment = {};  // added or overriding variables
+  std::string program = TEMPORIA_BINARY;                // an installed copy, for instance
 };
 
 // One cell as the terminal shows it.
