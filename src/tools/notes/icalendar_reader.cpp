@@ -18,15 +18,16 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 // Far more than any event lasts, and little enough that no date reckoned with it overflows.
 constexpr std::uint32_t MaxDurationCount = 1'000'000;
 
+// A property's parameters (a TZID, VALUE=DATE) are passed over: the value alone says whether it
+// is a date or a time, and a time with a zone is taken as written.
 struct ContentLine {
   std::string name;  // in capitals
-  std::vector<std::pair<std::string, std::string>> parameters;
   std::string value;
 };
 
 // An event while its properties are read.
 struct EventProperties {
-  std::optional<ContentLine> start, end, duration;
+  std::optional<std::string> start, end, duration;
   std::optional<std::string> summary, description;
   bool repeats = false;
   bool cancelled = false;
@@ -63,7 +64,7 @@ std::vector<std::string> UnfoldedLines(std::string_view text) {
   return lines;
 }
 
-// name *(";" param "=" value) ":" value, where a quoted parameter value may hold ";" and ":".
+// name *(";" param) ":" value, where a quoted parameter value may hold ";" and ":".
 std::optional<ContentLine> ParseContentLine(std::string_view line) {
   ContentLine content;
   const std::size_t nameEnd = line.find_first_of(";:");
@@ -71,22 +72,12 @@ std::optional<ContentLine> ParseContentLine(std::string_view line) {
   content.name = Upper(line.substr(0, nameEnd));
   std::size_t at = nameEnd;
   while (line[at] == ';') {
-    const std::size_t equals = line.find('=', at);
-    if (equals == std::string_view::npos) return std::nullopt;
-    std::string name = Upper(line.substr(at + 1, equals - at - 1));
-    std::string value;
     bool quoted = false;
-    for (at = equals + 1; at < line.size(); ++at) {
-      const char c = line[at];
-      if (c == '"')
-        quoted = !quoted;
-      else if (!quoted && (c == ';' || c == ':'))
-        break;
-      else
-        value += c;
+    for (++at; at < line.size(); ++at) {
+      if (line[at] == '"') quoted = !quoted;
+      if (!quoted && (line[at] == ';' || line[at] == ':')) break;
     }
     if (at >= line.size()) return std::nullopt;
-    content.parameters.emplace_back(std::move(name), std::move(value));
   }
   content.value = line.substr(at + 1);
   return content;
@@ -194,16 +185,16 @@ std::string Described(const EventProperties& properties) {
 std::variant<CalendarEvent, std::string> Build(const EventProperties& properties,
                                                const LocalTimeOfUtc& localTime) {
   if (!properties.start) return Described(properties) + " has no start; it is left out";
-  const auto start = MomentOf(properties.start->value, localTime);
+  const auto start = MomentOf(*properties.start, localTime);
   if (!start)
-    return Described(properties) + " starts at \"" + ShownText(properties.start->value) +
+    return Described(properties) + " starts at \"" + ShownText(*properties.start) +
            "\", which is no date; it is left out";
   std::optional<chrono::sys_seconds> end;
   if (properties.end) {
-    const auto moment = MomentOf(properties.end->value, localTime);
+    const auto moment = MomentOf(*properties.end, localTime);
     if (moment) end = moment->time;
   } else if (properties.duration) {
-    if (const auto length = DurationOf(properties.duration->value)) end = start->time + *length;
+    if (const auto length = DurationOf(*properties.duration)) end = start->time + *length;
   }
   CalendarEvent event;
   event.firstDay = chrono::floor<chrono::days>(start->time);
@@ -227,11 +218,11 @@ std::variant<CalendarEvent, std::string> Build(const EventProperties& properties
 void TakeProperty(EventProperties& properties, ContentLine line) {
   const std::string& name = line.name;
   if (name == "DTSTART")
-    properties.start = std::move(line);
+    properties.start = std::move(line.value);
   else if (name == "DTEND")
-    properties.end = std::move(line);
+    properties.end = std::move(line.value);
   else if (name == "DURATION")
-    properties.duration = std::move(line);
+    properties.duration = std::move(line.value);
   else if (name == "SUMMARY" && !properties.summary)
     properties.summary = Unescaped(line.value);
   else if (name == "DESCRIPTION" && !properties.description)
@@ -248,7 +239,7 @@ std::optional<CalendarFile> ReadICalendar(std::string_view text, const LocalTime
   const std::vector<std::string> lines = UnfoldedLines(text);
   const auto first = std::find_if(lines.begin(), lines.end(),
                                   [](const std::string& line) { return !line.empty(); });
-  if (first == lines.end() || Upper(*first) != "BEGIN:VCALENDAR") return std::nullopt;
+  if (first == lines.end() || Upper(TrimRight(*first)) != "BEGIN:VCALENDAR") return std::nullopt;
   CalendarFile file;
   std::vector<std::string> components;
   EventProperties properties;

@@ -16,7 +16,6 @@ namespace {
 
 namespace chrono = std::chrono;
 
-constexpr std::size_t TitleWidth = 13;
 constexpr std::size_t NoteWidth = 18;
 constexpr int FirstNoteLine = TitleLine + 1;
 constexpr std::uint64_t LastRecordNumber = 32767;  // the program counts records in 16 bits
@@ -42,11 +41,6 @@ struct EventText {
   DayText titleTaken;  // for a day that has a title: the whole summary goes into the notes
 };
 
-std::string TrimRight(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
-}
-
 std::string TrimLeft(std::string_view text) {
   const std::size_t start = text.find_first_not_of(' ');
   return std::string(start == std::string_view::npos ? "" : text.substr(start));
@@ -56,11 +50,12 @@ std::string Joined(const std::string& a, const std::string& b) {
   return a.empty() || b.empty() ? a + b : a + " " + b;
 }
 
-// The first piece of text that fits width, cut after a word where one ends in time, and the rest.
+// The first piece of text that fits width, cut at its last blank when it has one after a word,
+// and the rest.
 std::pair<std::string, std::string> CutAt(std::string_view text, std::size_t width) {
   if (text.size() <= width) return {std::string(text), ""};
   std::size_t cut = text.substr(0, width + 1).find_last_of(' ');
-  if (cut == std::string_view::npos || cut == 0) cut = width;
+  if (cut == std::string_view::npos || TrimRight(text.substr(0, cut)).empty()) cut = width;
   return {TrimRight(text.substr(0, cut)), TrimLeft(text.substr(cut))};
 }
 
@@ -103,10 +98,7 @@ std::vector<std::string> DescriptionLines(const std::string& description, bool& 
     lines.push_back(TrimRight(line.text));
     start = end + 1;
   }
-  while (!lines.empty() && lines.back().empty()) lines.pop_back();
-  const auto firstText =
-      std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return !l.empty(); });
-  lines.erase(lines.begin(), firstText);
+  DropEmptyEnds(lines);
   return lines;
 }
 
@@ -125,7 +117,7 @@ EventText TextOf(const CalendarEvent& event, bool firstDay, bool& replaced) {
   const std::string summary = TrimRight(summaryText.text);
   const std::string time = firstDay ? TimeText(event) : "";
   const std::vector<std::string> description = DescriptionLines(event.description, replaced);
-  auto [title, titleRest] = CutAt(summary, TitleWidth);
+  auto [title, titleRest] = CutAt(summary, TitleLength);
   return {Layout(title, Joined(time, titleRest), description),
           Layout("", Joined(time, summary), description)};
 }
@@ -136,7 +128,7 @@ bool IsEmpty(const NoteLine& line) {
 
 bool DayHolds(const MonthRecord& record, int day, const DayText& text) {
   if (!text.title.empty() &&
-      TrimRight(record.Line(day, TitleLine).View().substr(0, TitleWidth)) != text.title)
+      TrimRight(record.Line(day, TitleLine).View().substr(0, TitleLength)) != text.title)
     return false;
   return std::all_of(text.notes.begin(), text.notes.end(), [&](const std::string& note) {
     if (note.empty()) return true;
@@ -160,15 +152,24 @@ struct Placement {
   std::vector<std::string> unplaced;  // the text that found no empty line
 };
 
-// Into the empty lines of the day, in order.
+bool NotesEmpty(const MonthRecord& record, int day) {
+  for (int line = FirstNoteLine; line <= LinesPerDay; ++line)
+    if (!IsEmpty(record.Line(day, line))) return false;
+  return true;
+}
+
+// Into the empty lines of the day, in order. The gaps between the lines keep their place on a
+// day without notes; on one that has some, a gap would only take the room of the text after it.
 Placement Place(MonthRecord& record, int day, const DayText& text) {
   Placement placement;
+  const bool keepGaps = NotesEmpty(record, day);
   if (!text.title.empty() && IsEmpty(record.Line(day, TitleLine))) {
-    record.Line(day, TitleLine) = Padded(text.title, TitleWidth);
+    record.Line(day, TitleLine) = Padded(text.title, TitleLength);
     placement.wrote = true;
   }
   int line = FirstNoteLine;
   for (const std::string& note : text.notes) {
+    if (note.empty() && !keepGaps) continue;
     while (line <= LinesPerDay && !IsEmpty(record.Line(day, line))) ++line;
     if (line > LinesPerDay) {
       if (!note.empty()) placement.unplaced.push_back(note);
@@ -214,10 +215,11 @@ class Import {
                                       " days; only its first " + std::to_string(MostDaysOfAnEvent) +
                                       " are imported");
     bool placed = false, present = true, replaced = false;
+    const EventText firstDayText = TextOf(event, true, replaced);
+    const EventText laterDayText = TextOf(event, false, replaced);
     for (int n = 0; n < std::min(days, MostDaysOfAnEvent); ++n) {
       const chrono::sys_days date = event.firstDay + chrono::days(n);
-      const EventText text = TextOf(event, n == 0, replaced);
-      switch (TakeDay(date, text)) {
+      switch (TakeDay(date, n == 0 ? firstDayText : laterDayText)) {
         case DayResult::Placed:
           placed = true;
           present = false;
@@ -237,13 +239,13 @@ class Import {
   }
 
   // Months the file holds are written at their records; new ones are appended in date order.
-  bool Write() {
+  void Write() {
     std::uint64_t next = recordCount_;
     for (auto& [key, month] : months_)
       if (month.changed && !month.recordNumber) month.recordNumber = next++;
     if (next > LastRecordNumber + 1) {
       report_.refusal = "the note file would need more than 32768 records; nothing is imported";
-      return false;
+      return;
     }
     for (const auto& [key, month] : months_) {
       if (!month.changed) continue;
@@ -252,7 +254,6 @@ class Import {
       ++report_.recordsWritten;
     }
     file_.Flush();
-    return true;
   }
 
  private:
@@ -277,9 +278,8 @@ class Import {
 
   DayResult TakeDay(chrono::sys_days date, const EventText& text) {
     const chrono::year_month_day ymd(date);
-    const int year = static_cast<int>(ymd.year());
-    if (year < 0 || !HasContent(text.titleFree)) return DayResult::Present;
-    MonthTarget& month = MonthOf(static_cast<std::uint16_t>(year),
+    if (!HasContent(text.titleFree)) return DayResult::Present;
+    MonthTarget& month = MonthOf(static_cast<std::uint16_t>(static_cast<int>(ymd.year())),
                                  static_cast<std::uint16_t>(static_cast<unsigned>(ymd.month())));
     const int day = static_cast<int>(static_cast<unsigned>(ymd.day()));
     MonthRecord& record = month.record;

@@ -8,21 +8,16 @@
 
 #include "calendar/calendar_math.h"
 #include "platform/runtime_error.h"
+#include "tools/notes/note_text.h"
 
 namespace temporia {
 
 namespace {
 
 constexpr int DiskReadError = 100;
-constexpr std::size_t ShownTitleLength = 13;
 constexpr int FirstNoteLine = TitleLine + 1;
 
 using MonthKey = std::pair<std::uint16_t, std::uint16_t>;  // year, month
-
-std::string TrimRight(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
-}
 
 // 2024-03
 std::string MonthText(const MonthRecord& record) {
@@ -49,13 +44,10 @@ MonthRecord ReadRecord(HostFile& file) {
 
 NoteDay DayOf(const MonthRecord& record, int day) {
   NoteDay result{record.Year, record.Month, day, {}, {}};
-  result.title = TrimRight(record.Line(day, TitleLine).View().substr(0, ShownTitleLength));
+  result.title = TrimRight(record.Line(day, TitleLine).View().substr(0, TitleLength));
   for (int line = FirstNoteLine; line <= LinesPerDay; ++line)
     result.notes.push_back(TrimRight(record.Line(day, line).View()));
-  while (!result.notes.empty() && result.notes.back().empty()) result.notes.pop_back();
-  const auto firstText = std::find_if(result.notes.begin(), result.notes.end(),
-                                      [](const std::string& note) { return !note.empty(); });
-  result.notes.erase(result.notes.begin(), firstText);
+  DropEmptyEnds(result.notes);
   return result;
 }
 

@@ -62,6 +62,7 @@ TEST(NoteImport, AnEventFillsAnEmptyDayAsTheEditorsWouldHave) {
   EXPECT_EQ(file.flushes, 1);
 }
 
+// On a day that has notes of its own, the gap in the description is not worth the line it takes.
 TEST(NoteImport, NothingTheDayHoldsIsOverwritten) {
   MonthRecord march = EmptyMonth(2024, 3);
   Store(march, 5, TitleLine, "Own title");
@@ -70,7 +71,7 @@ TEST(NoteImport, NothingTheDayHoldsIsOverwritten) {
   MemoryFile file(Bytes(march));
 
   const ImportReport report =
-      ImportEvents(file, {AllDay(Day(2024, 3, 5), "Dentist", "bring the card\nand the letter")});
+      ImportEvents(file, {AllDay(Day(2024, 3, 5), "Dentist", "bring the card\n\nand the letter")});
 
   EXPECT_EQ(
       Lines(Record(file, 0), 5),
