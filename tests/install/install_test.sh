@@ -16,14 +16,15 @@ fail() {
 
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 
-for file in bin/temporia bin/temporia-notes bin/temporia-print; do
-  [ -x "$prefix/$file" ] || fail "$file is not installed as a command"
-done
 for name in HELP.TPR CONFIG.TPR IBMGRAPH.DRV; do
   cmp -s "$source_dir/data/$name" "$prefix/share/temporia/$name" ||
     fail "share/temporia/$name is not the shipped file"
 done
-for page in temporia temporia-notes; do
+for command in temporia temporia-notes temporia-print; do
+  [ -x "$prefix/bin/$command" ] || fail "$command is not installed as a command"
+done
+for source in "$source_dir"/docs/man/*.1; do
+  page=$(basename "$source" .1)
   [ -f "$prefix/share/man/man1/$page.1.gz" ] || fail "no manual page for $page"
   found=$(MANPATH="$prefix/share/man" man -w "$page") || fail "man does not find $page"
   [ "$found" = "$prefix/share/man/man1/$page.1.gz" ] || fail "man finds $page at $found"
@@ -40,7 +41,6 @@ status=0
 [ $status -eq 2 ] || fail "temporia --colour exits with $status, not 2"
 [ "$("$prefix/bin/temporia-notes" --version)" = "temporia-notes (TEMPORIA) $version" ] ||
   fail "temporia-notes --version"
-cp "$prefix/share/temporia/CONFIG.TPR" "$prefix/share/temporia/IBMGRAPH.DRV" .
 printf 'BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20241224\r\nSUMMARY:Eve\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n' |
   "$prefix/bin/temporia-notes" import - >/dev/null || fail "temporia-notes import"
 [ "$("$prefix/bin/temporia-notes" list)" = "2024-12-24  Eve" ] || fail "temporia-notes list"

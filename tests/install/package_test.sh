@@ -4,7 +4,8 @@
 # installed into a scratch root of its own, never into the system.
 set -eu
 build_dir=$1
-version=$2
+source_dir=$2
+version=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -17,17 +18,12 @@ fail() {
 package=$(ls "$work"/out/temporia_"$version"_*.deb) || fail "no package temporia_$version"
 
 dpkg-deb --contents "$package" | awk '{print $6}' | sed 's|^\./||' | grep -v '/$' | sort >"$work/contents"
-cat >"$work/expected" <<'LIST'
-usr/bin/temporia
-usr/bin/temporia-notes
-usr/bin/temporia-print
-usr/share/doc/temporia/README.md
-usr/share/man/man1/temporia-notes.1.gz
-usr/share/man/man1/temporia.1.gz
-usr/share/temporia/CONFIG.TPR
-usr/share/temporia/HELP.TPR
-usr/share/temporia/IBMGRAPH.DRV
-LIST
+{
+  printf '%s\n' usr/bin/temporia usr/bin/temporia-notes usr/bin/temporia-print \
+    usr/share/doc/temporia/README.md usr/share/temporia/CONFIG.TPR \
+    usr/share/temporia/HELP.TPR usr/share/temporia/IBMGRAPH.DRV
+  for page in "$source_dir"/docs/man/*.1; do echo "usr/share/man/man1/$(basename "$page").gz"; done
+} | sort >"$work/expected"
 diff -u "$work/expected" "$work/contents" >&2 || fail "the package holds other files"
 
 for dependency in $(dpkg-deb -f "$package" Depends | sed 's/([^)]*)//g; s/,/ /g'); do
