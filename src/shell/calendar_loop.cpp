@@ -7,6 +7,7 @@
 #include "calendar/new_month_entry.h"
 #include "console/keys.h"
 #include "console/primitives.h"
+#include "printing/month_printout.h"
 #include "shell/shell.h"
 
 namespace temporia {
@@ -72,12 +73,18 @@ void PreviousMonth(Program& program) {
   --program.ShownMonth;
 }
 
+void PrintShownMonth(Program& program) {
+  PrintMonthCalendar(program, program.ShownMonth, program.ShownYear, program.FirstWeekday,
+                     program.MonthLength);
+}
+
 struct ExtendedKeyAction {
   std::uint8_t scanCode;
   void (*action)(Program&);
 };
 
-constexpr std::array<ExtendedKeyAction, 6> CalendarKeys = {{
+constexpr std::array<ExtendedKeyAction, 7> CalendarKeys = {{
+    {ScanF3, PrintShownMonth},
     {ScanF5, ToggleSound},
     {ScanF10, ShowProgramInfo},
     {ScanUp, NextYear},
