@@ -91,16 +91,24 @@ void Console::Write(char character) {
       cursorColumn_ = left_;
       return;
     default:
-      PutCell(cursorColumn_, cursorRow_, character);
-      if (++cursorColumn_ > right_) {
-        cursorColumn_ = left_;
-        NewLine();
-      }
+      PutGlyph(character);
+  }
+}
+
+void Console::PutGlyph(char character) {
+  PutCell(cursorColumn_, cursorRow_, character);
+  if (++cursorColumn_ > right_) {
+    cursorColumn_ = left_;
+    NewLine();
   }
 }
 
 void Console::Write(std::string_view text) {
   for (char c : text) Write(c);
+}
+
+void Console::WriteGlyphs(std::string_view text) {
+  for (char c : text) PutGlyph(c);
 }
 
 void Console::WriteLine(std::string_view text) {

@@ -7,6 +7,8 @@
 #include "calendar/new_month_entry.h"
 #include "console/keys.h"
 #include "console/primitives.h"
+#include "help/help_viewer.h"
+#include "monthview/month_view.h"
 #include "printing/month_printout.h"
 #include "shell/shell.h"
 
@@ -57,6 +59,18 @@ std::uint8_t WaitForKey(Program& program) {
   return program.console.ReadKey();
 }
 
+void ShowCalendarHelp(Program& program) {
+  ShowHelp(program, CalendarTopic, program.HelpFg, program.HelpBg);
+  program.console.SetForeground(program.PanelFg);
+  program.console.SetBackground(program.PanelBg);
+}
+// The view puts the calendar back itself, so F6 needs no redraw.
+void ShowMonthView(Program& program) {
+  program.MonthRecordNumber =
+      LocateMonthRecord(program, program.ShownMonth, program.ShownYear, program.MainBg);
+  BuildMonthView(program, program.ShownMonth, program.ShownYear, program.FirstWeekday,
+                 program.MonthLength);
+}
 void ToggleSound(Program& program) {
   program.SoundOn = !program.SoundOn;
 }
@@ -83,9 +97,11 @@ struct ExtendedKeyAction {
   void (*action)(Program&);
 };
 
-constexpr std::array<ExtendedKeyAction, 7> CalendarKeys = {{
+constexpr std::array<ExtendedKeyAction, 9> CalendarKeys = {{
+    {ScanF1, ShowCalendarHelp},
     {ScanF3, PrintShownMonth},
     {ScanF5, ToggleSound},
+    {ScanF6, ShowMonthView},
     {ScanF10, ShowProgramInfo},
     {ScanUp, NextYear},
     {ScanLeft, PreviousMonth},

@@ -1,6 +1,8 @@
 #include "support/fake_platform.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace temporia::testing {
@@ -34,9 +36,13 @@ TimeOfDay FakeClock::Time() {
           static_cast<std::uint8_t>(ms / 1000 % 60), static_cast<std::uint8_t>(ms / 10 % 100)};
 }
 
+// Reading waits out what is left of a pause, including one the program has already polled
+// through to its end.
 void FakeKeyboard::SkipPause() {
   while (!script_.empty() && script_.front().pauseMs > 0) {
-    if (InPause()) clock_.Advance(script_.front().pauseEndMs - clock_.NowMs());
+    Step& pause = script_.front();
+    if (pause.pauseEndMs < 0) pause.pauseEndMs = clock_.NowMs() + pause.pauseMs;
+    if (clock_.NowMs() < pause.pauseEndMs) clock_.Advance(pause.pauseEndMs - clock_.NowMs());
     script_.pop_front();
   }
 }
@@ -130,6 +136,7 @@ FakeMachine::FakeMachine() : previousDirectory_(std::filesystem::current_path())
   clock.Set(2026, 12, 22, 4, 12, 9);
   std::string pattern = (std::filesystem::temp_directory_path() / "temporia-test-XXXXXX").string();
   directory_ = ::mkdtemp(pattern.data());
+  std::filesystem::copy(std::filesystem::path(TEMPORIA_SOURCE_DIR) / "data", directory_);
   std::filesystem::current_path(directory_);
 }
 
@@ -137,6 +144,16 @@ FakeMachine::~FakeMachine() {
   std::filesystem::current_path(previousDirectory_);
   std::error_code ignored;
   std::filesystem::remove_all(directory_, ignored);
+}
+
+std::string FakeMachine::FileBytes(const std::filesystem::path& name) const {
+  std::ifstream file(directory_ / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void FakeMachine::WriteFile(const std::filesystem::path& name, std::string_view bytes) const {
+  std::ofstream(directory_ / name, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace temporia::testing
