@@ -1,6 +1,8 @@
 // Helpers for sessions that start on the calendar and wait for it the way a user would.
 #pragma once
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -34,8 +36,15 @@ inline testing::AssertionResult WaitForTheClockToTick(TerminalSession& session) 
   return session.WaitUntil([&] { return session.RowText(1) != clock; }, "the clock to tick");
 }
 
+// A file as the program ships it in data/.
+inline std::string Shipped(const char* name) {
+  std::ifstream file(std::string(TEMPORIA_SOURCE_DIR) + "/data/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 inline void StartOnTheCalendar(TerminalSession& session) {
   session.WriteFile("CONFIG.TPR", QuietConfig);
+  session.WriteFile("IBMGRAPH.DRV", Shipped("IBMGRAPH.DRV"));
   session.Start();
   ASSERT_TRUE(session.WaitUntil(
       [&] { return RowContains(session, 1, " AM") || RowContains(session, 1, " PM"); },
