@@ -88,6 +88,8 @@ void PreviousMonth(Program& program) {
 }
 
 void PrintShownMonth(Program& program) {
+  program.MonthRecordNumber =
+      LocateMonthRecord(program, program.ShownMonth, program.ShownYear, program.MainBg);
   PrintMonthCalendar(program, program.ShownMonth, program.ShownYear, program.FirstWeekday,
                      program.MonthLength);
 }

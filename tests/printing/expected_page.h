@@ -65,12 +65,6 @@ inline void UseCodes(Program& program, const Codes& codes) {
   for (std::size_t k = 0; k < codes.size(); ++k) program.PrinterCodes[k] = codes[k];
 }
 
-inline Codes CodesOf(const Program& program) {
-  Codes codes;
-  for (std::size_t k = 0; k < codes.size(); ++k) codes[k] = program.PrinterCodes[k].Str();
-  return codes;
-}
-
 // The printed page written out the way the printing steps describe it, one step after another,
 // with its own week arithmetic: the bytes the program has to send.
 class ExpectedPage {

@@ -19,21 +19,28 @@ std::string Contents(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+// One record of the note file: month and year, then 31 days of six lines of a length byte and
+// 18 characters.
+std::string NoteFileRecord(int month, int year, int day, const std::string& title,
+                           const std::string& note) {
+  std::string record(3538, '\0');
+  record[0] = static_cast<char>(month);
+  record[2] = static_cast<char>(year & 0xFF);
+  record[3] = static_cast<char>(year >> 8);
+  const std::size_t cell = 4 + 114 * static_cast<std::size_t>(day - 1);
+  record[cell] = static_cast<char>(title.size());
+  record.replace(cell + 1, title.size(), title);
+  record[cell + 19] = static_cast<char>(note.size());
+  record.replace(cell + 20, note.size(), note);
+  return record;
 }
 
-// The program on the fake keyboard and screen, printing through the real LPT1 of the host to
-// LPT1.PRN in the current directory.
+// The program on the fake keyboard and screen, with the shipped configuration and driver file,
+// printing through the host's LPT1 to LPT1.PRN in the current directory.
 TEST(PrintFromCalendarTest, F3ThenReturnPutsTheShownMonthIntoTheLpt1File) {
   FakeMachine machine;
-  WriteFile("CONFIG.TPR",
-            "15\r\n12\r\n15\r\n10\r\n15\r\n9\r\n0\r\n15\r\n0\r\n15\r\nCondensed\r\n.\r\nON \r\n"
-            "IBMGRAPH.DRV\r\n");
-  WriteFile("IBMGRAPH.DRV", std::string("\x0E\r\n\x14\r\n\x1BG\r\n\x1B\x45\r\n\x0F\r\n"
-                                        "\x1BS\x01\r\n\x1BS\x00\r\n\x1BT\r\n\x12\r\n\x1B\x46\r\n"
-                                        "\x1BH\r\n\x1B@\r\n\x1B@\r\n",
-                                        50));
+  std::ofstream("NOTEFILE.TPR", std::ios::binary)
+      << NoteFileRecord(11, 2026, 5, "Guy Fawkes", "Bonfire at 7");
   Lpt1Printer lpt1("", {});
   Platform platform{machine.screen, machine.keyboard, machine.speaker, machine.clock,
                     lpt1,           machine.files};
@@ -46,13 +53,15 @@ TEST(PrintFromCalendarTest, F3ThenReturnPutsTheShownMonthIntoTheLpt1File) {
   ASSERT_TRUE(StartUp(program));
   RunCalendarLoop(program);
 
-  const Codes codes = CodesOf(program);
-  ExpectedPage page(codes, false, false);
+  MonthRecord november;
+  november.Line(5, 1) = "Guy Fawkes";
+  november.Line(5, 2) = "Bonfire at 7";
+  ExpectedPage page(GenericCodes, false, false);
   // November 2026 begins on a Sunday and has 30 days.
-  EXPECT_EQ(Contents("LPT1.PRN"),
-            "\r" + page.Code(12) + "\r" +
-                page.Page(11, 2026, 0, 30, program.Record, program.DriverFileName.Str()) + "\f\r" +
-                page.Normal() + page.Code(13));
+  EXPECT_EQ(Contents("LPT1.PRN"), "\r\x1B@\r" +
+                                      page.Page(11, 2026, 0, 30, november, "IBMGRAPH.DRV") +
+                                      "\f\r" + page.Normal() + "\x1B@");
+  EXPECT_EQ(program.MonthRecordNumber, 0);
   EXPECT_EQ(TextAt(machine.screen.Page(), 8, 5, 20), " November      2026 ");
 }
 
