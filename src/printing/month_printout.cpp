@@ -7,6 +7,7 @@
 #include "calendar/calendar_math.h"
 #include "console/keys.h"
 #include "console/primitives.h"
+#include "help/help_viewer.h"
 #include "printing/printer_readiness.h"
 
 namespace temporia {
@@ -315,6 +316,7 @@ bool RunPrintPrompt(Program& program, Printout& printout) {
     if (key == ExtendedKeyPrefix) {
       key = console.ReadKey();
       if (key == ScanF1) {
+        ShowHelp(program, PrinterTopic, program.HelpFg, program.HelpBg);
         console.SetForeground(program.PanelFg);
         console.SetBackground(program.PanelBg);
         ShowPrintPrompt(program, PromptFirstLineAfterHelp);

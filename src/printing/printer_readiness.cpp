@@ -5,6 +5,7 @@
 
 #include "console/keys.h"
 #include "console/primitives.h"
+#include "help/help_viewer.h"
 
 namespace temporia {
 
@@ -38,9 +39,13 @@ bool PrinterAnswersReady(Program& program) {
 }
 
 // An extended key answers with its scan code, which the tests below take like any character.
-std::uint8_t ReadDialogKey(Console& console) {
-  const std::uint8_t key = console.ReadKey();
-  return key == ExtendedKeyPrefix ? console.ReadKey() : key;
+std::uint8_t ReadDialogKey(Program& program) {
+  Console& console = program.console;
+  std::uint8_t key = console.ReadKey();
+  if (key != ExtendedKeyPrefix) return key;
+  key = console.ReadKey();
+  if (key == ScanF1) ShowHelp(program, PrnErrorTopic, program.HelpFg, program.HelpBg);
+  return key;
 }
 
 void EjectAbortedPage(Program& program) {
@@ -62,7 +67,7 @@ bool WaitForPrinter(Program& program, bool initialise) {
     if (PrinterAnswersReady(program)) return true;
     program.console.Write('\a');
     ShowPanel(program, NotRespondingPanel);
-    const std::uint8_t key = ReadDialogKey(program.console);
+    const std::uint8_t key = ReadDialogKey(program);
     if (std::toupper(key) == 'I') return true;
     if (key == KeyEsc) return false;
   }

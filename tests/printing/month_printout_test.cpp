@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/keys.h"
+#include "help/help_files.h"
 #include "printing/expected_page.h"
 #include "support/program_test.h"
 
@@ -174,7 +175,7 @@ TEST_F(MonthPrintoutTest, ThePrintPrompt) {
       {"F4 chooses bold", std::string("\0\x3E\x1b", 3), "When Ready to Print,", "(Bold)"},
       {"F4 twice leaves it off", std::string("\0\x3E\0\x3E\x1b", 5), "When Ready to Print,",
        "      "},
-      {"F1 comes back to the prompt", std::string("\0\x3B\x1b", 3), "When Printer is Ready,",
+      {"F1 shows help and comes back", std::string("\0\x3B \x1b", 4), "When Printer is Ready,",
        "      "},
       {"other keys are ignored", "xy\x1b", "When Ready to Print,", "      "},
   };
@@ -196,6 +197,14 @@ TEST_F(MonthPrintoutTest, ThePrintPrompt) {
     EXPECT_EQ(fresh.printer.jobsEnded, 1);
     EXPECT_TRUE(fresh.keyboard.Empty());
   }
+}
+
+TEST_F(MonthPrintoutTest, F1AtThePromptShowsThePrinterTopic) {
+  WriteHelpFile("PRN Error\r\nnot this one\r\n*\r\nPrinter\r\nF4 prints in bold.\r\n*\r\n");
+  machine.keyboard.Press(ScanF1);
+  EXPECT_THROW(PrintFebruary(), ScriptRanDry);  // help waits for its key
+  EXPECT_EQ(Text(4, 2, 21), "   Help File: Printer");
+  EXPECT_EQ(Text(4, 3, 18), "F4 prints in bold.");
 }
 
 TEST_F(MonthPrintoutTest, ThePrinterNotReadyAtEachWait) {

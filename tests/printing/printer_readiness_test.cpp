@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/keys.h"
+#include "help/help_files.h"
 #include "support/program_test.h"
 
 namespace temporia::testing {
@@ -49,7 +50,7 @@ TEST_F(PrinterReadinessTest, TheNotRespondingDialogUntilReadyIgnoredOrGivenUp) {
       {"ignored with a small i", {0x10}, {'i'}, true, 1},
       {"ESC gives up", {208}, {KeyEsc}, false, 1},
       {"any other key checks again", {208, 208}, {'x', KeyEsc}, false, 2},
-      {"F1 checks again", {208, 208}, {0, ScanF1, 'I'}, true, 2},
+      {"F1 shows help, then checks again", {208, 208}, {0, ScanF1, ' ', 'I'}, true, 2},
       {"a scan code counts as its character", {208}, {0, 73}, true, 1},
   };
   for (const Case& c : cases) {
@@ -74,6 +75,15 @@ TEST_F(PrinterReadinessTest, TheDialogRingsAndExplains) {
   EXPECT_EQ(PanelLine(22), Padded("or Press ESC to Abort Printing"));
   EXPECT_EQ(PanelLine(23), Padded("F1 For Help,I to Ignore Error"));
   EXPECT_EQ(Attribute(3, 20), Colours(15, 4));
+}
+
+TEST_F(PrinterReadinessTest, F1InTheDialogShowsThePrinterErrorTopic) {
+  WriteHelpFile("Printer\r\nnot this one\r\n*\r\nPRN Error\r\nIs it switched on?\r\n*\r\n");
+  machine.printer.statuses = {208};
+  machine.keyboard.Press(ScanF1);
+  EXPECT_THROW(WaitForPrinter(program, false), ScriptRanDry);  // help waits for its key
+  EXPECT_EQ(Text(4, 2, 23), "   Help File: PRN Error");
+  EXPECT_EQ(Text(4, 3, 18), "Is it switched on?");
 }
 
 TEST_F(PrinterReadinessTest, AbortAnswers) {
