@@ -4,10 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
-
-#include "files/month_record.h"
-#include "shell/program.h"
 
 namespace temporia::testing {
 
@@ -61,9 +59,8 @@ inline int Occurrences(const std::string& haystack, const std::string& needle) {
   return count;
 }
 
-inline void UseCodes(Program& program, const Codes& codes) {
-  for (std::size_t k = 0; k < codes.size(); ++k) program.PrinterCodes[k] = codes[k];
-}
+// Line 1 (the title) to 6 of a day's cell.
+using DayText = std::function<std::string(int day, int line)>;
 
 // The printed page written out the way the printing steps describe it, one step after another,
 // with its own week arithmetic: the bytes the program has to send.
@@ -80,14 +77,14 @@ class ExpectedPage {
   }
 
   // Everything LPT1 gets from F3 to the end of a complete printout.
-  std::string Printout(int month, int year, int firstWeekday, int monthLength,
-                       const MonthRecord& record, const std::string& driver = "IBMGRAPH.DRV") {
-    return Code(12) + Page(month, year, firstWeekday, monthLength, record, driver) + "\f" +
-           Normal() + Code(13);
+  std::string Printout(int month, int year, int firstWeekday, int monthLength, const DayText& text,
+                       const std::string& driver = "IBMGRAPH.DRV") {
+    return Code(12) + Page(month, year, firstWeekday, monthLength, text, driver) + "\f" + Normal() +
+           Code(13);
   }
 
-  std::string Page(int month, int year, int firstWeekday, int monthLength,
-                   const MonthRecord& record, const std::string& driver) const {
+  std::string Page(int month, int year, int firstWeekday, int monthLength, const DayText& text,
+                   const std::string& driver) const {
     static const char* const names[] = {
         "",          " January ", "February ", "  March  ", "  April  ", "   May   ", "  June   ",
         "  July   ", " August  ", "September", " October ", "November ", "December "};
@@ -126,15 +123,14 @@ class ExpectedPage {
         out += "  ";
         if (d <= monthLength)
           out += CR + Normal() + Spaces(11 * column(d)) + Code(5) + Spaces(6) +
-                 Counted(record.Line(d, 1).Str(), 13);
+                 Counted(text(d, 1), 13);
       }
       out += Normal() + Code(8) + CR + BarOver() + CRLF;
 
       for (int k = 2; k <= 6; ++k) {
         out += Small() + Spaces(19 * lead) + " ";
         for (int d = first; d <= last && d <= monthLength; ++d)
-          out += CR + Normal() + Spaces(11 * column(d)) + Code(5) + " " +
-                 Counted(record.Line(d, k).Str(), 18);
+          out += CR + Normal() + Spaces(11 * column(d)) + Code(5) + " " + Counted(text(d, k), 18);
         out += Normal() + Normal() + Code(8) + CR + BarOver() + CRLF;
       }
 

@@ -14,6 +14,14 @@
 namespace temporia::testing {
 namespace {
 
+void UseCodes(Program& program, const Codes& codes) {
+  for (std::size_t k = 0; k < codes.size(); ++k) program.PrinterCodes[k] = codes[k];
+}
+
+DayText TextsOf(const MonthRecord& record) {
+  return [&record](int day, int line) { return record.Line(day, line).Str(); };
+}
+
 class MonthPrintoutTest : public ProgramTest {
  protected:
   void SetUp() override { UseCodes(program, GenericCodes); }
@@ -42,7 +50,7 @@ TEST_F(MonthPrintoutTest, FebruaryWithTheGenericCodes) {
   machine.keyboard.Type("\r");
   PrintFebruary();
   ExpectedPage expected(GenericCodes, false, false);
-  EXPECT_EQ(Sent(), expected.Printout(2, 2026, 0, 28, program.Record));
+  EXPECT_EQ(Sent(), expected.Printout(2, 2026, 0, 28, TextsOf(program.Record)));
 
   const std::string normal = "\x12\x1B\x46\x1BH";
   EXPECT_TRUE(Sent().starts_with("\x1B@" + normal + normal + EdgeLine + CRLF));
@@ -67,7 +75,7 @@ TEST_F(MonthPrintoutTest, EmptyCodesPrintOnlyTextSpacesAndLineEnds) {
   machine.keyboard.Type("\r");
   PrintFebruary();
   ExpectedPage expected(EmptyCodes, false, false);
-  EXPECT_EQ(Sent(), expected.Printout(2, 2026, 0, 28, program.Record));
+  EXPECT_EQ(Sent(), expected.Printout(2, 2026, 0, 28, TextsOf(program.Record)));
   const auto control = std::find_if(Sent().begin(), Sent().end(), [](char c) {
     return static_cast<unsigned char>(c) < 32 && c != '\r' && c != '\n' && c != '\f';
   });
@@ -99,7 +107,9 @@ TEST_F(MonthPrintoutTest, BoldAndMicroprintChooseTheCodeGroups) {
     fresh.keyboard.Type("\r");
     PrintMonthCalendar(p, 2, 2026, 0, 28);
     const std::string& sent = fresh.printer.deviceBytes;
-    EXPECT_EQ(sent, ExpectedPage(GenericCodes, c.bold, c.micro).Printout(2, 2026, 0, 28, p.Record));
+    EXPECT_EQ(
+        sent,
+        ExpectedPage(GenericCodes, c.bold, c.micro).Printout(2, 2026, 0, 28, TextsOf(p.Record)));
     EXPECT_TRUE(sent.starts_with("\x1B@" + normal + c.weight + EdgeLine));
     EXPECT_NE(sent.find(BarLine + CRLF + normal + "  " + c.small + "  \r" + normal),
               std::string::npos);
@@ -144,7 +154,7 @@ TEST_F(MonthPrintoutTest, WeeksFromTheFirstDayToTheLast) {
     const std::string& sent = fresh.printer.deviceBytes;
     EXPECT_EQ(sent, ExpectedPage(GenericCodes, false, false)
                         .Printout(c.month, static_cast<std::int16_t>(c.year), c.firstWeekday,
-                                  c.monthLength, p.Record));
+                                  c.monthLength, TextsOf(p.Record)));
     EXPECT_EQ(Occurrences(sent, CrossLine), c.weeks - 1);
     EXPECT_EQ(Occurrences(sent, EdgeLine), 3);
   }
@@ -209,7 +219,7 @@ TEST_F(MonthPrintoutTest, F1AtThePromptShowsThePrinterTopic) {
 
 TEST_F(MonthPrintoutTest, ThePrinterNotReadyAtEachWait) {
   const std::string page =
-      ExpectedPage(GenericCodes, false, false).Printout(2, 2026, 0, 28, program.Record);
+      ExpectedPage(GenericCodes, false, false).Printout(2, 2026, 0, 28, TextsOf(program.Record));
   struct Case {
     const char* what;
     std::deque<std::uint8_t> statuses;  // one per readiness check
@@ -248,7 +258,7 @@ TEST_F(MonthPrintoutTest, ThePrinterNotReadyAtEachWait) {
 
 TEST_F(MonthPrintoutTest, AKeyWhilePrintingOffersToAbort) {
   const std::string full =
-      ExpectedPage(GenericCodes, false, false).Printout(2, 2026, 0, 28, program.Record);
+      ExpectedPage(GenericCodes, false, false).Printout(2, 2026, 0, 28, TextsOf(program.Record));
   for (const char answer : {'Y', 'N'}) {
     SCOPED_TRACE(answer);
     FakeMachine fresh;

@@ -53,9 +53,10 @@ TEST(PrintFromCalendarTest, F3ThenReturnPutsTheShownMonthIntoTheLpt1File) {
   ASSERT_TRUE(StartUp(program));
   RunCalendarLoop(program);
 
-  MonthRecord november;
-  november.Line(5, 1) = "Guy Fawkes";
-  november.Line(5, 2) = "Bonfire at 7";
+  const DayText november = [](int day, int line) -> std::string {
+    if (day != 5) return "";
+    return line == 1 ? "Guy Fawkes" : line == 2 ? "Bonfire at 7" : "";
+  };
   ExpectedPage page(GenericCodes, false, false);
   // November 2026 begins on a Sunday and has 30 days.
   EXPECT_EQ(Contents("LPT1.PRN"), "\r\x1B@\r" +
