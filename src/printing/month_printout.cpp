@@ -30,7 +30,8 @@ constexpr int DoubleWidthOn = 1, DoubleWidthOff = 2, DoubleStrikeOn = 3, Emphasi
               EmphasizedOff = 10, DoubleStrikeOff = 11, InitialiseBeforePrompt = 12,
               InitialiseAfterPage = 13;
 
-using FixedLine = std::array<char, 2 + 6 * CellPitch + 10>;
+constexpr std::size_t PageWidth = 78;
+using FixedLine = std::array<char, PageWidth>;
 
 // Every fixed line of the page is a border character, seven cells of one fill character and the
 // six separators between them, and a closing border character.
@@ -62,6 +63,8 @@ constexpr std::string_view GenericDriverName = "IBMGRAPH.DRV";
 constexpr int GenericDriverIndent = 12;
 constexpr int OtherDriverIndent = 32;
 
+// In condensed print the credit's 42 characters take about 24 normal ones, so 27 blanks put it
+// in the middle of the footer; without condensed print it still ends inside the frame.
 constexpr std::string_view CreditLine =
     "TEMPORIA " TEMPORIA_VERSION " - Daily Appointment Calendar";
 constexpr int CreditIndent = 27;

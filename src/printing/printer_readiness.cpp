@@ -38,7 +38,8 @@ bool PrinterAnswersReady(Program& program) {
   return printer.Status() == PrinterReady;
 }
 
-// An extended key answers with its scan code, which the tests below take like any character.
+// An extended key answers with its scan code, which is then taken like a typed character: PgUp,
+// scan code 73, is an I.
 std::uint8_t ReadDialogKey(Program& program) {
   Console& console = program.console;
   std::uint8_t key = console.ReadKey();
@@ -49,8 +50,7 @@ std::uint8_t ReadDialogKey(Program& program) {
 }
 
 void EjectAbortedPage(Program& program) {
-  const std::uint8_t formFeed = FormFeed;
-  program.platform.printer.WriteDevice({&formFeed, 1});
+  program.platform.printer.WriteDevice({&FormFeed, 1});
   ShowPanel(program, EjectingPanel);
   program.console.Delay(EjectMs);
   WaitForPrinter(program, true);
