@@ -124,7 +124,7 @@ std::uint8_t Lpt1Printer::PrintCharacter(std::uint8_t character) {
   if (!Open()) return NotResponding;
   int error = 0;
   const Sent sent = Send({&character, 1}, PortStallLimitMs, error);
-  failed_ = sent != Sent::All;
+  trouble_ = sent == Sent::All ? 0 : sent == Sent::TimedOut ? PrinterTimeOut : NotResponding;
   if (sent == Sent::Failed) {
     Close();
     return NotResponding;
@@ -135,16 +135,16 @@ std::uint8_t Lpt1Printer::PrintCharacter(std::uint8_t character) {
 std::uint8_t Lpt1Printer::Initialise() {
   if (!IsCommand() && NamesDevice() && Open() && IsPrinterDevice()) {
     const unsigned long reset = kind_ == Kind::ParallelPort ? LPRESET : UsbSoftReset;
-    if (::ioctl(fd_, reset, 0) != 0) failed_ = true;
+    if (::ioctl(fd_, reset, 0) != 0) trouble_ = NotResponding;
   }
   return Status();
 }
 
 std::uint8_t Lpt1Printer::Status() {
-  if (IsCommand() && command_ > 0 && CommandEnded()) failed_ = true;
+  if (IsCommand() && command_ > 0 && CommandEnded()) trouble_ = NotResponding;
   if (!IsCommand() && NamesDevice() && !Open()) return NotResponding;
   const std::uint8_t status = IsPrinterDevice() && fd_ >= 0 ? DeviceStatus() : PrinterReady;
-  return failed_ ? status | NotResponding : status;
+  return status | trouble_;
 }
 
 void Lpt1Printer::WriteDevice(std::span<const std::uint8_t> bytes) {
@@ -153,11 +153,11 @@ void Lpt1Printer::WriteDevice(std::span<const std::uint8_t> bytes) {
   const Sent sent = Send(bytes, DeviceStallLimitMs, error);
   pageBegun_ = true;
   if (sent == Sent::All) {
-    failed_ = false;
+    trouble_ = 0;
     return;
   }
   const int code = sent == Sent::TimedOut ? DeviceWriteFault : WriteErrorNumber(error);
-  failed_ = true;
+  trouble_ = NotResponding;
   Close();
   throw RuntimeError(code);
 }
@@ -192,7 +192,7 @@ bool Lpt1Printer::NamesDevice() const {
 bool Lpt1Printer::Open() {
   if (fd_ >= 0) return true;
   if (IsCommand() ? !pageBegun_ && StartCommand() : OpenPath()) return true;
-  failed_ = true;
+  trouble_ = NotResponding;
   return false;
 }
 

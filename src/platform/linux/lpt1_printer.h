@@ -65,8 +65,8 @@ class Lpt1Printer : public PrinterPort {
   Kind kind_ = Kind::File;
   int fd_ = -1;
   pid_t command_ = -1;
-  bool failed_ = false;     // the last send or open went wrong
-  bool pageBegun_ = false;  // this printout has sent bytes to LPT1
+  std::uint8_t trouble_ = 0;  // status bits from the last open or send that went wrong
+  bool pageBegun_ = false;    // this printout has sent bytes to LPT1
 };
 
 }  // namespace temporia
