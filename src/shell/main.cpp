@@ -10,6 +10,7 @@
 #include "platform/linux/make_speaker.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/terminal.h"
+#include "platform/linux/virtual_printer.h"
 #include "platform/runtime_error.h"
 #include "shell/shell.h"
 
@@ -21,7 +22,10 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker) {
   using namespace temporia;
   SystemClock clock(terminal);
   const char* lpt1 = std::getenv("TEMPORIA_LPT1");
-  Lpt1Printer printer(lpt1 != nullptr ? lpt1 : "", [&terminal] { terminal.NoteActivity(); });
+  Lpt1Printer port(lpt1 != nullptr ? lpt1 : "", [&terminal] { terminal.NoteActivity(); });
+  // Unless the user named a destination, every printout is also saved as PDF pages.
+  VirtualPrinter virtualPrinter(port, {".", "LPT1", false});
+  PrinterPort& printer = lpt1 != nullptr ? static_cast<PrinterPort&>(port) : virtualPrinter;
   LinuxHostFiles files;
   Platform platform{terminal, terminal, speaker, clock, printer, files};
   Program program(platform);

@@ -40,6 +40,29 @@ TEST(Printing, F3AndReturnPutTheShownMonthIntoTheFileOfTemporiaLpt1) {
   EXPECT_FALSE(std::filesystem::exists(session.Directory() / "LPT1.PRN"));
 }
 
+TEST(Printing, WithoutASettingThePageGoesToLpt1PrnAndToAPdfBesideIt) {
+  TerminalSession session(Options());
+  StartOnTheCalendar(session);
+  for (int printout = 1; printout <= 2; ++printout) {
+    session.SendKeys(keys::F3);
+    ASSERT_TRUE(session.WaitForText(3, 24, "PRN Driver: IBMGRAPH.DRV"));
+    session.SendKeys(keys::Enter);
+    ASSERT_TRUE(session.WaitUntil([&] { return RowContains(session, 20, "Month  :"); },
+                                  "the calendar's legend after the printout", 10s));
+    ASSERT_TRUE(WaitForTheClockToTick(session));
+  }
+  session.SendKeys(keys::Esc);
+  EXPECT_EQ(session.WaitForExit(), 0);
+
+  const ExpectedPage page(GenericCodes, false, false);
+  const std::string printout = "\r\x1B@\r" + page.Page(12, 2026, 2, 31, NoNotes, "IBMGRAPH.DRV") +
+                               "\f\r" + page.Normal() + "\x1B@";
+  EXPECT_EQ(session.ReadFile("LPT1.PRN"), printout + printout);
+  for (const char* sheet : {"LPT1-0001.pdf", "LPT1-0002.pdf"})
+    EXPECT_EQ(session.ReadFile(sheet).substr(0, 5), "%PDF-") << sheet;
+  EXPECT_FALSE(std::filesystem::exists(session.Directory() / "LPT1-0003.pdf"));
+}
+
 TEST(Printing, APrinterDeviceThatIsNotThereIsNotResponding) {
   TerminalSession session(Options());
   session.SetEnvironment("TEMPORIA_LPT1", "/dev/temporia-e2e-no-printer");
