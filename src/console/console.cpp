@@ -11,7 +11,8 @@ constexpr std::size_t LineInputLimit = 126;
 constexpr char Blank = ' ';
 }  // namespace
 
-Console::Console(Platform& platform, const bool& soundOn) : platform_(platform), soundOn_(soundOn) {}
+Console::Console(Platform& platform, const bool& soundOn)
+    : platform_(platform), soundOn_(soundOn) {}
 
 void Console::SetWindow(int left, int top, int right, int bottom) {
   if (left < 1 || top < 1 || right > ScreenColumns || bottom > ScreenRows || left > right ||
@@ -91,11 +92,15 @@ void Console::Write(char character) {
       cursorColumn_ = left_;
       return;
     default:
-      PutCell(cursorColumn_, cursorRow_, character);
-      if (++cursorColumn_ > right_) {
-        cursorColumn_ = left_;
-        NewLine();
-      }
+      PutGlyph(character);
+  }
+}
+
+void Console::PutGlyph(char character) {
+  PutCell(cursorColumn_, cursorRow_, character);
+  if (++cursorColumn_ > right_) {
+    cursorColumn_ = left_;
+    NewLine();
   }
 }
 
@@ -103,12 +108,18 @@ void Console::Write(std::string_view text) {
   for (char c : text) Write(c);
 }
 
+void Console::WriteGlyphs(std::string_view text) {
+  for (char c : text) PutGlyph(c);
+}
+
 void Console::WriteLine(std::string_view text) {
   Write(text);
   Write("\r\n");
 }
 
-void Console::ShowCursor() { platform_.screen.PlaceCursor(cursorColumn_, cursorRow_); }
+void Console::ShowCursor() {
+  platform_.screen.PlaceCursor(cursorColumn_, cursorRow_);
+}
 
 bool Console::KeyPressed() {
   ShowCursor();

@@ -41,6 +41,9 @@ class Console {
   void Write(std::string_view text);
   // The text, then a line end (13, 10).
   void WriteLine(std::string_view text = {});
+  // Every character as its own glyph, control codes included: for text from files, which must
+  // neither move the cursor nor ring the bell.
+  void WriteGlyphs(std::string_view text);
 
   // Keyboard, delays and tones. The cursor the user sees follows the console's cursor.
   bool KeyPressed();
@@ -61,6 +64,7 @@ class Console {
 
  private:
   void PutCell(int column, int row, char character);
+  void PutGlyph(char character);
   void NewLine();
   void ScrollUp();
   void ShowCursor();
