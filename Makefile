@@ -14,10 +14,12 @@ deps:
 configure: deps
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-# Opens the calendar in a data directory of its own, outside the source tree.
+# Opens the calendar in a data directory of its own, outside the source tree. The help texts are
+# the program's, not the user's, so that directory always gets the newest HELP.TPR.
 run: all
 	@mkdir -p $(RUNDIR)
 	@cp -n data/* $(RUNDIR)/ 2>/dev/null || true
+	@cp data/HELP.TPR $(RUNDIR)/
 	@cd $(RUNDIR) && ../$(BUILD)/temporia
 
 test: all

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libncurses-dev
+  libsdl2-dev
   libgtest-dev
   libvterm-dev
   faketime

@@ -6,6 +6,7 @@
 #include "console/keys.h"
 #include "console/number_text.h"
 #include "console/primitives.h"
+#include "help/help_viewer.h"
 
 namespace temporia {
 
@@ -47,6 +48,7 @@ std::string ReadEntry(Program& program, int fg, int bg) {
       console.Write(static_cast<char>(c));
     } else {
       c = console.ReadKey();
+      if (c == ScanF1) ShowHelp(program, NewMonthTopic, program.HelpFg, program.HelpBg);
       WriteLabel(console, fg, bg);
     }
   }

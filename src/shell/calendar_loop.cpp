@@ -7,6 +7,7 @@
 #include "calendar/new_month_entry.h"
 #include "console/keys.h"
 #include "console/primitives.h"
+#include "help/help_viewer.h"
 #include "shell/shell.h"
 
 namespace temporia {
@@ -56,6 +57,11 @@ std::uint8_t WaitForKey(Program& program) {
   return program.console.ReadKey();
 }
 
+void ShowCalendarHelp(Program& program) {
+  ShowHelp(program, CalendarTopic, program.HelpFg, program.HelpBg);
+  program.console.SetForeground(program.PanelFg);
+  program.console.SetBackground(program.PanelBg);
+}
 void ToggleSound(Program& program) {
   program.SoundOn = !program.SoundOn;
 }
@@ -77,7 +83,8 @@ struct ExtendedKeyAction {
   void (*action)(Program&);
 };
 
-constexpr std::array<ExtendedKeyAction, 6> CalendarKeys = {{
+constexpr std::array<ExtendedKeyAction, 7> CalendarKeys = {{
+    {ScanF1, ShowCalendarHelp},
     {ScanF5, ToggleSound},
     {ScanF10, ShowProgramInfo},
     {ScanUp, NextYear},

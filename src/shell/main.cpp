@@ -1,11 +1,13 @@
 // TEMPORIA: start-up, the calendar until ESC, and the report of a runtime error after the
 // terminal has been given back.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <iostream>
 
 #include "platform/linux/host_files.h"
 #include "platform/linux/lpt1_printer.h"
-#include "platform/linux/silent_speaker.h"
+#include "platform/linux/make_speaker.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/terminal.h"
 #include "platform/runtime_error.h"
@@ -15,10 +17,9 @@ namespace {
 
 constexpr int SignalExitBase = 128;
 
-int RunProgram(temporia::Terminal& terminal) {
+int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker) {
   using namespace temporia;
   SystemClock clock(terminal);
-  SilentSpeaker speaker;
   Lpt1FilePrinter printer;
   LinuxHostFiles files;
   Platform platform{terminal, terminal, speaker, clock, printer, files};
@@ -39,9 +40,11 @@ int main(int argc, char**) {
     return 2;
   }
   try {
+    // Before the terminal is taken, so that a word about a bad setting stays readable.
+    const auto speaker = temporia::MakeSpeaker(std::getenv("TEMPORIA_SPEAKER"), std::cerr);
     temporia::Terminal terminal;
     try {
-      return RunProgram(terminal);
+      return RunProgram(terminal, *speaker);
     } catch (const temporia::RuntimeError& error) {
       terminal.Close();
       std::fprintf(stderr, "Runtime error %d\n", error.Code);
