@@ -34,4 +34,14 @@ struct MonthRecord {
 inline constexpr std::size_t MonthRecordSize = 3538;
 inline constexpr std::size_t DayCellSize = 114;
 
+using MonthRecordBytes = std::array<std::uint8_t, MonthRecordSize>;
+
+// Month 0, year 0, and every line of every day 18 blanks long.
+void ClearMonthRecord(MonthRecord& record);
+
+// The record in the note file's layout. Line bytes past a line's length go out as they stand.
+MonthRecordBytes EncodeMonthRecord(const MonthRecord& record);
+// A length byte above 18 (a damaged record) is read as 18, so no line reaches into the next.
+MonthRecord DecodeMonthRecord(const MonthRecordBytes& bytes);
+
 }  // namespace temporia

@@ -67,4 +67,11 @@ std::string TextFile::ReadText(std::size_t width) {
   return text;
 }
 
+std::optional<TextFile> OpenTextFile(HostFiles& files, std::string_view dosPath) {
+  int error = 0;
+  const std::unique_ptr<HostFile> file = files.Open(dosPath, FileMode::Read, error);
+  if (!file) return std::nullopt;
+  return TextFile(*file);
+}
+
 }  // namespace temporia

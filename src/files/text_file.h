@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,5 +38,8 @@ class TextFile {
   std::size_t position_ = 0;
   char lineEnd_;
 };
+
+// The file at dosPath read for text, or nothing when it cannot be opened.
+std::optional<TextFile> OpenTextFile(HostFiles& files, std::string_view dosPath);
 
 }  // namespace temporia

@@ -11,9 +11,10 @@
 namespace temporia {
 
 enum class FileMode {
-  Read,       // an existing file, for reading
-  ReadWrite,  // an existing file, for reading and writing
-  Create,     // a new empty file (an existing one is emptied), for reading and writing
+  Read,          // an existing file, for reading
+  ReadWrite,     // an existing file, for reading and writing
+  Create,        // a new empty file (an existing one is emptied), for reading and writing
+  OpenOrCreate,  // an existing file as it stands, else a new empty one, for reading and writing
 };
 
 // An open file. Every failure throws RuntimeError with the DOS error number.
@@ -24,9 +25,12 @@ class HostFile {
   virtual std::size_t Read(std::span<std::uint8_t> into) = 0;
   virtual void Write(std::span<const std::uint8_t> bytes) = 0;
   virtual void Seek(std::uint64_t offset) = 0;
+  // The length in bytes; the position stays where it is.
   virtual std::uint64_t Size() = 0;
   // Everything written so far is on the disk when this returns.
   virtual void Flush() = 0;
+  // An exclusive lock held until the file is closed. False when another process holds one.
+  virtual bool TryLock() = 0;
 };
 
 class HostFiles {

@@ -10,12 +10,11 @@
 #include "console/console.h"
 #include "console/short_string.h"
 #include "files/month_record.h"
+#include "files/note_file.h"
+#include "files/printer_driver_file.h"
 #include "platform/platform.h"
 
 namespace temporia {
-
-inline constexpr int PrinterCodeCount = 13;
-using PrinterCode = ShortString<30>;
 
 struct Program {
   explicit Program(Platform& machine) : platform(machine), console(machine, SoundOn) {}
@@ -49,7 +48,7 @@ struct Program {
   ShortString<3> SoundWord{"ON "};
   ShortString<12> DriverFileName{"IBMGRAPH.DRV"};
   ShortString<12> NoteFileName{"NOTEFILE.TPR"};
-  std::array<PrinterCode, PrinterCodeCount> PrinterCodes{};  // code k at index k - 1
+  PrinterCodeTable PrinterCodes{};
 
   bool MicroprintMode = false;
   bool InsertMode = true;
@@ -59,6 +58,20 @@ struct Program {
   int LastClockSecond = -1;  // none drawn yet
 
   MonthRecord Record;
+  NoteFileStore NoteFile;
 };
+
+// The month's record into Record, its number the result (F2, F3 and F6 on the calendar).
+inline std::int16_t LocateMonthRecord(Program& program, std::uint16_t month, std::uint16_t year,
+                                      int statusBackground) {
+  return program.NoteFile.LocateMonthRecord(program.Record, month, year, program.console,
+                                            statusBackground);
+}
+
+// Record back into the note file at recordNumber (the Notepad, after a change).
+inline void WriteMonthRecord(Program& program, std::int16_t recordNumber) {
+  program.NoteFile.WriteMonthRecord(program.Record, recordNumber, program.console, program.MainFg,
+                                    program.MainBg);
+}
 
 }  // namespace temporia

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "console/primitives.h"
+#include "files/config_file.h"
+#include "files/month_record.h"
 #include "shell/shell.h"
 
 namespace temporia {
@@ -10,6 +12,32 @@ namespace temporia {
 namespace {
 
 constexpr char Backslash = '\\';
+
+void TakeConfiguration(Program& program, const Configuration& read) {
+  program.PanelFg = read.PanelFg;
+  program.PanelBg = read.PanelBg;
+  program.NotepadFg = read.NotepadFg;
+  program.NotepadBg = read.NotepadBg;
+  program.DayNotesFg = read.DayNotesFg;
+  program.DayNotesBg = read.DayNotesBg;
+  program.MainFg = read.MainFg;
+  program.MainBg = read.MainBg;
+  program.HelpFg = read.HelpFg;
+  program.HelpBg = read.HelpBg;
+  program.PrinterFont = read.PrinterFont;
+  program.DataPath = read.DataPath;
+  program.SoundWord = read.SoundWord;
+  program.DriverFileName = read.DriverFileName;
+}
+
+// False when the user gave up at the missing-file dialog.
+bool ReadConfigFile(Program& program) {
+  std::optional<TextFile> setupText =
+      OpenConfigFile(program.console, program.platform.files, "CONFIG.TPR");
+  if (!setupText) return false;
+  TakeConfiguration(program, ReadConfiguration(*setupText));
+  return true;
+}
 
 void ApplySettings(Program& program) {
   std::string path = program.DataPath.Str();
@@ -40,9 +68,11 @@ void DrawMainScreen(Program& program) {
   DrawTitleBox(program);
 }
 
+// A Linux directory written with a closing slash is closed already.
 void EndDataPathWithBackslash(Program& program) {
   const std::string_view path = program.DataPath;
-  if (path.empty() || path.back() != Backslash) program.DataPath = std::string(path) + Backslash;
+  if (path.empty() || (path.back() != Backslash && path.back() != '/'))
+    program.DataPath = std::string(path) + Backslash;
 }
 
 void TakeTodaysDate(Program& program) {
@@ -62,10 +92,16 @@ bool StartUp(Program& program) {
   program.NoteFileName = "NOTEFILE.TPR";
   console.Snapshot('S', 0);
   SetCursorVisible(console, false);
+  if (!ReadConfigFile(program)) return false;
+  LoadPrinterCodes(console, program.platform.files, program.DriverFileName, program.PrinterCodes);
   ApplySettings(program);
   DeriveTodayColours(program);
   DrawMainScreen(program);
+  ClearMonthRecord(program.Record);
   EndDataPathWithBackslash(program);
+  if (!program.NoteFile.OpenNoteFile(console, program.platform.files, program.DataPath,
+                                     program.NoteFileName, program.MainFg, program.MainBg))
+    return false;
   TakeTodaysDate(program);
   program.LastKey = ' ';
   return true;
@@ -82,6 +118,7 @@ void DrawTitleBox(Program& program) {
 
 void ExitProgram(Program& program) {
   Console& console = program.console;
+  program.NoteFile.Close();
   SetCursorVisible(console, true);
   console.SetForeground(14);
   console.SetBackground(1);

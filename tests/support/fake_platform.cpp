@@ -1,6 +1,8 @@
 #include "support/fake_platform.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace temporia::testing {
@@ -131,6 +133,7 @@ FakeMachine::FakeMachine() : previousDirectory_(std::filesystem::current_path())
   clock.Set(2026, 12, 22, 4, 12, 9);
   std::string pattern = (std::filesystem::temp_directory_path() / "temporia-test-XXXXXX").string();
   directory_ = ::mkdtemp(pattern.data());
+  std::filesystem::copy(std::filesystem::path(TEMPORIA_SOURCE_DIR) / "data", directory_);
   std::filesystem::current_path(directory_);
 }
 
@@ -138,6 +141,16 @@ FakeMachine::~FakeMachine() {
   std::filesystem::current_path(previousDirectory_);
   std::error_code ignored;
   std::filesystem::remove_all(directory_, ignored);
+}
+
+std::string FakeMachine::FileBytes(const std::filesystem::path& name) const {
+  std::ifstream file(directory_ / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void FakeMachine::WriteFile(const std::filesystem::path& name, std::string_view bytes) const {
+  std::ofstream(directory_ / name, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace temporia::testing

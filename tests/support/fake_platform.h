@@ -1,6 +1,7 @@
 // The machine as a test wants it: a page to read, scripted keys, a virtual clock that moves only
 // when the program waits, recorded tones and bells, a printer with scripted status bytes, and a
-// fresh temporary current directory for files.
+// fresh temporary current directory for files, holding the shipped files of data/ as the
+// directory of `make run` does.
 #pragma once
 
 #include <chrono>
@@ -142,11 +143,14 @@ class FakeMachine {
   FakeKeyboard keyboard{clock};
   FakeSpeaker speaker{clock};
   FakePrinter printer;
-  LinuxHostFiles files;
+  LinuxHostFiles files{DriveDirectories{}};  // no drive letters, whatever the host has set
   Platform platform{screen, keyboard, speaker, clock, printer, files};
 
   // The temporary current directory of the test.
   const std::filesystem::path& Directory() const { return directory_; }
+  // The whole of a file in it (empty when there is none), and a file written there.
+  std::string FileBytes(const std::filesystem::path& name) const;
+  void WriteFile(const std::filesystem::path& name, std::string_view bytes) const;
 
  private:
   std::filesystem::path previousDirectory_;

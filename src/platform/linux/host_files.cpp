@@ -1,11 +1,16 @@
 #include "platform/linux/host_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <string>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "platform/runtime_error.h"
 
@@ -13,31 +18,49 @@ namespace temporia {
 
 namespace {
 
+namespace fs = std::filesystem;
+
+constexpr int FileNotFound = 2, PathNotFound = 3, TooManyOpenFiles = 4, AccessDenied = 5;
+constexpr int DiskReadError = 100, DiskWriteError = 101;
+
+struct ErrorNumber {
+  int host;
+  int dos;
+};
+
+// Whatever else the host refuses (permissions, a read-only file system, a directory where a file
+// was named) DOS would have called access denied.
+constexpr std::array<ErrorNumber, 9> DosErrors = {{
+    {ENOENT, FileNotFound},
+    {ENOTDIR, PathNotFound},
+    {ENAMETOOLONG, PathNotFound},
+    {ELOOP, PathNotFound},
+    {EMFILE, TooManyOpenFiles},
+    {ENFILE, TooManyOpenFiles},
+    {ENOSPC, DiskWriteError},
+    {EDQUOT, DiskWriteError},
+    {EFBIG, DiskWriteError},
+}};
+
 int DosErrorOf(int hostError) {
-  switch (hostError) {
-    case ENOENT:
-      return 2;
-    case ENOTDIR:
-      return 3;
-    case ENOSPC:
-    case EDQUOT:
-      return 101;
-    default:
-      return 5;
-  }
+  for (const auto& [host, dos] : DosErrors)
+    if (host == hostError) return dos;
+  return AccessDenied;
 }
 
 class PosixFile : public HostFile {
  public:
   explicit PosixFile(int fd) : fd_(fd) {}
   ~PosixFile() override { ::close(fd_); }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
 
   std::size_t Read(std::span<std::uint8_t> into) override {
     std::size_t done = 0;
     while (done < into.size()) {
       const ssize_t n = ::read(fd_, into.data() + done, into.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw RuntimeError(DosErrorOf(errno));
+      if (n < 0) throw RuntimeError(DiskReadError);
       if (n == 0) break;
       done += static_cast<std::size_t>(n);
     }
@@ -49,7 +72,7 @@ class PosixFile : public HostFile {
     while (done < bytes.size()) {
       const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw RuntimeError(DosErrorOf(errno));
+      if (n < 0) throw RuntimeError(DiskWriteError);
       done += static_cast<std::size_t>(n);
     }
   }
@@ -60,24 +83,35 @@ class PosixFile : public HostFile {
   }
 
   std::uint64_t Size() override {
-    const off_t end = ::lseek(fd_, 0, SEEK_END);
-    if (end < 0) throw RuntimeError(DosErrorOf(errno));
-    return static_cast<std::uint64_t>(end);
+    struct stat status {};
+    if (::fstat(fd_, &status) < 0) throw RuntimeError(DosErrorOf(errno));
+    return static_cast<std::uint64_t>(status.st_size);
   }
 
   void Flush() override {
-    if (::fsync(fd_) < 0 && errno != EINVAL) throw RuntimeError(DosErrorOf(errno));
+    if (::fsync(fd_) < 0 && errno != EINVAL) throw RuntimeError(DiskWriteError);
   }
+
+  bool TryLock() override {
+    while (::flock(fd_, LOCK_EX | LOCK_NB) < 0) {
+      if (errno == EINTR) continue;
+      // A file system that keeps no locks cannot tell us of another user; the file is then used
+      // unlocked, as it always was on DOS.
+      return errno != EWOULDBLOCK;
+    }
+    return true;
+  }
+
+  bool IsRegular() const {
+    struct stat status {};
+    return ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
+  }
+
+  void ClearNonBlocking() const { ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK); }
 
  private:
   int fd_;
 };
-
-std::string HostPath(std::string_view dosPath) {
-  std::string path(dosPath);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
-}
 
 int OpenFlags(FileMode mode) {
   switch (mode) {
@@ -87,21 +121,108 @@ int OpenFlags(FileMode mode) {
       return O_RDWR;
     case FileMode::Create:
       return O_RDWR | O_CREAT | O_TRUNC;
+    case FileMode::OpenOrCreate:
+      return O_RDWR | O_CREAT;
   }
   return O_RDONLY;
 }
 
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+char Upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool IsDriveLetter(char c) {
+  return Upper(c) >= 'A' && Upper(c) <= 'Z';
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return Upper(x) == Upper(y); });
+}
+
+std::vector<std::string_view> Components(std::string_view path) {
+  std::vector<std::string_view> names;
+  while (!path.empty()) {
+    const auto end = std::find_if(path.begin(), path.end(), IsSeparator);
+    const auto length = static_cast<std::size_t>(end - path.begin());
+    if (length > 0) names.push_back(path.substr(0, length));
+    path.remove_prefix(std::min(length + 1, path.size()));
+  }
+  return names;
+}
+
+// The name under which directory holds name: the name itself when it is there, else the first in
+// sorted order of the entries that differ from it only in case.
+std::optional<std::string> EntryFor(const fs::path& directory, std::string_view name) {
+  std::error_code error;
+  if (fs::exists(fs::symlink_status(directory / name, error))) return std::string(name);
+  std::optional<std::string> found;
+  for (fs::directory_iterator it(directory, error); !error && it != fs::directory_iterator();
+       it.increment(error)) {
+    const std::string candidate = it->path().filename().string();
+    if (SameIgnoringCase(candidate, name) && (!found || candidate < *found)) found = candidate;
+  }
+  return found;
+}
+
 }  // namespace
+
+DriveDirectories DrivesFromEnvironment() {
+  DriveDirectories drives;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::string setting = std::string("TEMPORIA_DRIVE_") + letter;
+    if (const char* directory = std::getenv(setting.c_str()))
+      drives[static_cast<std::size_t>(letter - 'A')] = directory;
+  }
+  return drives;
+}
+
+LinuxHostFiles::HostPath LinuxHostFiles::Resolve(std::string_view dosPath) const {
+  // A NUL would end the host's name early and open another file than the one named.
+  if (dosPath.find('\0') != std::string_view::npos) return {{}, PathNotFound};
+  fs::path at = ".";
+  if (dosPath.size() >= 2 && dosPath[1] == ':' && IsDriveLetter(dosPath[0])) {
+    const std::string& root = drives_[static_cast<std::size_t>(Upper(dosPath[0]) - 'A')];
+    if (root.empty()) return {{}, PathNotFound};
+    at = root;
+    dosPath.remove_prefix(2);
+  } else if (!dosPath.empty() && IsSeparator(dosPath.front())) {
+    at = "/";
+  }
+  const std::vector<std::string_view> names = Components(dosPath);
+  if (names.empty() || IsSeparator(dosPath.back())) return {{}, PathNotFound};
+  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+    const std::optional<std::string> directory = EntryFor(at, names[i]);
+    if (!directory) return {{}, PathNotFound};
+    at /= *directory;
+  }
+  // A file that is not there yet is created under the name the program gives it.
+  at /= EntryFor(at, names.back()).value_or(std::string(names.back()));
+  return {at.string(), 0};
+}
 
 std::unique_ptr<HostFile> LinuxHostFiles::Open(std::string_view dosPath, FileMode mode,
                                                int& error) {
-  const int fd = ::open(HostPath(dosPath).c_str(), OpenFlags(mode) | O_CLOEXEC, 0644);
+  const HostPath host = Resolve(dosPath);
+  error = host.error;
+  if (error != 0) return nullptr;
+  // Without O_NONBLOCK a FIFO named here would hang the open; only regular files are taken.
+  const int fd = ::open(host.path.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) {
     error = DosErrorOf(errno);
     return nullptr;
   }
-  error = 0;
-  return std::make_unique<PosixFile>(fd);
+  auto file = std::make_unique<PosixFile>(fd);
+  if (!file->IsRegular()) {
+    error = AccessDenied;
+    return nullptr;
+  }
+  file->ClearNonBlocking();
+  return file;
 }
 
 }  // namespace temporia

@@ -1,13 +1,38 @@
-// DOS file names on the Linux file system.
+// DOS file names on the Linux file system. Backslash and slash both separate; every name is
+// matched without regard to case, as DOS does, so NOTEFILE.TPR finds notefile.tpr and an
+// upper-cased /HOME/ANN/NOTES finds /home/ann/notes. A path that starts with a separator starts
+// at the host's root. A drive letter ("C:\TEMPORIA") stands for the host directory of its
+// TEMPORIA_DRIVE_<letter> setting; a letter without one is path not found.
 #pragma once
+
+#include <array>
+#include <string>
 
 #include "platform/host_files.h"
 
 namespace temporia {
 
+// The host directory of each drive A to Z; empty for a drive that is not there.
+using DriveDirectories = std::array<std::string, 26>;
+
+// TEMPORIA_DRIVE_A to TEMPORIA_DRIVE_Z from the environment.
+DriveDirectories DrivesFromEnvironment();
+
 class LinuxHostFiles : public HostFiles {
  public:
+  LinuxHostFiles() : LinuxHostFiles(DrivesFromEnvironment()) {}
+  explicit LinuxHostFiles(DriveDirectories drives) : drives_(std::move(drives)) {}
+
   std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) override;
+
+ private:
+  struct HostPath {
+    std::string path;
+    int error;  // 0 when path is usable
+  };
+  HostPath Resolve(std::string_view dosPath) const;
+
+  DriveDirectories drives_;
 };
 
 }  // namespace temporia

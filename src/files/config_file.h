@@ -1,0 +1,38 @@
+// CONFIG.TPR, the user's settings: fourteen text lines, ten colour numbers, then the printer
+// font, the note file's directory, the sound word and the printer driver file's name. Read once
+// at start-up; the program writes it only as the generic file, when the user asks for one.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/short_string.h"
+#include "files/text_file.h"
+#include "platform/host_files.h"
+
+namespace temporia {
+
+struct Configuration {
+  std::int16_t PanelFg = 0, PanelBg = 0;
+  std::int16_t NotepadFg = 0, NotepadBg = 0;
+  std::int16_t DayNotesFg = 0, DayNotesBg = 0;
+  std::int16_t MainFg = 0, MainBg = 0;
+  std::int16_t HelpFg = 0, HelpBg = 0;
+  ShortString<10> PrinterFont;
+  ShortString<30> DataPath;
+  ShortString<3> SoundWord;
+  ShortString<12> DriverFileName;
+};
+
+// The file as SetupText at its first line. When it cannot be opened, the missing-file dialog
+// asks for a directory to look in, writes the generic file on RETURN, or gives up on an answer
+// that starts with Q: then nothing is returned.
+std::optional<TextFile> OpenConfigFile(Console& console, HostFiles& files, std::string_view name);
+
+// The fourteen lines in their order. A line that is not a number where a colour belongs ends the
+// program with runtime error 106; lines past the end of the file read as 0 or empty.
+Configuration ReadConfiguration(TextFile& setupText);
+
+}  // namespace temporia

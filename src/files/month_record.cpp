@@ -1,0 +1,68 @@
+#include "files/month_record.h"
+
+#include <algorithm>
+
+namespace temporia {
+
+namespace {
+
+constexpr std::size_t DaysOffset = 4;
+constexpr std::size_t LineWidth = sizeof(NoteLine::Chars);
+constexpr std::size_t LineSize = 1 + LineWidth;
+
+void PutWord(MonthRecordBytes& bytes, std::size_t offset, std::uint16_t value) {
+  bytes[offset] = static_cast<std::uint8_t>(value & 0xFF);
+  bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+std::uint16_t GetWord(const MonthRecordBytes& bytes, std::size_t offset) {
+  return static_cast<std::uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+}
+
+// Byte offset of line l (1-6) of day d (1-31) inside the record.
+constexpr std::size_t LineOffset(int day, int line) {
+  return DaysOffset + DayCellSize * static_cast<std::size_t>(day - 1) +
+         LineSize * static_cast<std::size_t>(line - 1);
+}
+
+static_assert(LineSize * LinesPerDay == DayCellSize);
+static_assert(LineOffset(DaysPerRecord, LinesPerDay) + LineSize == MonthRecordSize);
+
+}  // namespace
+
+void ClearMonthRecord(MonthRecord& record) {
+  record.Month = 0;
+  record.Year = 0;
+  for (DayCell& day : record.Days)
+    for (NoteLine& line : day.Lines) line = std::string(LineWidth, ' ');
+}
+
+MonthRecordBytes EncodeMonthRecord(const MonthRecord& record) {
+  MonthRecordBytes bytes{};
+  PutWord(bytes, 0, record.Month);
+  PutWord(bytes, 2, record.Year);
+  for (int day = 1; day <= DaysPerRecord; ++day)
+    for (int l = 1; l <= LinesPerDay; ++l) {
+      const NoteLine& line = record.Line(day, l);
+      const std::size_t offset = LineOffset(day, l);
+      bytes[offset] = line.Length;
+      std::copy(line.Chars.begin(), line.Chars.end(), bytes.begin() + offset + 1);
+    }
+  return bytes;
+}
+
+MonthRecord DecodeMonthRecord(const MonthRecordBytes& bytes) {
+  MonthRecord record;
+  record.Month = GetWord(bytes, 0);
+  record.Year = GetWord(bytes, 2);
+  for (int day = 1; day <= DaysPerRecord; ++day)
+    for (int l = 1; l <= LinesPerDay; ++l) {
+      NoteLine& line = record.Line(day, l);
+      const std::size_t offset = LineOffset(day, l);
+      line.Length = static_cast<std::uint8_t>(std::min<std::size_t>(bytes[offset], LineWidth));
+      std::copy_n(bytes.begin() + offset + 1, LineWidth, line.Chars.begin());
+    }
+  return record;
+}
+
+}  // namespace temporia

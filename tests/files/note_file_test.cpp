@@ -1,0 +1,216 @@
+#include "files/note_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "console/primitives.h"
+#include "platform/runtime_error.h"
+#include "support/program_test.h"
+
+namespace temporia::testing {
+namespace {
+
+std::string RecordBytes(std::uint16_t month, std::uint16_t year, std::string_view title) {
+  MonthRecord record;
+  ClearMonthRecord(record);
+  record.Month = month;
+  record.Year = year;
+  record.Line(1, 1) = title;
+  const MonthRecordBytes bytes = EncodeMonthRecord(record);
+  return {bytes.begin(), bytes.end()};
+}
+
+// Months of five records: record 3 repeats the month of record 1.
+std::string FiveRecords() {
+  return RecordBytes(1, 1991, "one") + RecordBytes(2, 1991, "two") + RecordBytes(3, 1991, "three") +
+         RecordBytes(2, 1991, "again") + RecordBytes(12, 2026, "xmas");
+}
+
+// Passes opens for reading through and refuses every other, as a host does with a read-only file.
+class ReadOnlyFiles : public HostFiles {
+ public:
+  explicit ReadOnlyFiles(HostFiles& files) : files_(files) {}
+  std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) override {
+    if (mode == FileMode::Read) return files_.Open(dosPath, mode, error);
+    error = 5;
+    return nullptr;
+  }
+
+ private:
+  HostFiles& files_;
+};
+
+class NoteFileTest : public ProgramTest {
+ protected:
+  bool Open(std::string_view directory = ".\\") {
+    return store.OpenNoteFile(console, machine.files, directory, "NOTEFILE.TPR", 0, 7);
+  }
+  std::int16_t Locate(std::uint16_t month, std::uint16_t year) {
+    return store.LocateMonthRecord(program.Record, month, year, console, 7);
+  }
+  std::string NoteFile() { return machine.FileBytes("NOTEFILE.TPR"); }
+
+  NoteFileStore store;
+};
+
+TEST_F(NoteFileTest, AMissingNoteFileIsCreatedEmptyAndAnExistingOneOpensUnchanged) {
+  ASSERT_TRUE(Open());
+  EXPECT_TRUE(std::filesystem::exists(machine.Directory() / "NOTEFILE.TPR"));
+  EXPECT_EQ(NoteFile(), "");
+  EXPECT_EQ(Text(40, 24, 12), "New File ...");
+  EXPECT_EQ(Attribute(40, 24), Colours(0, 7));
+  store.Close();
+
+  FakeMachine other;
+  other.WriteFile("notefile.tpr", FiveRecords());
+  Program p(other.platform);
+  NoteFileStore existing;
+  ASSERT_TRUE(existing.OpenNoteFile(p.console, other.files, ".", "NOTEFILE.TPR", 0, 7));
+  EXPECT_EQ(TextAt(other.screen.Page(), 40, 24, 12), std::string(12, ' '));
+  EXPECT_TRUE(other.FileBytes("notefile.tpr") == FiveRecords());
+  EXPECT_EQ(existing.LocateMonthRecord(p.Record, 12, 2026, p.console, 7), 4);
+}
+
+TEST_F(NoteFileTest, LookupsFindTheFirstRecordOfTheMonthOrPrepareOnePastTheLast) {
+  struct Case {
+    std::uint16_t month, year;
+    std::int16_t number;
+    const char* title;
+  };
+  machine.WriteFile("NOTEFILE.TPR", FiveRecords());
+  ASSERT_TRUE(Open());
+  for (const Case& c :
+       {Case{3, 1991, 2, "three"}, Case{2, 1991, 1, "two"}, Case{12, 2026, 4, "xmas"},
+        Case{12, 1991, 5, "                  "}, Case{1, 2026, 5, "                  "}}) {
+    ShowStatus(console, "busy", 0, 7);
+    EXPECT_EQ(Locate(c.month, c.year), c.number) << c.month << "/" << c.year;
+    EXPECT_EQ(program.Record.Month, c.month);
+    EXPECT_EQ(program.Record.Year, c.year);
+    EXPECT_EQ(program.Record.Line(1, 1).View(), c.title);
+    EXPECT_EQ(program.Record.Line(31, 6).View(), std::string(18, ' '));
+    EXPECT_EQ(Text(40, 24, 4), c.number == 5 ? "    " : "busy");
+  }
+  EXPECT_TRUE(NoteFile() == FiveRecords());
+}
+
+TEST_F(NoteFileTest, AnEmptyNoteFileHasNoRecords) {
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(Locate(7, 2026), 0);
+  EXPECT_EQ(program.Record.Month, 7);
+  EXPECT_EQ(program.Record.Line(1, 1).View(), std::string(18, ' '));
+}
+
+TEST_F(NoteFileTest, WritesOverwriteTheirRecordInPlaceOrAppend) {
+  machine.WriteFile("NOTEFILE.TPR", FiveRecords());
+  ASSERT_TRUE(Open());
+  ASSERT_EQ(Locate(3, 1991), 2);
+  program.Record.Line(1, 1) = "changed";
+  store.WriteMonthRecord(program.Record, 2, console, 0, 7);
+  EXPECT_EQ(Text(40, 24, 21), "Writing NoteFile ... ");
+  std::string expected = FiveRecords().replace(7076, 3538, RecordBytes(3, 1991, "changed"));
+  EXPECT_TRUE(NoteFile() == expected);
+
+  ASSERT_EQ(Locate(8, 2027), 5);
+  store.WriteMonthRecord(program.Record, 5, console, 0, 7);
+  EXPECT_TRUE(NoteFile() == expected + RecordBytes(8, 2027, std::string(18, ' ')));
+  EXPECT_EQ(NoteFile().size(), 21228u);
+  EXPECT_EQ(Locate(8, 2027), 5);
+}
+
+TEST_F(NoteFileTest, ALookupThatReachesAPartRecordIsRuntimeError100AndWritesNothing) {
+  const std::string truncated = FiveRecords().substr(0, 2 * 3538 + 100);
+  machine.WriteFile("NOTEFILE.TPR", truncated);
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(Locate(2, 1991), 1);
+  try {
+    Locate(3, 1991);
+    ADD_FAILURE() << "the part record was read as a whole one";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.Code, 100);
+  }
+  EXPECT_TRUE(NoteFile() == truncated);
+}
+
+// The cases a user meets: a directory that is not there, a note file the host will not let us
+// write, a note file another TEMPORIA has open.
+struct UnusableCase {
+  const char* name;
+  std::string directory;
+  bool readOnly, heldByAnother;
+  std::array<std::string, 3> lines;
+};
+
+class UnusableNoteFile : public ::testing::TestWithParam<UnusableCase> {
+ protected:
+  // OpenNoteFile on a fresh machine whose note file holds one record; keys as scripted.
+  bool Open(std::string_view keys) {
+    machine.WriteFile("NOTEFILE.TPR", RecordBytes(1, 1991, "kept"));
+    machine.keyboard.Type(keys);
+    int error = 0;
+    other = machine.files.Open("NOTEFILE.TPR", FileMode::ReadWrite, error);
+    if (GetParam().heldByAnother && !other->TryLock()) ADD_FAILURE() << "no lock for the other";
+    ReadOnlyFiles readOnly(machine.files);
+    HostFiles& files = GetParam().readOnly ? readOnly : static_cast<HostFiles&>(machine.files);
+    return store.OpenNoteFile(program.console, files, GetParam().directory, "NOTEFILE.TPR", 0, 7);
+  }
+  std::string Text(int column, int row, std::size_t length) {
+    return TextAt(machine.screen.Page(), column, row, static_cast<int>(length));
+  }
+
+  FakeMachine machine;
+  Program program{machine.platform};
+  std::unique_ptr<HostFile> other;
+  NoteFileStore store;
+};
+
+TEST_P(UnusableNoteFile, IsExplainedInAWindowThatStaysUntilAKey) {
+  EXPECT_THROW(Open(""), ScriptRanDry);
+  EXPECT_EQ(Text(10, 10, 1), "\xC9");
+  EXPECT_EQ(Text(74, 15, 1), "\xBC");
+  EXPECT_EQ(AttributeAt(machine.screen.Page(), 12, 11), Colours(15, 3));
+  for (int row = 0; row < 3; ++row) {
+    const std::string& line = GetParam().lines[static_cast<std::size_t>(row)];
+    EXPECT_EQ(Text(12, 11 + row, line.size()), line);
+  }
+  EXPECT_EQ(machine.screen.bells, 1);
+}
+
+TEST_P(UnusableNoteFile, EndsAfterTheKeyWithTheFileUntouchedAndTheScreenBack) {
+  EXPECT_FALSE(Open("x"));
+  EXPECT_TRUE(machine.FileBytes("NOTEFILE.TPR") == RecordBytes(1, 1991, "kept"));
+  for (int row = 10; row <= 15; ++row) EXPECT_EQ(Text(1, row, 80), std::string(80, ' '));
+}
+
+std::array<std::string, 3> CannotOpen(const std::string& directory) {
+  return {"Couldn't find the notefile in " + directory,
+          "Unable to create " + directory + "NOTEFILE.TPR",
+          "Check directory specification in TEMPSET.EXE"};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnusableNoteFile,
+    ::testing::Values(UnusableCase{"MissingDirectory", "NODIR\\", false, false,
+                                   CannotOpen("NODIR\\")},
+                      UnusableCase{"ReadOnly", ".\\", true, false, CannotOpen(".\\")},
+                      UnusableCase{"HeldByAnother",
+                                   ".\\",
+                                   false,
+                                   true,
+                                   {"The notefile in .\\", "is in use by another TEMPORIA.",
+                                    "Leave that one first, then start this one again."}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(NoteFileTest, TheErrorWindowShowsAllThreeLinesForTheLongestDirectory) {
+  const std::string directory = "C:\\A-DIRECTORY-OF-THIRTY-CHARS";
+  ASSERT_EQ(directory.size(), 30u);
+  EXPECT_THROW(store.OpenNoteFile(console, machine.files, directory, "NOTEFILE.TPR", 0, 7),
+               ScriptRanDry);
+  EXPECT_EQ(Text(12, 11, 61), "Couldn't find the notefile in " + directory + " ");
+  EXPECT_EQ(Text(12, 12, 61), "Unable to create " + directory + "NOTEFILE.TPR  ");
+  EXPECT_EQ(Text(12, 13, 44), "Check directory specification in TEMPSET.EXE");
+}
+
+}  // namespace
+}  // namespace temporia::testing

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/runtime_error.h"
+#include "shell/shell.h"
+#include "support/program_test.h"
+
+namespace temporia::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Shipped(const char* name) {
+  std::ifstream file(fs::path(TEMPORIA_SOURCE_DIR) / "data" / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// CONFIG.TPR with the generic colours but for the panel, and the four texts given.
+std::string ConfigFile(int panelFg, int panelBg, const std::string& font, const std::string& path,
+                       const std::string& sound) {
+  return std::to_string(panelFg) + "\r\n" + std::to_string(panelBg) +
+         "\r\n15\r\n10\r\n15\r\n9\r\n0\r\n15\r\n0\r\n15\r\n" + font + "\r\n" + path + "\r\n" +
+         sound + "\r\nIBMGRAPH.DRV\r\n";
+}
+
+class StartUpTest : public ProgramTest {
+ protected:
+  bool NoteFileExists() { return fs::exists(machine.Directory() / "NOTEFILE.TPR"); }
+};
+
+TEST_F(StartUpTest, InAnEmptyDirectoryReturnAtBothDialogsWritesTheGenericFiles) {
+  fs::remove(machine.Directory() / "CONFIG.TPR");
+  fs::remove(machine.Directory() / "IBMGRAPH.DRV");
+  machine.keyboard.Type("\r\r");
+  ASSERT_TRUE(StartUp(program));
+  EXPECT_EQ(machine.FileBytes("CONFIG.TPR"), Shipped("CONFIG.TPR"));
+  EXPECT_EQ(machine.FileBytes("IBMGRAPH.DRV"), Shipped("IBMGRAPH.DRV"));
+  EXPECT_TRUE(NoteFileExists());
+  EXPECT_EQ(machine.FileBytes("NOTEFILE.TPR"), "");
+  EXPECT_EQ(machine.screen.bells, 2);
+  EXPECT_EQ(Text(19, 3, 37), "TEMPORIA - Daily Appointment Calendar");
+  EXPECT_EQ(Text(40, 24, 12), "New File ...");
+  EXPECT_EQ(program.PrinterCodes[11].View(), "\x1B@");
+  EXPECT_EQ(program.DataPath.View(), ".\\");
+}
+
+TEST_F(StartUpTest, QAtTheConfigurationDialogEndsAtOnceLeavingItOnTheScreen) {
+  fs::remove(machine.Directory() / "CONFIG.TPR");
+  machine.keyboard.Type("q\r");
+  EXPECT_FALSE(StartUp(program));
+  EXPECT_EQ(Text(1, 1, 31), "Can't find the file: CONFIG.TPR");
+  EXPECT_EQ(machine.screen.cursorStart, 32);
+  EXPECT_FALSE(fs::exists(machine.Directory() / "CONFIG.TPR"));
+  EXPECT_FALSE(NoteFileExists());
+}
+
+TEST_F(StartUpTest, QAtTheDriverDialogGoesOnWithoutPrinterCodes) {
+  fs::remove(machine.Directory() / "IBMGRAPH.DRV");
+  machine.keyboard.Type("q\r");
+  ASSERT_TRUE(StartUp(program));
+  for (const PrinterCode& code : program.PrinterCodes) EXPECT_TRUE(code.Empty());
+  EXPECT_EQ(Text(19, 3, 37), "TEMPORIA - Daily Appointment Calendar");
+  EXPECT_TRUE(NoteFileExists());
+}
+
+TEST_F(StartUpTest, TheSettingsTakeEffectAsRead) {
+  struct Case {
+    std::string font, path, sound;
+    const char* dataPath;
+    const char* noteFile;  // where it was created
+    bool soundOn, micro;
+  };
+  const std::string thirty = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
+  for (const Case& c : {
+           Case{"Microprint more", "notes", "OFF", "NOTES\\", "Notes/NOTEFILE.TPR", false, true},
+           Case{"microprint", "Notes/", "Off", "NOTES/", "Notes/NOTEFILE.TPR", true, false},
+           Case{"Condensed", thirty, "OFFICE", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123",
+                "abcdefghijklmnopqrstuvwxyz0123/NOTEFILE.TPR", false, false},
+       }) {
+    FakeMachine fresh;
+    fs::create_directory(fresh.Directory() / "Notes");
+    fs::create_directory(fresh.Directory() / "abcdefghijklmnopqrstuvwxyz0123");
+    fresh.WriteFile("CONFIG.TPR", ConfigFile(14, 9, c.font, c.path, c.sound));
+    Program p(fresh.platform);
+    ASSERT_TRUE(StartUp(p)) << c.path;
+    EXPECT_EQ(p.DataPath.View(), c.dataPath);
+    EXPECT_TRUE(fs::exists(fresh.Directory() / c.noteFile)) << c.noteFile;
+    EXPECT_EQ(p.SoundOn, c.soundOn) << c.sound;
+    EXPECT_EQ(p.MicroprintMode, c.micro) << c.font;
+    EXPECT_EQ(p.TodayFg, 1);
+    EXPECT_EQ(p.TodayBg, 14);
+  }
+}
+
+TEST_F(StartUpTest, AColourLineThatIsNotANumberIsRuntimeError106) {
+  machine.WriteFile("CONFIG.TPR", "15\r\nred\r\n");
+  try {
+    StartUp(program);
+    ADD_FAILURE() << "a colour name was read as a number";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.Code, 106);
+  }
+  EXPECT_FALSE(NoteFileExists());
+}
+
+TEST_F(StartUpTest, ANoteFileInUseEndsTheStartAndExitGivesTheLockBack) {
+  int error = 0;
+  auto other = machine.files.Open("NOTEFILE.TPR", FileMode::OpenOrCreate, error);
+  ASSERT_TRUE(other->TryLock());
+  machine.keyboard.Type("x");
+  EXPECT_FALSE(StartUp(program));
+  EXPECT_TRUE(machine.keyboard.Empty());
+  other.reset();
+
+  Program next(machine.platform);
+  ASSERT_TRUE(StartUp(next));
+  ExitProgram(next);
+  other = machine.files.Open("NOTEFILE.TPR", FileMode::ReadWrite, error);
+  EXPECT_TRUE(other->TryLock());
+}
+
+}  // namespace
+}  // namespace temporia::testing
