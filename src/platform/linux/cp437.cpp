@@ -1,0 +1,94 @@
+#include "platform/linux/cp437.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace temporia {
+
+namespace {
+
+// clang-format off
+constexpr std::array<char32_t, 256> Glyphs = {
+  U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
+  U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
+  U' ', U'!', U'"', U'#', U'$', U'%', U'&', U'\'', U'(', U')', U'*', U'+', U',', U'-', U'.', U'/',
+  U'0', U'1', U'2', U'3', U'4', U'5', U'6', U'7', U'8', U'9', U':', U';', U'<', U'=', U'>', U'?',
+  U'@', U'A', U'B', U'C', U'D', U'E', U'F', U'G', U'H', U'I', U'J', U'K', U'L', U'M', U'N', U'O',
+  U'P', U'Q', U'R', U'S', U'T', U'U', U'V', U'W', U'X', U'Y', U'Z', U'[', U'\\', U']', U'^', U'_',
+  U'`', U'a', U'b', U'c', U'd', U'e', U'f', U'g', U'h', U'i', U'j', U'k', U'l', U'm', U'n', U'o',
+  U'p', U'q', U'r', U's', U't', U'u', U'v', U'w', U'x', U'y', U'z', U'{', U'|', U'}', U'~', U'⌂',
+  U'Ç', U'ü', U'é', U'â', U'ä', U'à', U'å', U'ç', U'ê', U'ë', U'è', U'ï', U'î', U'ì', U'Ä', U'Å',
+  U'É', U'æ', U'Æ', U'ô', U'ö', U'ò', U'û', U'ù', U'ÿ', U'Ö', U'Ü', U'¢', U'£', U'¥', U'₧', U'ƒ',
+  U'á', U'í', U'ó', U'ú', U'ñ', U'Ñ', U'ª', U'º', U'¿', U'⌐', U'¬', U'½', U'¼', U'¡', U'«', U'»',
+  U'░', U'▒', U'▓', U'│', U'┤', U'╡', U'╢', U'╖', U'╕', U'╣', U'║', U'╗', U'╝', U'╜', U'╛', U'┐',
+  U'└', U'┴', U'┬', U'├', U'─', U'┼', U'╞', U'╟', U'╚', U'╔', U'╩', U'╦', U'╠', U'═', U'╬', U'╧',
+  U'╨', U'╤', U'╥', U'╙', U'╘', U'╒', U'╓', U'╫', U'╪', U'┘', U'┌', U'█', U'▄', U'▌', U'▐', U'▀',
+  U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
+  U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U' ',
+};
+
+// ASCII stand-ins: the control range, 127, then 128 to 255 at 16 codes a line.
+constexpr std::string_view AsciiControlRange = " oO*****#o#mfdd*><|!PS_|^v><L-^v";
+constexpr char AsciiHouse = '^';
+constexpr std::string_view AsciiUpperHalf =
+  "CueaaaaceeeiiiAA"
+  "EaAooouuyOUcLYPf"
+  "aiounNao?--%%!<>"
+  ".:#|+++++++|++++"
+  "++++-++++++++=++"
+  "+++++++++++#_||-"
+  "aBGpSsutFOWd8fen"
+  "=+><()/~o..vn2# ";
+// clang-format on
+
+struct LineDrawing {
+  std::uint8_t code;
+  char letter;
+};
+
+constexpr LineDrawing LineDrawings[] = {
+    {0x04, '`'}, {0x07, '~'}, {0x10, '+'}, {0x11, ','}, {0x18, '-'}, {0x19, '.'}, {0x1A, '+'},
+    {0x1B, ','}, {0x1E, '-'}, {0x1F, '.'}, {0x9C, '}'}, {0xB0, 'h'}, {0xB1, 'a'}, {0xB2, 'a'},
+    {0xB3, 'x'}, {0xB4, 'u'}, {0xB5, 'u'}, {0xB6, 'u'}, {0xB7, 'k'}, {0xB8, 'k'}, {0xB9, 'u'},
+    {0xBA, 'x'}, {0xBB, 'k'}, {0xBC, 'j'}, {0xBD, 'j'}, {0xBE, 'j'}, {0xBF, 'k'}, {0xC0, 'm'},
+    {0xC1, 'v'}, {0xC2, 'w'}, {0xC3, 't'}, {0xC4, 'q'}, {0xC5, 'n'}, {0xC6, 't'}, {0xC7, 't'},
+    {0xC8, 'm'}, {0xC9, 'l'}, {0xCA, 'v'}, {0xCB, 'w'}, {0xCC, 't'}, {0xCD, 'q'}, {0xCE, 'n'},
+    {0xCF, 'v'}, {0xD0, 'v'}, {0xD1, 'w'}, {0xD2, 'w'}, {0xD3, 'm'}, {0xD4, 'm'}, {0xD5, 'l'},
+    {0xD6, 'l'}, {0xD7, 'n'}, {0xD8, 'n'}, {0xD9, 'j'}, {0xDA, 'l'}, {0xDB, '0'}, {0xE3, '{'},
+    {0xF1, 'g'}, {0xF2, 'z'}, {0xF3, 'y'}, {0xF8, 'f'},
+};
+
+constexpr std::uint8_t FirstTypedCode = 128;
+constexpr std::uint8_t NoBreakSpaceCode = 255;
+
+}  // namespace
+
+char32_t Cp437Glyph(std::uint8_t code) {
+  return Glyphs[code];
+}
+
+char Cp437LineDrawing(std::uint8_t code) {
+  const auto* found = std::find_if(std::begin(LineDrawings), std::end(LineDrawings),
+                                   [code](const LineDrawing& entry) { return entry.code == code; });
+  return found == std::end(LineDrawings) ? '\0' : found->letter;
+}
+
+char Cp437Ascii(std::uint8_t code) {
+  if (code < AsciiControlRange.size()) return AsciiControlRange[code];
+  if (code < 127) return static_cast<char>(code);
+  if (code == 127) return AsciiHouse;
+  return AsciiUpperHalf[code - FirstTypedCode];
+}
+
+std::optional<std::uint8_t> Cp437FromUnicode(char32_t character) {
+  // Code 255 is drawn blank but is the PC's no-break space.
+  if (character == U'\u00A0') return NoBreakSpaceCode;
+  const auto* first = Glyphs.begin() + FirstTypedCode;
+  const auto* last = Glyphs.end() - 1;
+  const auto* found = std::find(first, last, character);
+  if (found == last) return std::nullopt;
+  return static_cast<std::uint8_t>(found - Glyphs.begin());
+}
+
+}  // namespace temporia
