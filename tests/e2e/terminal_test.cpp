@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <tuple>
 
@@ -35,8 +36,15 @@ testing::AssertionResult WaitForTheClockToTick(TerminalSession& session) {
   return session.WaitUntil([&] { return session.RowText(1) != clock; }, "the clock to tick");
 }
 
+// A file as the program ships it in data/.
+std::string Shipped(const char* name) {
+  std::ifstream file(std::string(TEMPORIA_SOURCE_DIR) + "/data/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 void StartOnTheCalendar(TerminalSession& session) {
   session.WriteFile("CONFIG.TPR", QuietConfig);
+  session.WriteFile("IBMGRAPH.DRV", Shipped("IBMGRAPH.DRV"));
   session.Start();
   ASSERT_TRUE(session.WaitUntil([&] { return RowContains(session, 1, "2026"); }, "the clock line"));
 }

@@ -149,7 +149,9 @@ FakeMachine::FakeMachine() : previousDirectory_(std::filesystem::current_path())
   clock.Set(2026, 12, 22, 4, 12, 9);
   std::string pattern = (std::filesystem::temp_directory_path() / "temporia-test-XXXXXX").string();
   directory_ = ::mkdtemp(pattern.data());
-  std::filesystem::copy(std::filesystem::path(TEMPORIA_SOURCE_DIR) / "data", directory_);
+  for (const char* shipped : {"CONFIG.TPR", "IBMGRAPH.DRV"})
+    std::filesystem::copy(std::filesystem::path(TEMPORIA_SOURCE_DIR) / "data" / shipped,
+                          directory_);
   std::filesystem::current_path(directory_);
 }
 

@@ -1,7 +1,7 @@
 // The machine as a test wants it: a page to read, scripted keys, a virtual clock that moves only
 // when the program waits, recorded tones and bells, a printer with scripted status bytes, and a
-// fresh temporary current directory for files, holding the shipped files of data/ as the
-// directory of `make run` does.
+// fresh temporary current directory for files, holding the shipped CONFIG.TPR and IBMGRAPH.DRV so
+// that start-up opens without dialogs, as in the directory of `make run`.
 #pragma once
 
 #include <chrono>
