@@ -9,6 +9,7 @@
 #include "console/primitives.h"
 #include "editors/notepad.h"
 #include "help/help_viewer.h"
+#include "monthview/month_view.h"
 #include "shell/shell.h"
 
 namespace temporia {
@@ -78,6 +79,13 @@ void OpenNotepad(Program& program) {
   console.Snapshot('R', 1);
   FallingSweep(console);
 }
+// The view puts the calendar back itself, so F6 needs no redraw.
+void ShowMonthView(Program& program) {
+  program.MonthRecordNumber =
+      LocateMonthRecord(program, program.ShownMonth, program.ShownYear, program.MainBg);
+  BuildMonthView(program, program.ShownMonth, program.ShownYear, program.FirstWeekday,
+                 program.MonthLength);
+}
 void ToggleSound(Program& program) {
   program.SoundOn = !program.SoundOn;
 }
@@ -99,10 +107,11 @@ struct ExtendedKeyAction {
   void (*action)(Program&);
 };
 
-constexpr std::array<ExtendedKeyAction, 8> CalendarKeys = {{
+constexpr std::array<ExtendedKeyAction, 9> CalendarKeys = {{
     {ScanF1, ShowCalendarHelp},
     {ScanF2, OpenNotepad},
     {ScanF5, ToggleSound},
+    {ScanF6, ShowMonthView},
     {ScanF10, ShowProgramInfo},
     {ScanUp, NextYear},
     {ScanLeft, PreviousMonth},

@@ -36,9 +36,13 @@ TimeOfDay FakeClock::Time() {
           static_cast<std::uint8_t>(ms / 1000 % 60), static_cast<std::uint8_t>(ms / 10 % 100)};
 }
 
+// Reading waits out what is left of a pause, including one the program has already polled
+// through to its end.
 void FakeKeyboard::SkipPause() {
   while (!script_.empty() && script_.front().pauseMs > 0) {
-    if (InPause()) clock_.Advance(script_.front().pauseEndMs - clock_.NowMs());
+    Step& pause = script_.front();
+    if (pause.pauseEndMs < 0) pause.pauseEndMs = clock_.NowMs() + pause.pauseMs;
+    if (clock_.NowMs() < pause.pauseEndMs) clock_.Advance(pause.pauseEndMs - clock_.NowMs());
     script_.pop_front();
   }
 }
