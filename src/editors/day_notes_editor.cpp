@@ -9,6 +9,7 @@
 #include "console/primitives.h"
 #include "editors/editing.h"
 #include "help/help_viewer.h"
+#include "monthview/month_view.h"
 
 namespace temporia {
 
@@ -58,6 +59,7 @@ struct DayNotesRun {
   void WriteCell(int column, int row, char character);
 
   void ShowDayNotesHelp();
+  void ShowMonthView();
   void Home() { CursorColumn = FirstCell; }
   void Up();
   void Down();
@@ -100,8 +102,9 @@ struct ExtendedKey {
   AfterKey after;
 };
 
-constexpr std::array<ExtendedKey, 10> DayNotesKeys = {{
+constexpr std::array<ExtendedKey, 11> DayNotesKeys = {{
     {ScanF1, &DayNotesRun::ShowDayNotesHelp, AfterKey::Reload},
+    {ScanF6, &DayNotesRun::ShowMonthView, AfterKey::Reload},
     {ScanHome, &DayNotesRun::Home, AfterKey::Reload},
     {ScanUp, &DayNotesRun::Up, AfterKey::ReloadAndReachCursor},
     {ScanLeft, &DayNotesRun::Left, AfterKey::Reload},
@@ -217,6 +220,13 @@ void DayNotesRun::WriteCell(int column, int row, char character) {
 
 void DayNotesRun::ShowDayNotesHelp() {
   ShowHelp(program, DaynotesTopic, program.HelpFg, program.HelpBg);
+  SetEditColours(console, Fg, Bg);
+}
+
+// The view shows the record as edited so far.
+void DayNotesRun::ShowMonthView() {
+  BuildMonthView(program, program.ShownMonth, program.ShownYear, program.FirstWeekday,
+                 program.MonthLength);
   SetEditColours(console, Fg, Bg);
 }
 

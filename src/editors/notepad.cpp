@@ -10,6 +10,7 @@
 #include "editors/day_notes_editor.h"
 #include "editors/editing.h"
 #include "help/help_viewer.h"
+#include "monthview/month_view.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {
@@ -83,6 +84,7 @@ struct NotepadRun {
   void WriteCell(int column, int row, char character);
 
   void ShowNotepadHelp();
+  void ShowMonthView();
   void OpenDayNotes();
   void Home() { CursorColumn = TitleColumn; }
   void Up() { --CursorRow; }
@@ -131,9 +133,10 @@ struct ExtendedKey {
   AfterKey after;
 };
 
-constexpr std::array<ExtendedKey, 13> NotepadKeys = {{
+constexpr std::array<ExtendedKey, 14> NotepadKeys = {{
     {ScanF1, &NotepadRun::ShowNotepadHelp, AfterKey::Reload},
     {ScanF2, &NotepadRun::OpenDayNotes, AfterKey::Reload},
+    {ScanF6, &NotepadRun::ShowMonthView, AfterKey::Reload},
     {ScanHome, &NotepadRun::Home, AfterKey::Reload},
     {ScanUp, &NotepadRun::Up, AfterKey::ReloadAndReachCursor},
     {ScanPgUp, &NotepadRun::PageUp, AfterKey::ReloadAndReachCursor},
@@ -312,6 +315,13 @@ void NotepadRun::WriteCell(int column, int row, char character) {
 
 void NotepadRun::ShowNotepadHelp() {
   ShowHelp(program, NotepadTopic, program.HelpFg, program.HelpBg);
+  SetEditColours(console, Fg, Bg);
+}
+
+// The view shows the record as edited so far.
+void NotepadRun::ShowMonthView() {
+  BuildMonthView(program, program.ShownMonth, program.ShownYear, program.FirstWeekday,
+                 program.MonthLength);
   SetEditColours(console, Fg, Bg);
 }
 

@@ -12,7 +12,8 @@ namespace {
 const std::string Up = Key(ScanUp), Down = Key(ScanDown), Left = Key(ScanLeft),
                   Right = Key(ScanRight), Home = Key(ScanHome), End = Key(ScanEnd),
                   PgUp = Key(ScanPgUp), PgDn = Key(ScanPgDn), Ins = Key(ScanIns),
-                  Del = Key(ScanDel), CtrlEnd = Key(ScanCtrlEnd), F2 = Key(ScanF2);
+                  Del = Key(ScanDel), CtrlEnd = Key(ScanCtrlEnd), F2 = Key(ScanF2),
+                  F6 = Key(ScanF6);
 
 const std::string Full = "abcdefghijklmnopqr";
 const std::string FullLessLast = "abcdefghijklmnopq ";
@@ -221,6 +222,21 @@ TEST_F(DayNotesTest, TypingOnTheLastCellLeavesTheTypedCharacterBehind) {
   EXPECT_EQ(TextAt(shown, 59, 9, 18), "abcdefghijklmnopqZ");
   EXPECT_EQ(AttributeAt(shown, 76, 9), Colours(15, 1));
   EXPECT_EQ(AttributeAt(shown, 59, 10), Colours(0, 7, true));
+}
+
+TEST_F(DayNotesTest, F6ShowsTheNotesTypedSoFarAndComesBackToThem) {
+  VideoPage before{}, view{}, after{};
+  machine.keyboard.Type(F2 + "call back");  // day 1, a Tuesday: its column is in view
+  LookAtScreenHere(before);
+  machine.keyboard.Type(F6);
+  LookAtScreenHere(view);
+  machine.keyboard.Type(Esc);
+  LookAtScreenHere(after);
+  RunNotepadWith("s" + Esc + Esc);
+  EXPECT_TRUE(PageHolds(view, "call back"));
+  EXPECT_FALSE(PageHolds(view, "Save & Exit  : ESC"));
+  ExpectSameBelowTheClock(after, before);
+  EXPECT_EQ(Line(1, 2), "call backs" + std::string(8, ' '));
 }
 
 }  // namespace

@@ -26,6 +26,25 @@ inline std::string Times(int n, const std::string& keys) {
 inline const std::string Esc = "\x1b";
 inline constexpr char Marker = 'X';
 
+inline bool PageHolds(const VideoPage& page, const std::string& text) {
+  for (int row = 1; row <= ScreenRows; ++row)
+    if (RowText(page, row).find(text) != std::string::npos) return true;
+  return false;
+}
+// The same screen to the eye but for the ClockLine, which goes on ticking: the same characters in
+// the same colours, where a blank shows only its background.
+inline void ExpectSameBelowTheClock(const VideoPage& page, const VideoPage& expected) {
+  for (int row = 2; row <= ScreenRows; ++row)
+    for (int column = 1; column <= ScreenColumns; ++column) {
+      const std::string character = TextAt(page, column, row, 1);
+      const std::uint8_t shown = character == " " ? 0x70 : 0xFF;
+      ASSERT_TRUE(character == TextAt(expected, column, row, 1) &&
+                  (AttributeAt(page, column, row) & shown) ==
+                      (AttributeAt(expected, column, row) & shown))
+          << "(" << column << "," << row << ")";
+    }
+}
+
 // Where a typed marker landed: line 1 is the title, cell 1 the first character.
 struct Place {
   int day, line, cell;

@@ -14,7 +14,7 @@ const std::string Up = Key(ScanUp), Down = Key(ScanDown), Left = Key(ScanLeft),
                   Right = Key(ScanRight), Home = Key(ScanHome), End = Key(ScanEnd),
                   PgUp = Key(ScanPgUp), PgDn = Key(ScanPgDn), Ins = Key(ScanIns),
                   Del = Key(ScanDel), CtrlEnd = Key(ScanCtrlEnd), F1 = Key(ScanF1),
-                  F2 = Key(ScanF2);
+                  F2 = Key(ScanF2), F6 = Key(ScanF6);
 
 class NotepadSave : public EditorTest {
  protected:
@@ -46,18 +46,18 @@ TEST_P(NotepadRuns, WriteTheRecordOnlyAfterAChange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, NotepadRuns,
-    ::testing::Values(SaveCase{"MovesPagesAndIns",
-                               Down + Up + Right + Left + Home + End + PgDn + PgUp + Ins, false},
-                      SaveCase{"Help", F1 + Esc, false},
-                      SaveCase{"DayNotesWithoutAChangeKey", F2 + Right + Down + PgUp + "\x0E" + Esc,
-                               false},
-                      SaveCase{"CodesWithoutAMeaning", "\x7F\xE9\x01\x1A", false},
-                      SaveCase{"Typing", "a", true}, SaveCase{"Enter", "\r", true},
-                      SaveCase{"Backspace", "\b", true}, SaveCase{"Del", Del, true},
-                      SaveCase{"CtrlEnd", CtrlEnd, true}, SaveCase{"Code14", "\x0E", true},
-                      SaveCase{"ANoteLine", F2 + "n" + Esc, true},
-                      SaveCase{"DelInTheDayNotes", F2 + Del + Esc, true},
-                      SaveCase{"EnterInTheDayNotes", F2 + "\r" + Esc, true}),
+    ::testing::Values(
+        SaveCase{"MovesPagesAndIns", Down + Up + Right + Left + Home + End + PgDn + PgUp + Ins,
+                 false},
+        SaveCase{"Help", F1 + Esc, false}, SaveCase{"MonthView", F6 + Esc, false},
+        SaveCase{"HelpAndMonthViewFromTheDayNotes", F2 + F1 + Esc + F6 + Esc + Esc, false},
+        SaveCase{"DayNotesWithoutAChangeKey", F2 + Right + Down + PgUp + "\x0E" + Esc, false},
+        SaveCase{"CodesWithoutAMeaning", "\x7F\xE9\x01\x1A", false}, SaveCase{"Typing", "a", true},
+        SaveCase{"Enter", "\r", true}, SaveCase{"Backspace", "\b", true},
+        SaveCase{"Del", Del, true}, SaveCase{"CtrlEnd", CtrlEnd, true},
+        SaveCase{"Code14", "\x0E", true}, SaveCase{"ANoteLine", F2 + "n" + Esc, true},
+        SaveCase{"DelInTheDayNotes", F2 + Del + Esc, true},
+        SaveCase{"EnterInTheDayNotes", F2 + "\r" + Esc, true}),
     [](const auto& info) { return info.param.name; });
 
 // A line as the note file stores it: the length byte, the text, and the blanks of a fresh record
@@ -218,8 +218,7 @@ TEST_F(NotepadFromTheCalendar, TheCalendarComesBackAsItWas) {
   machine.keyboard.Type(F2 + "abc" + F2 + "x" + Esc + Esc);
   machine.keyboard.Then([&] { after = machine.screen.Page(); });
   RunProgram(program, Esc);
-  for (int row = 2; row <= 25; ++row)
-    EXPECT_EQ(RowText(after, row), RowText(calendar, row)) << "row " << row;
+  ExpectSameBelowTheClock(after, calendar);
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ namespace {
 const std::string Up = Key(ScanUp), Down = Key(ScanDown), Left = Key(ScanLeft),
                   Right = Key(ScanRight), Home = Key(ScanHome), End = Key(ScanEnd),
                   PgUp = Key(ScanPgUp), PgDn = Key(ScanPgDn), Ins = Key(ScanIns),
-                  Del = Key(ScanDel), CtrlEnd = Key(ScanCtrlEnd), F2 = Key(ScanF2);
+                  Del = Key(ScanDel), CtrlEnd = Key(ScanCtrlEnd), F2 = Key(ScanF2),
+                  F6 = Key(ScanF6);
 
 const std::string Full = "abcdefghijklm";
 const std::string FullLessLast = "abcdefghijkl ";
@@ -392,6 +393,21 @@ TEST_F(NotepadScreen, InsertModeOutlivesTheRun) {
   RunNotepadWith(Esc);
   EXPECT_EQ(TextOn(second, 70, 2, 7), "Replace");
   EXPECT_EQ(AttributeAt(second, 39, 7), Colours(0, 7));
+}
+
+TEST_F(NotepadScreen, F6ShowsTheTitlesTypedSoFarAndComesBackToThem) {
+  VideoPage before{}, view{}, after{};
+  machine.keyboard.Type("Dentist");
+  LookAtScreenHere(before);
+  machine.keyboard.Type(F6);
+  LookAtScreenHere(view);
+  machine.keyboard.Type(Esc);
+  LookAtScreenHere(after);
+  RunNotepadWith("s" + Esc);
+  EXPECT_TRUE(PageHolds(view, "Dentist"));
+  EXPECT_FALSE(PageHolds(view, "Day ----Title----"));
+  ExpectSameBelowTheClock(after, before);
+  EXPECT_EQ(Title(1), "Dentists     ");
 }
 
 }  // namespace
