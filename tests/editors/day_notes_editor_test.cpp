@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "editors/editor_test.h"
+#include "help/help_files.h"
 
 namespace temporia::testing {
 namespace {
@@ -237,6 +238,20 @@ TEST_F(DayNotesTest, F6ShowsTheNotesTypedSoFarAndComesBackToThem) {
   EXPECT_FALSE(PageHolds(view, "Save & Exit  : ESC"));
   ExpectSameBelowTheClock(after, before);
   EXPECT_EQ(Line(1, 2), "call backs" + std::string(8, ' '));
+}
+
+TEST_F(DayNotesTest, F1ShowsTheDaynotesTopicAndComesBack) {
+  WriteHelpFile(ShippedHelpFile());
+  VideoPage before{}, help{}, after{};
+  machine.keyboard.Type(F2 + "call");
+  LookAtScreenHere(before);
+  machine.keyboard.Type(Key(ScanF1));
+  LookAtScreenHere(help);
+  machine.keyboard.Type(Esc);
+  LookAtScreenHere(after);
+  RunNotepadWith(Esc + Esc);
+  EXPECT_TRUE(PageHolds(help, "The box beside the day's title holds its five note lines"));
+  ExpectSameBelowTheClock(after, before);
 }
 
 }  // namespace

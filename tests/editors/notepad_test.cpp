@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editors/editor_test.h"
+#include "help/help_files.h"
 
 namespace temporia::testing {
 namespace {
@@ -10,8 +11,8 @@ namespace {
 const std::string Up = Key(ScanUp), Down = Key(ScanDown), Left = Key(ScanLeft),
                   Right = Key(ScanRight), Home = Key(ScanHome), End = Key(ScanEnd),
                   PgUp = Key(ScanPgUp), PgDn = Key(ScanPgDn), Ins = Key(ScanIns),
-                  Del = Key(ScanDel), CtrlEnd = Key(ScanCtrlEnd), F2 = Key(ScanF2),
-                  F6 = Key(ScanF6);
+                  Del = Key(ScanDel), CtrlEnd = Key(ScanCtrlEnd), F1 = Key(ScanF1),
+                  F2 = Key(ScanF2), F6 = Key(ScanF6);
 
 const std::string Full = "abcdefghijklm";
 const std::string FullLessLast = "abcdefghijkl ";
@@ -408,6 +409,21 @@ TEST_F(NotepadScreen, F6ShowsTheTitlesTypedSoFarAndComesBackToThem) {
   EXPECT_FALSE(PageHolds(view, "Day ----Title----"));
   ExpectSameBelowTheClock(after, before);
   EXPECT_EQ(Title(1), "Dentists     ");
+}
+
+TEST_F(NotepadScreen, F1ShowsTheNotepadTopicAndComesBack) {
+  WriteHelpFile(ShippedHelpFile());
+  VideoPage before{}, help{}, after{};
+  machine.keyboard.Type("Dentist");
+  LookAtScreenHere(before);
+  machine.keyboard.Type(F1);
+  LookAtScreenHere(help);
+  machine.keyboard.Type(Esc);
+  LookAtScreenHere(after);
+  RunNotepadWith(Esc);
+  EXPECT_TRUE(PageHolds(help, "The middle box lists the days of the month"));
+  for (int r = 1; r <= 25; ++r) std::cerr << RowText(help, r) << "\n";
+  ExpectSameBelowTheClock(after, before);
 }
 
 }  // namespace
