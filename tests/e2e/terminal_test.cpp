@@ -3,51 +3,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <tuple>
 
-#include "e2e/terminal_session.h"
+#include "e2e/calendar_session.h"
 
 namespace temporia::e2e {
 namespace {
-
-// The generic settings with the sound off, so that drawing the month takes no tone time.
-constexpr std::string_view QuietConfig =
-    "15\r\n12\r\n15\r\n10\r\n15\r\n9\r\n0\r\n15\r\n0\r\n15\r\nCondensed\r\n.\r\nOFF\r\n"
-    "IBMGRAPH.DRV\r\n";
-const std::string FakeNow = "2026-12-22 04:12:09";
-
-// xterm's 256-colour palette entries for the PC's black, light grey, white and red.
-constexpr int Xterm256Black = 16;
-constexpr int Xterm256LightGrey = 248;
-constexpr int Xterm256White = 231;
-constexpr int Xterm256Red = 124;
-
-bool RowContains(const TerminalSession& session, int row, std::string_view text) {
-  return session.RowText(row).find(text) != std::string::npos;
-}
-
-// The clock line is drawn only while the calendar waits for keys. Keys typed before that, while
-// the month is drawn, are thrown away by the calendar; so are keys typed during a redraw, and the
-// next tick of the clock shows that the redraw is over.
-testing::AssertionResult WaitForTheClockToTick(TerminalSession& session) {
-  const std::string clock = session.RowText(1);
-  return session.WaitUntil([&] { return session.RowText(1) != clock; }, "the clock to tick");
-}
-
-// A file as the program ships it in data/.
-std::string Shipped(const char* name) {
-  std::ifstream file(std::string(TEMPORIA_SOURCE_DIR) + "/data/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void StartOnTheCalendar(TerminalSession& session) {
-  session.WriteFile("CONFIG.TPR", QuietConfig);
-  session.WriteFile("IBMGRAPH.DRV", Shipped("IBMGRAPH.DRV"));
-  session.Start();
-  ASSERT_TRUE(session.WaitUntil([&] { return RowContains(session, 1, "2026"); }, "the clock line"));
-}
 
 // Processor time the program has used so far, in clock ticks.
 long CpuTicks(pid_t pid) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -167,10 +169,19 @@ struct MessageCase {
   friend void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class HelpMessages : public HelpViewerTest, public ::testing::WithParamInterface<MessageCase> {};
+class HelpMessages : public HelpViewerTest, public ::testing::WithParamInterface<MessageCase> {
+ protected:
+  // The test directory starts with the shipped files; a case without a file has none.
+  void PrepareHelpFile() {
+    if (GetParam().file)
+      WriteHelpFile(GetParam().file);
+    else
+      std::filesystem::remove(machine.Directory() / "HELP.TPR");
+  }
+};
 
 TEST_P(HelpMessages, RingTheBellEvenWithSoundOffAndShowTheMessage) {
-  if (GetParam().file) WriteHelpFile(GetParam().file);
+  PrepareHelpFile();
   program.SoundOn = false;
   ShowUntilKeysRunOut();
   ExpectPanel(GetParam().message);
@@ -181,7 +192,7 @@ TEST_P(HelpMessages, RingTheBellEvenWithSoundOffAndShowTheMessage) {
 }
 
 TEST_P(HelpMessages, CloseOnOneKeyReadWhole) {
-  if (GetParam().file) WriteHelpFile(GetParam().file);
+  PrepareHelpFile();
   FillScreen();
   const VideoPage before = machine.screen.Page();
   machine.keyboard.Press(ScanUp);

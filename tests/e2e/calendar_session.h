@@ -1,0 +1,54 @@
+// Helpers for sessions that start on the calendar and wait for it the way a user would.
+#pragma once
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "e2e/terminal_session.h"
+
+namespace temporia::e2e {
+
+// The generic settings with the sound off, so that drawing the month takes no tone time.
+inline constexpr std::string_view QuietConfig =
+    "15\r\n12\r\n15\r\n10\r\n15\r\n9\r\n0\r\n15\r\n0\r\n15\r\nCondensed\r\n.\r\nOFF\r\n"
+    "IBMGRAPH.DRV\r\n";
+inline const std::string FakeNow = "2026-12-22 04:12:09";
+
+// xterm's 256-colour palette entries for some of the PC's colours.
+inline constexpr int Xterm256Black = 16;
+inline constexpr int Xterm256LightGrey = 248;
+inline constexpr int Xterm256White = 231;
+inline constexpr int Xterm256Red = 124;
+inline constexpr int Xterm256Blue = 19;
+inline constexpr int Xterm256LightCyan = 87;
+
+inline bool RowContains(const TerminalSession& session, int row, std::string_view text) {
+  return session.RowText(row).find(text) != std::string::npos;
+}
+
+// The clock line is drawn only while the calendar waits for keys. Keys typed before that, while
+// the month is drawn, are thrown away by the calendar; so are keys typed during a redraw, and the
+// next tick of the clock shows that the redraw is over.
+inline testing::AssertionResult WaitForTheClockToTick(TerminalSession& session) {
+  const std::string clock = session.RowText(1);
+  return session.WaitUntil([&] { return session.RowText(1) != clock; }, "the clock to tick");
+}
+
+// A file as the program ships it in data/.
+inline std::string Shipped(const char* name) {
+  std::ifstream file(std::string(TEMPORIA_SOURCE_DIR) + "/data/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+inline void StartOnTheCalendar(TerminalSession& session) {
+  session.WriteFile("CONFIG.TPR", QuietConfig);
+  session.WriteFile("IBMGRAPH.DRV", Shipped("IBMGRAPH.DRV"));
+  session.Start();
+  ASSERT_TRUE(session.WaitUntil(
+      [&] { return RowContains(session, 1, " AM") || RowContains(session, 1, " PM"); },
+      "the clock line"));
+}
+
+}  // namespace temporia::e2e
