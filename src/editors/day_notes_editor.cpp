@@ -91,18 +91,7 @@ struct DayNotesRun {
   std::uint8_t LastKey = ' ';
 };
 
-// What an extended key does after its own action: Del and Ctrl-End only mark the change; every
-// other key takes the line back from the record, and the vertical moves and Right make it reach
-// the cursor's column.
-enum class AfterKey { Reload, ReloadAndReachCursor, MarkChanged };
-
-struct ExtendedKey {
-  std::uint8_t scanCode;
-  void (DayNotesRun::*action)();
-  AfterKey after;
-};
-
-constexpr std::array<ExtendedKey, 11> DayNotesKeys = {{
+constexpr std::array<EditorKey<DayNotesRun>, 11> DayNotesKeys = {{
     {ScanF1, &DayNotesRun::ShowDayNotesHelp, AfterKey::Reload},
     {ScanF6, &DayNotesRun::ShowMonthView, AfterKey::Reload},
     {ScanHome, &DayNotesRun::Home, AfterKey::Reload},
@@ -167,9 +156,7 @@ void DayNotesRun::ReadAndHandleKey() {
 }
 
 void DayNotesRun::HandleExtendedKey() {
-  const ExtendedKey* key = nullptr;
-  for (const ExtendedKey& candidate : DayNotesKeys)
-    if (candidate.scanCode == LastKey) key = &candidate;
+  const EditorKey<DayNotesRun>* key = FindEditorKey(DayNotesKeys, LastKey);
   if (key != nullptr) (this->*key->action)();
   if (key != nullptr && key->after == AfterKey::MarkChanged) {
     RecordChanged = true;

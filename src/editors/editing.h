@@ -1,10 +1,12 @@
 // What the Notepad and the day-notes editor share: the cursor that wraps round its block of
-// cells, the insert indicator, the key click, the day number as both boxes show it, and the edits
-// their keys make to a line buffer at a 1-based position.
+// cells, the insert indicator, the key click, their tables of extended keys, the day number as
+// both boxes show it, and the edits their keys make to a line buffer at a 1-based position.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "console/primitives.h"
@@ -22,6 +24,28 @@ void ShowInsertMode(Program& program, int fg, int bg);
 
 // 1000 Hz for 10 ms after every key an editor reads.
 void KeyClick(Console& console);
+
+// What an extended key does after its own action. Del and Ctrl-End only mark the change; every
+// other key, one without an action too, takes the line back from the record (the Notepad first
+// brings its page in line), and some of the moves make the line reach the cursor's column with
+// blanks.
+enum class AfterKey { Reload, ReloadAndReachCursor, MarkChanged };
+
+template <typename Run>
+struct EditorKey {
+  std::uint8_t scanCode;
+  void (Run::*action)();
+  AfterKey after;
+};
+
+// The table's entry for the scan code; none for a key without an action.
+template <typename Run, std::size_t N>
+const EditorKey<Run>* FindEditorKey(const std::array<EditorKey<Run>, N>& keys,
+                                    std::uint8_t scanCode) {
+  const auto found = std::find_if(keys.begin(), keys.end(),
+                                  [scanCode](const auto& key) { return key.scanCode == scanCode; });
+  return found == keys.end() ? nullptr : &*found;
+}
 
 // The day right-aligned in two columns.
 std::string DayNumber(int day);

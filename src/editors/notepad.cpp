@@ -44,6 +44,10 @@ int DayOfRow(int page, int row) {
   return page == 1 ? row - 6 : row + 9;
 }
 
+int RowOfDay(int day) {
+  return day <= 15 ? day + 6 : day - 9;
+}
+
 int LastRowOfPage(int page, int monthLength) {
   return page == 1 ? FirstPageLastRow : monthLength - 9;
 }
@@ -122,18 +126,7 @@ struct NotepadRun {
   std::uint8_t LastKey = ' ';
 };
 
-// What an extended key does after its own action: Del and Ctrl-End only mark the change; every
-// other key brings the page in line and takes the title back from the record, and the vertical
-// moves, the page keys and Right make it reach the cursor's column.
-enum class AfterKey { Reload, ReloadAndReachCursor, MarkChanged };
-
-struct ExtendedKey {
-  std::uint8_t scanCode;
-  void (NotepadRun::*action)();
-  AfterKey after;
-};
-
-constexpr std::array<ExtendedKey, 14> NotepadKeys = {{
+constexpr std::array<EditorKey<NotepadRun>, 14> NotepadKeys = {{
     {ScanF1, &NotepadRun::ShowNotepadHelp, AfterKey::Reload},
     {ScanF2, &NotepadRun::OpenDayNotes, AfterKey::Reload},
     {ScanF6, &NotepadRun::ShowMonthView, AfterKey::Reload},
@@ -207,9 +200,7 @@ void NotepadRun::ReadAndHandleKey() {
 }
 
 void NotepadRun::HandleExtendedKey() {
-  const ExtendedKey* key = nullptr;
-  for (const ExtendedKey& candidate : NotepadKeys)
-    if (candidate.scanCode == LastKey) key = &candidate;
+  const EditorKey<NotepadRun>* key = FindEditorKey(NotepadKeys, LastKey);
   if (key != nullptr) (this->*key->action)();
   if (key != nullptr && key->after == AfterKey::MarkChanged) {
     RecordChanged = true;
@@ -390,8 +381,7 @@ int DrawDayTitleList(Program& program, int page, int fg, int bg) {
   const int firstDay = page == 1 ? 1 : 16;
   const int lastDay = page == 1 ? 15 : program.MonthLength;
   for (int day = firstDay; day <= lastDay; ++day) {
-    const int row = page == 1 ? day + 6 : day - 9;
-    console.GotoXY(titleColumn - 4, row);
+    console.GotoXY(titleColumn - 4, RowOfDay(day));
     console.Write(DayNumber(day) + ": ");
     console.WriteGlyphs(program.Record.Line(day, TitleLine).View().substr(0, TitleWidth));
   }
