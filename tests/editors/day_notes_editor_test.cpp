@@ -10,12 +10,6 @@
 namespace temporia::testing {
 namespace {
 
-const std::string Up = Key(ScanUp), Down = Key(ScanDown), Left = Key(ScanLeft),
-                  Right = Key(ScanRight), Home = Key(ScanHome), End = Key(ScanEnd),
-                  PgUp = Key(ScanPgUp), PgDn = Key(ScanPgDn), Ins = Key(ScanIns),
-                  Del = Key(ScanDel), CtrlEnd = Key(ScanCtrlEnd), F2 = Key(ScanF2),
-                  F6 = Key(ScanF6);
-
 const std::string Full = "abcdefghijklmnopqr";
 const std::string FullLessLast = "abcdefghijklmnopq ";
 constexpr int Day = 5;  // on row 11 of the Notepad: the notes on rows 9 to 13
@@ -245,7 +239,7 @@ TEST_F(DayNotesTest, F1ShowsTheDaynotesTopicAndComesBack) {
   VideoPage before{}, help{}, after{};
   machine.keyboard.Type(F2 + "call");
   LookAtScreenHere(before);
-  machine.keyboard.Type(Key(ScanF1));
+  machine.keyboard.Type(F1);
   LookAtScreenHere(help);
   machine.keyboard.Type(Esc);
   LookAtScreenHere(after);

@@ -24,6 +24,11 @@ inline std::string Times(int n, const std::string& keys) {
   return all;
 }
 inline const std::string Esc = "\x1b";
+inline const std::string Up = Key(ScanUp), Down = Key(ScanDown), Left = Key(ScanLeft),
+                         Right = Key(ScanRight), Home = Key(ScanHome), End = Key(ScanEnd),
+                         PgUp = Key(ScanPgUp), PgDn = Key(ScanPgDn), Ins = Key(ScanIns),
+                         Del = Key(ScanDel), CtrlEnd = Key(ScanCtrlEnd), F1 = Key(ScanF1),
+                         F2 = Key(ScanF2), F6 = Key(ScanF6);
 inline constexpr char Marker = 'X';
 
 inline bool PageHolds(const VideoPage& page, const std::string& text) {

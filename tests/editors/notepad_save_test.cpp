@@ -10,12 +10,6 @@
 namespace temporia::testing {
 namespace {
 
-const std::string Up = Key(ScanUp), Down = Key(ScanDown), Left = Key(ScanLeft),
-                  Right = Key(ScanRight), Home = Key(ScanHome), End = Key(ScanEnd),
-                  PgUp = Key(ScanPgUp), PgDn = Key(ScanPgDn), Ins = Key(ScanIns),
-                  Del = Key(ScanDel), CtrlEnd = Key(ScanCtrlEnd), F1 = Key(ScanF1),
-                  F2 = Key(ScanF2), F6 = Key(ScanF6);
-
 class NotepadSave : public EditorTest {
  protected:
   std::string NoteFile() { return machine.FileBytes("NOTEFILE.TPR"); }
@@ -65,7 +59,6 @@ INSTANTIATE_TEST_SUITE_P(
 std::string Stored(const std::string& text) {
   return static_cast<char>(text.size()) + text + std::string(18 - text.size(), ' ');
 }
-const std::string BlankTitle = Stored(std::string(13, ' '));
 const std::string BlankLine = Stored(std::string(18, ' '));
 
 struct EndCase {

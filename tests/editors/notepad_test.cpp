@@ -8,12 +8,6 @@
 namespace temporia::testing {
 namespace {
 
-const std::string Up = Key(ScanUp), Down = Key(ScanDown), Left = Key(ScanLeft),
-                  Right = Key(ScanRight), Home = Key(ScanHome), End = Key(ScanEnd),
-                  PgUp = Key(ScanPgUp), PgDn = Key(ScanPgDn), Ins = Key(ScanIns),
-                  Del = Key(ScanDel), CtrlEnd = Key(ScanCtrlEnd), F1 = Key(ScanF1),
-                  F2 = Key(ScanF2), F6 = Key(ScanF6);
-
 const std::string Full = "abcdefghijklm";
 const std::string FullLessLast = "abcdefghijkl ";
 
