@@ -7,6 +7,7 @@ packages=(
   cmake g++ make pkg-config
   libncurses-dev
   libsdl2-dev
+  libcairo2-dev fonts-dejavu-core
   libgtest-dev
   libvterm-dev
   faketime

@@ -10,6 +10,7 @@
 #include "editors/notepad.h"
 #include "help/help_viewer.h"
 #include "monthview/month_view.h"
+#include "printing/month_printout.h"
 #include "shell/shell.h"
 
 namespace temporia {
@@ -102,14 +103,22 @@ void PreviousMonth(Program& program) {
   --program.ShownMonth;
 }
 
+void PrintShownMonth(Program& program) {
+  program.MonthRecordNumber =
+      LocateMonthRecord(program, program.ShownMonth, program.ShownYear, program.MainBg);
+  PrintMonthCalendar(program, program.ShownMonth, program.ShownYear, program.FirstWeekday,
+                     program.MonthLength);
+}
+
 struct ExtendedKeyAction {
   std::uint8_t scanCode;
   void (*action)(Program&);
 };
 
-constexpr std::array<ExtendedKeyAction, 9> CalendarKeys = {{
+constexpr std::array<ExtendedKeyAction, 10> CalendarKeys = {{
     {ScanF1, ShowCalendarHelp},
     {ScanF2, OpenNotepad},
+    {ScanF3, PrintShownMonth},
     {ScanF5, ToggleSound},
     {ScanF6, ShowMonthView},
     {ScanF10, ShowProgramInfo},

@@ -20,7 +20,8 @@ constexpr int SignalExitBase = 128;
 int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker) {
   using namespace temporia;
   SystemClock clock(terminal);
-  Lpt1FilePrinter printer;
+  const char* lpt1 = std::getenv("TEMPORIA_LPT1");
+  Lpt1Printer printer(lpt1 != nullptr ? lpt1 : "", [&terminal] { terminal.NoteActivity(); });
   LinuxHostFiles files;
   Platform platform{terminal, terminal, speaker, clock, printer, files};
   Program program(platform);

@@ -122,11 +122,8 @@ std::vector<unsigned> FakeSpeaker::Frequencies() const {
   return hz;
 }
 
-std::uint8_t FakePrinter::NextStatus() {
-  if (statuses.empty()) return PrinterReady;
-  const std::uint8_t status = statuses.front();
-  statuses.pop_front();
-  return status;
+std::uint8_t FakePrinter::NextStatus() const {
+  return statuses.empty() ? PrinterReady : statuses.front();
 }
 
 std::uint8_t FakePrinter::PrintCharacter(std::uint8_t character) {
@@ -141,7 +138,9 @@ std::uint8_t FakePrinter::Initialise() {
 }
 
 std::uint8_t FakePrinter::Status() {
-  return NextStatus();
+  const std::uint8_t status = NextStatus();
+  if (!statuses.empty()) statuses.pop_front();
+  return status;
 }
 
 void FakePrinter::WriteDevice(std::span<const std::uint8_t> bytes) {

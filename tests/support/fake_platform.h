@@ -119,23 +119,26 @@ class FakeSpeaker : public Speaker {
   FakeClock& clock_;
 };
 
-// Status bytes are taken from the script one per status-giving call; when it runs out the
-// printer is ready.
+// The scripted status bytes are taken one per Status call, so one readiness check takes one;
+// printing a character and initialising answer with the next of them without taking it. When
+// the script runs out the printer is ready.
 class FakePrinter : public PrinterPort {
  public:
   std::uint8_t PrintCharacter(std::uint8_t character) override;
   std::uint8_t Initialise() override;
   std::uint8_t Status() override;
   void WriteDevice(std::span<const std::uint8_t> bytes) override;
+  void EndJob() override { ++jobsEnded; }
 
   std::deque<std::uint8_t> statuses;
   std::string portBytes;    // through the BIOS-style port
   std::string deviceBytes;  // through LPT1
   std::string allBytes;     // both, in the order sent
   int initialisations = 0;
+  int jobsEnded = 0;
 
  private:
-  std::uint8_t NextStatus();
+  std::uint8_t NextStatus() const;
 };
 
 class FakeMachine {
