@@ -374,8 +374,9 @@ int DrawDayTitleList(Program& program, int page, int fg, int bg) {
   ClearStatus(console, program.MainBg);
   DrawDoubleBox(console, titleColumn - 5, ListTop, program.TitleRightColumn, ListBottom, fg, bg);
   console.GotoXY(titleColumn - 4, ListTop);
+  // The year as the calendar shows it, past 32767 below zero.
   console.Write(std::string(MonthNames[program.Record.Month]) + " " +
-                std::to_string(program.Record.Year));
+                std::to_string(static_cast<std::int16_t>(program.Record.Year)));
   console.GotoXY(titleColumn - 4, HeadingRow);
   console.Write("Day ----Title----");
   const int firstDay = page == 1 ? 1 : 16;

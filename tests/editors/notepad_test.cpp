@@ -302,6 +302,12 @@ TEST_F(NotepadScreen, ThePreviewFollowsTheCursorAndPage2ListsTheRestOfTheMonth) 
   EXPECT_EQ(TextOn(shown, 58, 12, 1), " ");
 }
 
+TEST_F(NotepadScreen, TheYearReadsAsOnTheCalendar) {
+  UseMonth(1, 65535, 31);
+  RunNotepadWith(Esc);
+  EXPECT_EQ(Text(34, 5, 14), "\xC9 January  -1\xCD");
+}
+
 TEST_F(NotepadScreen, TheBoxOfDay31CoversTheFrameUntilTheCursorLeaves) {
   UseMonth(12, 2026, 31);
   console.SetForeground(MainFg);
