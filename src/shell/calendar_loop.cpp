@@ -7,6 +7,7 @@
 #include "calendar/new_month_entry.h"
 #include "console/keys.h"
 #include "console/primitives.h"
+#include "editors/notepad.h"
 #include "help/help_viewer.h"
 #include "monthview/month_view.h"
 #include "printing/month_printout.h"
@@ -64,6 +65,21 @@ void ShowCalendarHelp(Program& program) {
   program.console.SetForeground(program.PanelFg);
   program.console.SetBackground(program.PanelBg);
 }
+// The month's record is looked up first; the Notepad draws over the calendar, which comes back
+// when it is left.
+void OpenNotepad(Program& program) {
+  Console& console = program.console;
+  program.MonthRecordNumber =
+      LocateMonthRecord(program, program.ShownMonth, program.ShownYear, program.MainBg);
+  RisingSweep(console);
+  console.Snapshot('S', 1);
+  program.PageLastRow = DrawDayTitleList(program, 1, program.NotepadFg, program.NotepadBg);
+  ShowMessagePanel(console, NotepadLegend, program.NotepadFg, program.NotepadBg);
+  RunNotepad(program, program.PageLastRow, program.MonthRecordNumber, program.NotepadFg,
+             program.NotepadBg);
+  console.Snapshot('R', 1);
+  FallingSweep(console);
+}
 // The view puts the calendar back itself, so F6 needs no redraw.
 void ShowMonthView(Program& program) {
   program.MonthRecordNumber =
@@ -99,8 +115,9 @@ struct ExtendedKeyAction {
   void (*action)(Program&);
 };
 
-constexpr std::array<ExtendedKeyAction, 9> CalendarKeys = {{
+constexpr std::array<ExtendedKeyAction, 10> CalendarKeys = {{
     {ScanF1, ShowCalendarHelp},
+    {ScanF2, OpenNotepad},
     {ScanF3, PrintShownMonth},
     {ScanF5, ToggleSound},
     {ScanF6, ShowMonthView},

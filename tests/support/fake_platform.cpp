@@ -56,11 +56,21 @@ bool FakeKeyboard::InPause() {
   return InPause();
 }
 
+void FakeKeyboard::RunActions() {
+  while (!script_.empty() && script_.front().action) {
+    const std::function<void()> action = std::move(script_.front().action);
+    script_.pop_front();
+    action();
+  }
+}
+
 bool FakeKeyboard::KeyPressed() {
+  RunActions();
   if (InPause()) {
     clock_.Advance(1);
     return false;
   }
+  RunActions();
   if (!script_.empty()) {
     lastKeyMs_ = clock_.NowMs();
     return true;
@@ -71,7 +81,9 @@ bool FakeKeyboard::KeyPressed() {
 }
 
 std::uint8_t FakeKeyboard::ReadKey() {
+  RunActions();
   SkipPause();
+  RunActions();
   if (script_.empty()) throw ScriptRanDry();
   lastKeyMs_ = clock_.NowMs();
   const std::uint8_t key = script_.front().key;
@@ -98,6 +110,10 @@ void FakeKeyboard::TypeAhead(std::string_view characters) {
 
 void FakeKeyboard::Pause(unsigned milliseconds) {
   if (milliseconds > 0) script_.push_back({0, milliseconds});
+}
+
+void FakeKeyboard::Then(std::function<void()> action) {
+  script_.push_back({0, 0, -1, std::move(action)});
 }
 
 std::vector<unsigned> FakeSpeaker::Frequencies() const {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -77,6 +78,10 @@ class FakeKeyboard : public Keyboard {
   void TypeAhead(std::string_view characters);
   // The user does nothing for a while before the next key.
   void Pause(unsigned milliseconds);
+  // Runs action when the program next looks for a key at this point of the script: to look at the
+  // screen the user sees then, or to throw what the machine would throw there (the platform ends
+  // the program's next wait with a TerminationRequest when the terminal goes away).
+  void Then(std::function<void()> action);
   bool Empty() const { return script_.empty(); }
 
  private:
@@ -84,7 +89,9 @@ class FakeKeyboard : public Keyboard {
     std::uint8_t key;
     unsigned pauseMs;              // a pause when non-zero
     std::int64_t pauseEndMs = -1;  // set once the program first waits through the pause
+    std::function<void()> action = {};
   };
+  void RunActions();
   bool InPause();
   void SkipPause();
 
