@@ -5,7 +5,7 @@
 #include <string>
 
 #include "calendar/month_grid.h"
-#include "console/keys.h"
+#include "platform/keys.h"
 #include "console/primitives.h"
 #include "editors/editing.h"
 #include "help/help_viewer.h"

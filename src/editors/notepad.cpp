@@ -6,7 +6,7 @@
 
 #include "calendar/calendar_math.h"
 #include "calendar/month_grid.h"
-#include "console/keys.h"
+#include "platform/keys.h"
 #include "editors/day_notes_editor.h"
 #include "editors/editing.h"
 #include "help/help_viewer.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "calendar/calendar_math.h"
-#include "console/keys.h"
+#include "platform/keys.h"
 #include "console/primitives.h"
 #include "help/help_viewer.h"
 #include "printing/printer_readiness.h"

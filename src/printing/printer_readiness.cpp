@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdint>
 
-#include "console/keys.h"
+#include "platform/keys.h"
 #include "console/primitives.h"
 #include "help/help_viewer.h"
 

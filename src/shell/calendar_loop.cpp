@@ -5,7 +5,7 @@
 #include "calendar/calendar_math.h"
 #include "calendar/month_grid.h"
 #include "calendar/new_month_entry.h"
-#include "console/keys.h"
+#include "platform/keys.h"
 #include "console/primitives.h"
 #include "editors/notepad.h"
 #include "help/help_viewer.h"

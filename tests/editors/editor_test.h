@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "console/keys.h"
+#include "platform/keys.h"
 #include "editors/notepad.h"
 #include "support/program_test.h"
 

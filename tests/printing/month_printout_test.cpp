@@ -6,7 +6,7 @@
 #include <deque>
 #include <string>
 
-#include "console/keys.h"
+#include "platform/keys.h"
 #include "help/help_files.h"
 #include "printing/expected_page.h"
 #include "support/program_test.h"

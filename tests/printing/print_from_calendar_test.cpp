@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "console/keys.h"
+#include "platform/keys.h"
 #include "platform/linux/lpt1_printer.h"
 #include "printing/expected_page.h"
 #include "shell/shell.h"
