@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/keys.h"
+#include "platform/keys.h"
 
 namespace temporia {
 

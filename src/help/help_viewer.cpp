@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "console/keys.h"
+#include "platform/keys.h"
 #include "console/primitives.h"
 #include "files/text_file.h"
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "console/keys.h"
+#include "platform/keys.h"
 #include "help/help_viewer.h"
 #include "monthview/month_view.h"
 

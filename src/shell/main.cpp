@@ -13,6 +13,7 @@
 #include "platform/linux/make_speaker.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/terminal.h"
+#include "platform/linux/virtual_printer.h"
 #include "platform/runtime_error.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
@@ -24,7 +25,11 @@ constexpr int SignalExitBase = 128;
 int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker) {
   using namespace temporia;
   SystemClock clock(terminal);
-  Lpt1FilePrinter printer;
+  const char* lpt1 = std::getenv("TEMPORIA_LPT1");
+  Lpt1Printer port(lpt1 != nullptr ? lpt1 : "", [&terminal] { terminal.NoteActivity(); });
+  // Unless the user named a destination, every printout is also saved as PDF pages.
+  VirtualPrinter virtualPrinter(port, {".", "LPT1", false});
+  PrinterPort& printer = lpt1 != nullptr ? static_cast<PrinterPort&>(port) : virtualPrinter;
   LinuxHostFiles files;
   Platform platform{terminal, terminal, speaker, clock, printer, files};
   Program program(platform);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "calendar/new_month_entry.h"
-#include "console/keys.h"
+#include "platform/keys.h"
 #include "console/primitives.h"
 #include "help/help_files.h"
 #include "shell/shell.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
+#include "platform/keys.h"
 #include "help/help_files.h"
 #include "help/help_viewer.h"
 #include "shell/shell.h"

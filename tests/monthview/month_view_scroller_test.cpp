@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/keys.h"
+#include "platform/keys.h"
 #include "help/help_files.h"
 #include "monthview/month_view.h"
 #include "support/program_test.h"
