@@ -21,7 +21,8 @@ Host settings (environment variables):
   TEMPORIA_LPT1=FILE | DEVICE | "|COMMAND"
       where the printer on LPT1 sends its bytes: appended to a file, to a printer
       device such as /dev/usb/lp0, or piped to a command for each printout.
-      Default: the file LPT1.PRN in the current directory.
+      Default: the file LPT1.PRN in the current directory, and every sheet also
+      as a PDF there, LPT1-0001.pdf, LPT1-0002.pdf, ...
   TEMPORIA_DRIVE_<X>=DIRECTORY
       the host directory that stands for DOS drive X: (A to Z), so that a path such
       as C:\NOTES in CONFIG.TPR can be found. Default: none; a path on a drive that
