@@ -89,8 +89,10 @@ TEST(Sound, OpeningAndClosingTheNotepadSweepsUpAndDownAndTheKeyClicks) {
   ASSERT_EQ(heard.size(), expected.size()) << heardText;
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_NEAR(heard[i].hz, expected[i], 0.005 * expected[i]) << "tone " << i;
+    // Real waits only ever run long, the more so on a busy machine; the exact lengths are the unit
+    // tests' business, on the virtual clock.
     const double length = expected[i] == 1000 ? 10 : 5;
-    EXPECT_NEAR(heard[i].milliseconds, length, 1.5) << "tone " << i << " at " << expected[i];
+    EXPECT_GT(heard[i].milliseconds, 0.7 * length) << "tone " << i << " at " << expected[i];
   }
 }
 
