@@ -5,11 +5,11 @@
 #include <string>
 
 #include "calendar/month_grid.h"
-#include "platform/keys.h"
 #include "console/primitives.h"
 #include "editors/editing.h"
 #include "help/help_viewer.h"
 #include "monthview/month_view.h"
+#include "platform/keys.h"
 
 namespace temporia {
 

@@ -6,11 +6,11 @@
 
 #include "calendar/calendar_math.h"
 #include "calendar/month_grid.h"
-#include "platform/keys.h"
 #include "editors/day_notes_editor.h"
 #include "editors/editing.h"
 #include "help/help_viewer.h"
 #include "monthview/month_view.h"
+#include "platform/keys.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/keys.h"
 #include "console/primitives.h"
 #include "files/text_file.h"
+#include "platform/keys.h"
 
 namespace temporia {
 

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "calendar/calendar_math.h"
-#include "platform/keys.h"
 #include "console/primitives.h"
 #include "help/help_viewer.h"
+#include "platform/keys.h"
 #include "printing/printer_readiness.h"
 
 namespace temporia {

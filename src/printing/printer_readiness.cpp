@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cstdint>
 
-#include "platform/keys.h"
 #include "console/primitives.h"
 #include "help/help_viewer.h"
+#include "platform/keys.h"
 
 namespace temporia {
 

@@ -5,11 +5,11 @@
 #include "calendar/calendar_math.h"
 #include "calendar/month_grid.h"
 #include "calendar/new_month_entry.h"
-#include "platform/keys.h"
 #include "console/primitives.h"
 #include "editors/notepad.h"
 #include "help/help_viewer.h"
 #include "monthview/month_view.h"
+#include "platform/keys.h"
 #include "printing/month_printout.h"
 #include "shell/shell.h"
 
@@ -65,6 +65,7 @@ void ShowCalendarHelp(Program& program) {
   program.console.SetForeground(program.PanelFg);
   program.console.SetBackground(program.PanelBg);
 }
+
 // The month's record is looked up first; the Notepad draws over the calendar, which comes back
 // when it is left.
 void OpenNotepad(Program& program) {
@@ -80,6 +81,7 @@ void OpenNotepad(Program& program) {
   console.Snapshot('R', 1);
   FallingSweep(console);
 }
+
 // The view puts the calendar back itself, so F6 needs no redraw.
 void ShowMonthView(Program& program) {
   program.MonthRecordNumber =
@@ -87,18 +89,23 @@ void ShowMonthView(Program& program) {
   BuildMonthView(program, program.ShownMonth, program.ShownYear, program.FirstWeekday,
                  program.MonthLength);
 }
+
 void ToggleSound(Program& program) {
   program.SoundOn = !program.SoundOn;
 }
+
 void NextYear(Program& program) {
   ++program.ShownYear;
 }
+
 void PreviousYear(Program& program) {
   --program.ShownYear;
 }
+
 void NextMonth(Program& program) {
   ++program.ShownMonth;
 }
+
 void PreviousMonth(Program& program) {
   --program.ShownMonth;
 }

@@ -9,8 +9,8 @@
 #include <ostream>
 #include <string>
 
-#include "platform/keys.h"
 #include "editors/notepad.h"
+#include "platform/keys.h"
 #include "support/program_test.h"
 
 namespace temporia::testing {

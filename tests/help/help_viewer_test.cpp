@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "calendar/new_month_entry.h"
-#include "platform/keys.h"
 #include "console/primitives.h"
 #include "help/help_files.h"
+#include "platform/keys.h"
 #include "shell/shell.h"
 #include "support/program_test.h"
 

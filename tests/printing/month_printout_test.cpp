@@ -6,8 +6,8 @@
 #include <deque>
 #include <string>
 
-#include "platform/keys.h"
 #include "help/help_files.h"
+#include "platform/keys.h"
 #include "printing/expected_page.h"
 #include "support/program_test.h"
 

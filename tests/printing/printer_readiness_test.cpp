@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/keys.h"
 #include "help/help_files.h"
+#include "platform/keys.h"
 #include "support/program_test.h"
 
 namespace temporia::testing {
