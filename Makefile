@@ -2,12 +2,14 @@
 BUILD   ?= build
 RUNDIR  ?= run
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX  ?= /usr/local
 # The sanitizer build: clang with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzzers.
 SANITIZED ?= build-asan
 FUZZ_SECONDS ?= 60
 FUZZERS := $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/*_fuzzer.cpp))
 
-.PHONY: all deps configure run test bench sanitized test-sanitized fuzz clean format
+.PHONY: all deps configure run test bench sanitized test-sanitized fuzz install uninstall package \
+        clean format
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -61,6 +63,24 @@ fuzz: sanitized
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target temporia temporia_bench
 	$(BUILD)/bench/temporia_bench $(BENCH_FLAGS)
+
+# DESTDIR, when given, is put in front of PREFIX, as for staged installs. The list of what was
+# installed is kept apart from CMake's own, which every install (a package build, a test) rewrites.
+install: all
+	cmake --install $(BUILD) --prefix $(PREFIX)
+	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt > $(BUILD)/installed-files.txt
+
+# Removes what the last make install put in place.
+uninstall:
+	@test -f $(BUILD)/installed-files.txt || { echo "nothing installed from $(BUILD)" >&2; exit 1; }
+	xargs -d '\n' rm -f -- < $(BUILD)/installed-files.txt
+	sed -n 's|/[^/]*$$||p' $(BUILD)/installed-files.txt | sort -u | grep '/temporia$$' | \
+	  xargs -r -d '\n' rmdir --ignore-fail-on-non-empty
+	rm -f $(BUILD)/installed-files.txt
+
+# The Debian package temporia_<version>_<arch>.deb, in $(BUILD).
+package: all
+	cmake --build $(BUILD) --target package
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

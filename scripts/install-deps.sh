@@ -7,6 +7,7 @@ packages=(
   cmake g++ make pkg-config
   libncurses-dev
   libsdl2-dev
+  libcairo2-dev fonts-dejavu-core
   libgtest-dev
   libvterm-dev
   faketime
@@ -14,6 +15,7 @@ packages=(
   clang-14
   libclang-rt-14-dev
   tmux
+  man-db dpkg-dev python3-icalendar
 )
 
 missing=()

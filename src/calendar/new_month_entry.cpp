@@ -3,10 +3,10 @@
 #include <string>
 
 #include "calendar/month_grid.h"
-#include "console/keys.h"
 #include "console/number_text.h"
 #include "console/primitives.h"
 #include "help/help_viewer.h"
+#include "platform/keys.h"
 
 namespace temporia {
 

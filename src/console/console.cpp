@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/keys.h"
+#include "platform/keys.h"
 
 namespace temporia {
 
@@ -11,7 +11,8 @@ constexpr std::size_t LineInputLimit = 126;
 constexpr char Blank = ' ';
 }  // namespace
 
-Console::Console(Platform& platform, const bool& soundOn) : platform_(platform), soundOn_(soundOn) {}
+Console::Console(Platform& platform, const bool& soundOn)
+    : platform_(platform), soundOn_(soundOn) {}
 
 void Console::SetWindow(int left, int top, int right, int bottom) {
   if (left < 1 || top < 1 || right > ScreenColumns || bottom > ScreenRows || left > right ||
@@ -116,7 +117,9 @@ void Console::WriteLine(std::string_view text) {
   Write("\r\n");
 }
 
-void Console::ShowCursor() { platform_.screen.PlaceCursor(cursorColumn_, cursorRow_); }
+void Console::ShowCursor() {
+  platform_.screen.PlaceCursor(cursorColumn_, cursorRow_);
+}
 
 bool Console::KeyPressed() {
   ShowCursor();

@@ -38,8 +38,12 @@ void SetEditColours(Console& console, int fg, int bg);
 void Tone(Console& console, int hz, int milliseconds);
 // A rising or falling series of tones: each step moves f by f div divisor.
 void ToneSweep(Console& console, int startHz, int endHz, int milliseconds, int divisor);
-inline void RisingSweep(Console& console) { ToneSweep(console, 1000, 2000, 5, 10); }
-inline void FallingSweep(Console& console) { ToneSweep(console, 2000, 1000, 5, 10); }
+inline void RisingSweep(Console& console) {
+  ToneSweep(console, 1000, 2000, 5, 10);
+}
+inline void FallingSweep(Console& console) {
+  ToneSweep(console, 2000, 1000, 5, 10);
+}
 
 // The hardware cursor: scan lines 6-7 on colour, 12-13 on monochrome, hidden with 32-0.
 void SetCursorVisible(Console& console, bool visible);

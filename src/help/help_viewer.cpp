@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "console/keys.h"
 #include "console/primitives.h"
 #include "files/text_file.h"
+#include "platform/keys.h"
 
 namespace temporia {
 
@@ -40,10 +40,13 @@ struct HelpSearch {
   bool escPressed = false;
 };
 
-// Read whole at once, so the file is closed again before anything is drawn.
-std::optional<TextFile> OpenHelpFile(HostFiles& files) {
+// Read whole at once, so the file is closed again before anything is drawn. A HELP.TPR of the
+// user's own in the current directory comes first; the installed copy serves everyone else.
+std::optional<TextFile> OpenHelpFile(HostFiles& files, std::string_view installedHelpFile) {
   int error = 0;
-  const std::unique_ptr<HostFile> file = files.Open(HelpFileName, FileMode::Read, error);
+  std::unique_ptr<HostFile> file = files.Open(HelpFileName, FileMode::Read, error);
+  if (!file && !installedHelpFile.empty())
+    file = files.Open(installedHelpFile, FileMode::Read, error);
   if (!file) return std::nullopt;
   return TextFile(*file);
 }
@@ -116,7 +119,7 @@ void SearchFile(HelpSearch& search) {
 
 void ShowHelp(Program& program, std::string_view topic, int fg, int bg) {
   Console& console = program.console;
-  std::optional<TextFile> file = OpenHelpFile(program.platform.files);
+  std::optional<TextFile> file = OpenHelpFile(program.platform.files, program.InstalledHelpFile);
   OpenPopup(console, HelpSlot, PopupLeft, PopupTop, PopupRight, PopupBottom, fg, bg);
   if (!file) {
     ShowMessage(console, NotAvailableMessage, fg, bg);

@@ -1,5 +1,6 @@
 // F1 on every screen that reads keys: the topic of that screen from HELP.TPR in the current
-// directory, page by page in a pop-up over the screen, which is put back when the pop-up closes.
+// directory, or from the installed copy when there is none, page by page in a pop-up over the
+// screen, which is put back when the pop-up closes.
 // A topic is a header line that begins with its name, its text, and an end line beginning "*".
 #pragma once
 

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "console/keys.h"
 #include "help/help_viewer.h"
 #include "monthview/month_view.h"
+#include "platform/keys.h"
 
 namespace temporia {
 

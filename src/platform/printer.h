@@ -7,8 +7,15 @@
 
 namespace temporia {
 
+// The bits of the BIOS status byte.
+inline constexpr std::uint8_t PrinterTimeOut = 0x01;
+inline constexpr std::uint8_t PrinterIoError = 0x08;
+inline constexpr std::uint8_t PrinterSelected = 0x10;
+inline constexpr std::uint8_t PrinterOutOfPaper = 0x20;
+inline constexpr std::uint8_t PrinterAcknowledge = 0x40;
+inline constexpr std::uint8_t PrinterNotBusy = 0x80;
 // The only status byte that means ready: not busy and selected, nothing else set.
-inline constexpr std::uint8_t PrinterReady = 144;
+inline constexpr std::uint8_t PrinterReady = PrinterNotBusy | PrinterSelected;
 
 class PrinterPort {
  public:
@@ -18,6 +25,9 @@ class PrinterPort {
   virtual std::uint8_t Status() = 0;
   // Bytes to LPT1, unchanged. A device that cannot take them throws RuntimeError.
   virtual void WriteDevice(std::span<const std::uint8_t> bytes) = 0;
+  // One printout is over, finished, aborted or given up: a destination that takes whole jobs
+  // (a print queue) can hand this one on. A failure to do so throws RuntimeError.
+  virtual void EndJob() {}
 };
 
 }  // namespace temporia

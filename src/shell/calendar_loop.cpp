@@ -5,10 +5,12 @@
 #include "calendar/calendar_math.h"
 #include "calendar/month_grid.h"
 #include "calendar/new_month_entry.h"
-#include "console/keys.h"
 #include "console/primitives.h"
+#include "editors/notepad.h"
 #include "help/help_viewer.h"
 #include "monthview/month_view.h"
+#include "platform/keys.h"
+#include "printing/month_printout.h"
 #include "shell/shell.h"
 
 namespace temporia {
@@ -63,6 +65,23 @@ void ShowCalendarHelp(Program& program) {
   program.console.SetForeground(program.PanelFg);
   program.console.SetBackground(program.PanelBg);
 }
+
+// The month's record is looked up first; the Notepad draws over the calendar, which comes back
+// when it is left.
+void OpenNotepad(Program& program) {
+  Console& console = program.console;
+  program.MonthRecordNumber =
+      LocateMonthRecord(program, program.ShownMonth, program.ShownYear, program.MainBg);
+  RisingSweep(console);
+  console.Snapshot('S', 1);
+  program.PageLastRow = DrawDayTitleList(program, 1, program.NotepadFg, program.NotepadBg);
+  ShowMessagePanel(console, NotepadLegend, program.NotepadFg, program.NotepadBg);
+  RunNotepad(program, program.PageLastRow, program.MonthRecordNumber, program.NotepadFg,
+             program.NotepadBg);
+  console.Snapshot('R', 1);
+  FallingSweep(console);
+}
+
 // The view puts the calendar back itself, so F6 needs no redraw.
 void ShowMonthView(Program& program) {
   program.MonthRecordNumber =
@@ -70,20 +89,32 @@ void ShowMonthView(Program& program) {
   BuildMonthView(program, program.ShownMonth, program.ShownYear, program.FirstWeekday,
                  program.MonthLength);
 }
+
 void ToggleSound(Program& program) {
   program.SoundOn = !program.SoundOn;
 }
+
 void NextYear(Program& program) {
   ++program.ShownYear;
 }
+
 void PreviousYear(Program& program) {
   --program.ShownYear;
 }
+
 void NextMonth(Program& program) {
   ++program.ShownMonth;
 }
+
 void PreviousMonth(Program& program) {
   --program.ShownMonth;
+}
+
+void PrintShownMonth(Program& program) {
+  program.MonthRecordNumber =
+      LocateMonthRecord(program, program.ShownMonth, program.ShownYear, program.MainBg);
+  PrintMonthCalendar(program, program.ShownMonth, program.ShownYear, program.FirstWeekday,
+                     program.MonthLength);
 }
 
 struct ExtendedKeyAction {
@@ -91,8 +122,10 @@ struct ExtendedKeyAction {
   void (*action)(Program&);
 };
 
-constexpr std::array<ExtendedKeyAction, 8> CalendarKeys = {{
+constexpr std::array<ExtendedKeyAction, 10> CalendarKeys = {{
     {ScanF1, ShowCalendarHelp},
+    {ScanF2, OpenNotepad},
+    {ScanF3, PrintShownMonth},
     {ScanF5, ToggleSound},
     {ScanF6, ShowMonthView},
     {ScanF10, ShowProgramInfo},

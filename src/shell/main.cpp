@@ -4,13 +4,18 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <string_view>
+#include <vector>
 
 #include "platform/linux/host_files.h"
+#include "platform/linux/installed_files.h"
 #include "platform/linux/lpt1_printer.h"
 #include "platform/linux/make_speaker.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/terminal.h"
+#include "platform/linux/virtual_printer.h"
 #include "platform/runtime_error.h"
+#include "shell/command_line.h"
 #include "shell/shell.h"
 
 namespace {
@@ -20,10 +25,15 @@ constexpr int SignalExitBase = 128;
 int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker) {
   using namespace temporia;
   SystemClock clock(terminal);
-  Lpt1FilePrinter printer;
+  const char* lpt1 = std::getenv("TEMPORIA_LPT1");
+  Lpt1Printer port(lpt1 != nullptr ? lpt1 : "", [&terminal] { terminal.NoteActivity(); });
+  // Unless the user named a destination, every printout is also saved as PDF pages.
+  VirtualPrinter virtualPrinter(port, {".", "LPT1", false});
+  PrinterPort& printer = lpt1 != nullptr ? static_cast<PrinterPort&>(port) : virtualPrinter;
   LinuxHostFiles files;
   Platform platform{terminal, terminal, speaker, clock, printer, files};
   Program program(platform);
+  program.InstalledHelpFile = InstalledDataFile("HELP.TPR");
   if (StartUp(program)) {
     RunCalendarLoop(program);
     ExitProgram(program);
@@ -34,10 +44,14 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker) {
 
 }  // namespace
 
-int main(int argc, char**) {
-  if (argc > 1) {
-    std::fputs("temporia takes no arguments\n", stderr);
-    return 2;
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const temporia::CommandLineAnswer answer = temporia::AnswerCommandLine(arguments);
+  if (!answer.runCalendar) {
+    std::fputs(answer.output.c_str(), stdout);
+    std::fputs(answer.error.c_str(), stderr);
+    // A usage text that could not be written (a full disk behind stdout) is no success.
+    return std::fflush(stdout) == 0 ? answer.exitCode : 1;
   }
   try {
     // Before the terminal is taken, so that a word about a bad setting stays readable.

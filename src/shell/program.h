@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "console/console.h"
 #include "console/short_string.h"
@@ -59,6 +60,10 @@ struct Program {
 
   MonthRecord Record;
   NoteFileStore NoteFile;
+
+  // The HELP.TPR installed with the program, shown when the current directory has none; empty
+  // when there is no installed copy.
+  std::string InstalledHelpFile;
 };
 
 // The month's record into Record, its number the result (F2, F3 and F6 on the calendar).

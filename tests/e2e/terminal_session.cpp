@@ -158,12 +158,15 @@ void TerminalSession::ExecuteProgram() const {
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(ExecFailed);
   }
   if (options_.unprivileged) DropPrivileges();
-  std::vector<std::string> command = options_.command;
-  if (command.empty()) command = {TEMPORIA_BINARY};
-  std::vector<char*> arguments;
-  for (std::string& argument : command) arguments.push_back(argument.data());
-  arguments.push_back(nullptr);
-  execv(arguments[0], arguments.data());
+  if (options_.command.empty()) {
+    execl(options_.program.c_str(), "temporia", static_cast<char*>(nullptr));
+  } else {
+    std::vector<std::string> command = options_.command;
+    std::vector<char*> arguments;
+    for (std::string& argument : command) arguments.push_back(argument.data());
+    arguments.push_back(nullptr);
+    execv(arguments[0], arguments.data());
+  }
   _exit(ExecFailed);
 }
 

@@ -69,7 +69,8 @@ struct SessionOptions {
   std::string term = "xterm-256color";
   std::string lang = "C.UTF-8";
   std::map<std::string, std::string> environment = {};  // added or overriding variables
-  // A command to run in place of the built TEMPORIA, for measuring against other programs.
+  std::string program = TEMPORIA_BINARY;                // an installed copy, for instance
+  // A whole command to run in place of the program, for measuring against other programs.
   std::vector<std::string> command = {};
   // The largest file the program may write (RLIMIT_FSIZE), as on a disk with that much room:
   // a write past it fails with EFBIG.

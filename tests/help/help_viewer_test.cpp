@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "calendar/new_month_entry.h"
-#include "console/keys.h"
 #include "console/primitives.h"
 #include "help/help_files.h"
+#include "platform/keys.h"
 #include "shell/shell.h"
 #include "support/program_test.h"
 
@@ -123,6 +123,29 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  {Heading, std::string(73, 'a'), "bbbbb", EndPrompt}}),
     [](const auto& info) { return info.param.name; });
+
+// The copy installed with the program, kept apart from the test's current directory.
+class InstalledHelpTest : public HelpViewerTest {
+ protected:
+  void SetUp() override {
+    const std::filesystem::path installed = machine.Directory() / "share" / "temporia" / "HELP.TPR";
+    std::filesystem::create_directories(installed.parent_path());
+    std::ofstream(installed, std::ios::binary) << TopicText("Topic", 2);
+    program.InstalledHelpFile = installed.string();
+  }
+};
+
+TEST_F(InstalledHelpTest, StandsInForAMissingHelpFile) {
+  std::filesystem::remove(machine.Directory() / "HELP.TPR");
+  ShowUntilKeysRunOut();
+  ExpectTextArea(Page(true, 1, 2, EndPrompt));
+}
+
+TEST_F(InstalledHelpTest, ComesAfterTheHelpFileOfTheCurrentDirectory) {
+  WriteHelpFile("Topic\r\nthe user's own\r\n*\r\n");
+  ShowUntilKeysRunOut();
+  ExpectTextArea({Heading, "the user's own", EndPrompt});
+}
 
 TEST_F(HelpViewerTest, PutsTheScreenBackWhenTheLastPageIsDismissed) {
   WriteHelpFile(TopicText("Topic", 50));

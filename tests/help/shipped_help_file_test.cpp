@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
 #include "help/help_files.h"
 #include "help/help_viewer.h"
+#include "platform/keys.h"
 #include "shell/shell.h"
 #include "support/program_test.h"
 

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/keys.h"
 #include "help/help_files.h"
 #include "monthview/month_view.h"
+#include "platform/keys.h"
 #include "support/program_test.h"
 
 namespace temporia::testing {

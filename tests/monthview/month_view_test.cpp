@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "calendar/calendar_math.h"
-#include "console/keys.h"
+#include "platform/keys.h"
 #include "shell/shell.h"
 #include "support/program_test.h"
 

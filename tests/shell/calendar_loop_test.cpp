@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "console/keys.h"
+#include "platform/keys.h"
 #include "shell/shell.h"
 #include "support/program_test.h"
 

@@ -56,11 +56,21 @@ bool FakeKeyboard::InPause() {
   return InPause();
 }
 
+void FakeKeyboard::RunActions() {
+  while (!script_.empty() && script_.front().action) {
+    const std::function<void()> action = std::move(script_.front().action);
+    script_.pop_front();
+    action();
+  }
+}
+
 bool FakeKeyboard::KeyPressed() {
+  RunActions();
   if (InPause()) {
     clock_.Advance(1);
     return false;
   }
+  RunActions();
   if (!script_.empty()) {
     lastKeyMs_ = clock_.NowMs();
     return true;
@@ -71,7 +81,9 @@ bool FakeKeyboard::KeyPressed() {
 }
 
 std::uint8_t FakeKeyboard::ReadKey() {
+  RunActions();
   SkipPause();
+  RunActions();
   if (script_.empty()) throw ScriptRanDry();
   lastKeyMs_ = clock_.NowMs();
   const std::uint8_t key = script_.front().key;
@@ -100,17 +112,18 @@ void FakeKeyboard::Pause(unsigned milliseconds) {
   if (milliseconds > 0) script_.push_back({0, milliseconds});
 }
 
+void FakeKeyboard::Then(std::function<void()> action) {
+  script_.push_back({0, 0, -1, std::move(action)});
+}
+
 std::vector<unsigned> FakeSpeaker::Frequencies() const {
   std::vector<unsigned> hz;
   for (const auto& tone : tones) hz.push_back(tone.hz);
   return hz;
 }
 
-std::uint8_t FakePrinter::NextStatus() {
-  if (statuses.empty()) return PrinterReady;
-  const std::uint8_t status = statuses.front();
-  statuses.pop_front();
-  return status;
+std::uint8_t FakePrinter::NextStatus() const {
+  return statuses.empty() ? PrinterReady : statuses.front();
 }
 
 std::uint8_t FakePrinter::PrintCharacter(std::uint8_t character) {
@@ -125,7 +138,9 @@ std::uint8_t FakePrinter::Initialise() {
 }
 
 std::uint8_t FakePrinter::Status() {
-  return NextStatus();
+  const std::uint8_t status = NextStatus();
+  if (!statuses.empty()) statuses.pop_front();
+  return status;
 }
 
 void FakePrinter::WriteDevice(std::span<const std::uint8_t> bytes) {

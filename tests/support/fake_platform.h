@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -77,6 +78,10 @@ class FakeKeyboard : public Keyboard {
   void TypeAhead(std::string_view characters);
   // The user does nothing for a while before the next key.
   void Pause(unsigned milliseconds);
+  // Runs action when the program next looks for a key at this point of the script: to look at the
+  // screen the user sees then, or to throw what the machine would throw there (the platform ends
+  // the program's next wait with a TerminationRequest when the terminal goes away).
+  void Then(std::function<void()> action);
   bool Empty() const { return script_.empty(); }
 
  private:
@@ -84,7 +89,9 @@ class FakeKeyboard : public Keyboard {
     std::uint8_t key;
     unsigned pauseMs;              // a pause when non-zero
     std::int64_t pauseEndMs = -1;  // set once the program first waits through the pause
+    std::function<void()> action = {};
   };
+  void RunActions();
   bool InPause();
   void SkipPause();
 
@@ -112,23 +119,26 @@ class FakeSpeaker : public Speaker {
   FakeClock& clock_;
 };
 
-// Status bytes are taken from the script one per status-giving call; when it runs out the
-// printer is ready.
+// The scripted status bytes are taken one per Status call, so one readiness check takes one;
+// printing a character and initialising answer with the next of them without taking it. When
+// the script runs out the printer is ready.
 class FakePrinter : public PrinterPort {
  public:
   std::uint8_t PrintCharacter(std::uint8_t character) override;
   std::uint8_t Initialise() override;
   std::uint8_t Status() override;
   void WriteDevice(std::span<const std::uint8_t> bytes) override;
+  void EndJob() override { ++jobsEnded; }
 
   std::deque<std::uint8_t> statuses;
   std::string portBytes;    // through the BIOS-style port
   std::string deviceBytes;  // through LPT1
   std::string allBytes;     // both, in the order sent
   int initialisations = 0;
+  int jobsEnded = 0;
 
  private:
-  std::uint8_t NextStatus();
+  std::uint8_t NextStatus() const;
 };
 
 class FakeMachine {

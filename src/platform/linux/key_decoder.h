@@ -14,32 +14,9 @@
 #include <string_view>
 #include <vector>
 
-namespace temporia {
+#include "platform/keys.h"
 
-// Scan codes of the extended keys, as the PC BIOS reports them.
-enum ScanCode : std::uint8_t {
-  ScanF1 = 59,
-  ScanF2,
-  ScanF3,
-  ScanF4,
-  ScanF5,
-  ScanF6,
-  ScanF7,
-  ScanF8,
-  ScanF9,
-  ScanF10,
-  ScanHome = 71,
-  ScanUp,
-  ScanPgUp,
-  ScanLeft = 75,
-  ScanRight = 77,
-  ScanEnd = 79,
-  ScanDown,
-  ScanPgDn,
-  ScanIns,
-  ScanDel,
-  ScanCtrlEnd = 117,
-};
+namespace temporia {
 
 struct TerminalKey {
   std::string sequence;  // begins with ESC

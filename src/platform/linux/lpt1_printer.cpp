@@ -1,27 +1,316 @@
 #include "platform/linux/lpt1_printer.h"
 
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+#include <utility>
+
 #include "platform/runtime_error.h"
 
 namespace temporia {
 
 namespace {
+
+constexpr std::string_view DefaultFile = "LPT1.PRN";
+constexpr std::string_view DeviceDirectory = "/dev/";
+
+// What a destination that cannot be reached answers: an I/O error and a time-out.
+constexpr std::uint8_t NotResponding = PrinterIoError | PrinterTimeOut;
+
+constexpr int DiskFull = 101;
+constexpr int OutOfPaper = 159;
 constexpr int DeviceWriteFault = 160;
+
+// A busy printer is asked again after a short sleep. The carriage return of a readiness check
+// gives up soon, as the BIOS does; the page itself waits as long as a slow printer may need for
+// a line before it counts as a fault.
+constexpr auto RetryInterval = std::chrono::milliseconds(20);
+constexpr int PortStallLimitMs = 1000;
+constexpr int DeviceStallLimitMs = 30000;
+// How long the end of a printout waits for a print command to hand the job on.
+constexpr int CommandEndLimitMs = 10000;
+
+constexpr unsigned ParallelPortMajor = 6;
+constexpr unsigned UsbMajor = 180;
+constexpr unsigned UsbPrinterMinors = 16;
+// The USB printer driver's soft reset, which it numbers 7 among its own requests.
+constexpr unsigned long UsbSoftReset = _IOC(_IOC_NONE, 'P', 7, 0);
+
+// The USB printer class's port status bits.
+constexpr int UsbPaperEmpty = 0x20, UsbSelected = 0x10, UsbNotError = 0x08;
+
+// A command that has stopped reading must not end the program with SIGPIPE: the write is made
+// with the signal blocked, and a SIGPIPE it raised is taken back before the signal is let
+// through again.
+ssize_t WriteWithoutSigpipe(int fd, std::span<const std::uint8_t> bytes) {
+  sigset_t pipeSignal, previous;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+  const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+  const int error = errno;
+  if (written < 0 && error == EPIPE) {
+    const timespec now{};
+    sigtimedwait(&pipeSignal, nullptr, &now);
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  errno = error;
+  return written;
 }
 
-Lpt1FilePrinter::~Lpt1FilePrinter() {
-  if (file_ != nullptr) std::fclose(file_);
+// True when the process ended within the time; status is then its wait status.
+bool WaitForExit(pid_t pid, int limitMs, int& status) {
+  const int handle = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (handle >= 0) {
+    pollfd exited{handle, POLLIN, 0};
+    while (::poll(&exited, 1, limitMs) < 0 && errno == EINTR) {
+    }
+    ::close(handle);
+  }
+  return ::waitpid(pid, &status, WNOHANG) == pid;
 }
 
-std::uint8_t Lpt1FilePrinter::PrintCharacter(std::uint8_t character) {
-  WriteDevice({&character, 1});
-  return PrinterReady;
+// A busy printer takes the rest later; one that is off line, out of paper or in error will not
+// however long we wait.
+bool AcceptsMore(std::uint8_t status) {
+  return (status & PrinterSelected) && !(status & (PrinterIoError | PrinterOutOfPaper));
 }
 
-void Lpt1FilePrinter::WriteDevice(std::span<const std::uint8_t> bytes) {
-  if (file_ == nullptr) file_ = std::fopen("LPT1.PRN", "ab");
-  if (file_ == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() ||
-      std::fflush(file_) != 0)
-    throw RuntimeError(DeviceWriteFault);
+}  // namespace
+
+std::uint8_t BiosStatusOfParallelPort(int lpStatus) {
+  // The BIOS reports acknowledge and error the other way round from the port's lines.
+  return static_cast<std::uint8_t>((lpStatus ^ (LP_PACK | LP_PERRORP)) & 0xF8);
+}
+
+std::uint8_t BiosStatusOfUsbPrinter(int portStatus) {
+  // A USB printer has no busy line: the driver queues what it is sent.
+  std::uint8_t status = PrinterNotBusy;
+  if (portStatus & UsbSelected) status |= PrinterSelected;
+  if (portStatus & UsbPaperEmpty) status |= PrinterOutOfPaper;
+  if (!(portStatus & UsbNotError)) status |= PrinterIoError;
+  return status;
+}
+
+Lpt1Printer::Lpt1Printer(std::string_view setting, std::function<void()> noteActivity)
+    : noteActivity_(std::move(noteActivity)) {
+  if (!setting.empty() && setting.front() == '|') {
+    kind_ = Kind::Command;
+    target_ = setting.substr(1);
+  } else {
+    target_ = setting.empty() ? DefaultFile : setting;
+  }
+}
+
+Lpt1Printer::~Lpt1Printer() {
+  Close();
+  int status = 0;
+  if (command_ > 0) ::waitpid(command_, &status, WNOHANG);
+}
+
+std::uint8_t Lpt1Printer::PrintCharacter(std::uint8_t character) {
+  if (!Open()) return NotResponding;
+  int error = 0;
+  const Sent sent = Send({&character, 1}, PortStallLimitMs, error);
+  trouble_ = sent == Sent::All ? 0 : sent == Sent::TimedOut ? PrinterTimeOut : NotResponding;
+  if (sent == Sent::Failed) {
+    Close();
+    return NotResponding;
+  }
+  return Status();
+}
+
+std::uint8_t Lpt1Printer::Initialise() {
+  if (!IsCommand() && NamesDevice() && Open() && IsPrinterDevice()) {
+    const unsigned long reset = kind_ == Kind::ParallelPort ? LPRESET : UsbSoftReset;
+    if (::ioctl(fd_, reset, 0) != 0) trouble_ = NotResponding;
+  }
+  return Status();
+}
+
+std::uint8_t Lpt1Printer::Status() {
+  if (IsCommand() && command_ > 0 && CommandEnded()) trouble_ = NotResponding;
+  if (!IsCommand() && NamesDevice() && !Open()) return NotResponding;
+  const std::uint8_t status = IsPrinterDevice() && fd_ >= 0 ? DeviceStatus() : PrinterReady;
+  return status | trouble_;
+}
+
+void Lpt1Printer::WriteDevice(std::span<const std::uint8_t> bytes) {
+  if (!Open()) throw RuntimeError(DeviceWriteFault);
+  int error = 0;
+  const Sent sent = Send(bytes, DeviceStallLimitMs, error);
+  pageBegun_ = true;
+  if (sent == Sent::All) {
+    trouble_ = 0;
+    return;
+  }
+  const int code = sent == Sent::TimedOut ? DeviceWriteFault : WriteErrorNumber(error);
+  trouble_ = NotResponding;
+  Close();
+  throw RuntimeError(code);
+}
+
+// Every printout opens the destination afresh, so a file that was moved or deleted between two
+// printouts is made again and a printer plugged in meanwhile is found. A print command gets the
+// end of its input and is waited for; one that fails has lost the page.
+void Lpt1Printer::EndJob() {
+  pageBegun_ = false;
+  if (!IsCommand()) {
+    if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0)
+      throw RuntimeError(WriteErrorNumber(errno));
+    return;
+  }
+  Close();
+  int status = 0;
+  if (command_ <= 0 || !WaitForExit(command_, CommandEndLimitMs, status)) return;
+  command_ = -1;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw RuntimeError(DeviceWriteFault);
+}
+
+// A device is asked for its status even before anything is sent, and one that is missing, a
+// printer not plugged in, is not responding rather than ready.
+bool Lpt1Printer::NamesDevice() const {
+  struct stat info {};
+  return target_.starts_with(DeviceDirectory) ||
+         (::stat(target_.c_str(), &info) == 0 && S_ISCHR(info.st_mode));
+}
+
+// A print command that ends in the middle of a page is not started again for the rest of it:
+// that would print half a page as a job of its own.
+bool Lpt1Printer::Open() {
+  if (fd_ >= 0) return true;
+  if (IsCommand() ? !pageBegun_ && StartCommand() : OpenPath()) return true;
+  trouble_ = NotResponding;
+  return false;
+}
+
+bool Lpt1Printer::OpenPath() {
+  struct stat info {};
+  const bool exists = ::stat(target_.c_str(), &info) == 0;
+  int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  if (!exists || S_ISREG(info.st_mode)) flags |= O_APPEND;
+  // A printer that is not plugged in has no device file; one is never made in its place.
+  if (!exists && !target_.starts_with(DeviceDirectory)) flags |= O_CREAT;
+  fd_ = ::open(target_.c_str(), flags, 0666);
+  if (fd_ < 0 || ::fstat(fd_, &info) != 0) {
+    Close();
+    return false;
+  }
+  const unsigned major = ::major(info.st_rdev), minor = ::minor(info.st_rdev);
+  if (S_ISREG(info.st_mode))
+    kind_ = Kind::File;
+  else if (S_ISCHR(info.st_mode) && major == ParallelPortMajor)
+    kind_ = Kind::ParallelPort;
+  else if (S_ISCHR(info.st_mode) && major == UsbMajor && minor < UsbPrinterMinors)
+    kind_ = Kind::UsbPrinter;
+  else
+    kind_ = Kind::Stream;
+  return true;
+}
+
+// The command is the user's own setting, written as at a shell prompt, so the shell runs it.
+// It gets the printout on its input and a session of its own, away from the calendar's
+// terminal; what it writes is thrown away, for the terminal shows the calendar.
+bool Lpt1Printer::StartCommand() {
+  int status = 0;
+  if (command_ > 0 && WaitForExit(command_, CommandEndLimitMs, status)) command_ = -1;
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+  std::string shell = "/bin/sh", option = "-c";
+  char* arguments[] = {shell.data(), option.data(), target_.data(), nullptr};
+  pid_t pid = -1;
+  const int error = posix_spawn(&pid, shell.c_str(), &actions, &attributes, arguments, environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(ends[0]);
+  if (error != 0) {
+    ::close(ends[1]);
+    return false;
+  }
+  command_ = pid;
+  fd_ = ends[1];
+  ::fcntl(fd_, F_SETFL, O_NONBLOCK);
+  return true;
+}
+
+void Lpt1Printer::Close() {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+}
+
+bool Lpt1Printer::CommandEnded() {
+  int status = 0;
+  if (::waitpid(command_, &status, WNOHANG) != command_) return false;
+  command_ = -1;
+  Close();
+  return true;
+}
+
+std::uint8_t Lpt1Printer::DeviceStatus() {
+  int raw = 0;
+  if (::ioctl(fd_, LPGETSTATUS, &raw) != 0) {
+    Close();
+    return NotResponding;
+  }
+  return kind_ == Kind::ParallelPort ? BiosStatusOfParallelPort(raw) : BiosStatusOfUsbPrinter(raw);
+}
+
+Lpt1Printer::Sent Lpt1Printer::Send(std::span<const std::uint8_t> bytes, int stallLimitMs,
+                                    int& error) {
+  int stalledMs = 0;
+  while (!bytes.empty()) {
+    const ssize_t written = WriteWithoutSigpipe(fd_, bytes);
+    if (written > 0) {
+      bytes = bytes.subspan(static_cast<std::size_t>(written));
+      stalledMs = 0;
+      if (noteActivity_) noteActivity_();
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno != EAGAIN) {
+      error = errno;
+      return Sent::Failed;
+    }
+    if (IsPrinterDevice() && !AcceptsMore(DeviceStatus())) {
+      error = EIO;
+      return Sent::Failed;
+    }
+    if (stalledMs >= stallLimitMs) return Sent::TimedOut;
+    std::this_thread::sleep_for(RetryInterval);
+    stalledMs += static_cast<int>(RetryInterval.count());
+  }
+  return Sent::All;
+}
+
+int Lpt1Printer::WriteErrorNumber(int hostError) {
+  if (hostError == ENOSPC || hostError == EDQUOT) return DiskFull;
+  if (IsPrinterDevice() && fd_ >= 0 && (DeviceStatus() & PrinterOutOfPaper)) return OutOfPaper;
+  return DeviceWriteFault;
 }
 
 }  // namespace temporia

@@ -1,4 +1,5 @@
-// Key codes the program tests: ordinary characters, and the scan codes that follow a 0.
+// The codes of the PC keyboard the program tests: ordinary characters, and the scan codes of the
+// extended keys, which the keyboard reports as 0 followed by the scan code.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,9 @@ inline constexpr std::uint8_t ScanF3 = 61;
 inline constexpr std::uint8_t ScanF4 = 62;
 inline constexpr std::uint8_t ScanF5 = 63;
 inline constexpr std::uint8_t ScanF6 = 64;
+inline constexpr std::uint8_t ScanF7 = 65;
+inline constexpr std::uint8_t ScanF8 = 66;
+inline constexpr std::uint8_t ScanF9 = 67;
 inline constexpr std::uint8_t ScanF10 = 68;
 inline constexpr std::uint8_t ScanHome = 71;
 inline constexpr std::uint8_t ScanUp = 72;

@@ -1,0 +1,57 @@
+# make install and make package: the commands on the PATH, the shipped files in share/temporia,
+# a manual page for each command, and a Debian package holding the same.
+include(GNUInstallDirs)
+
+set(TEMPORIA_DATA_DIR ${CMAKE_INSTALL_DATADIR}/temporia)
+# The program finds its installed files from where its executable is, so the installation can be
+# moved: a package put under /usr and make install under /usr/local or a home directory all work.
+file(RELATIVE_PATH DATA_FROM_BINDIR /${CMAKE_INSTALL_BINDIR} /${TEMPORIA_DATA_DIR})
+target_compile_definitions(temporia_linux PRIVATE TEMPORIA_DATA_FROM_BINDIR="${DATA_FROM_BINDIR}")
+
+set(TEMPORIA_COMMANDS temporia temporia-notes temporia-print)
+foreach(command IN LISTS TEMPORIA_COMMANDS)
+  if(TARGET ${command})
+    install(TARGETS ${command} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
+
+install(FILES data/HELP.TPR data/CONFIG.TPR data/IBMGRAPH.DRV DESTINATION ${TEMPORIA_DATA_DIR})
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# Manual pages go out compressed, as Debian and man expect them.
+file(GLOB MAN_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/*.1)
+set(COMPRESSED_MAN_PAGES)
+foreach(page IN LISTS MAN_PAGES)
+  get_filename_component(name ${page} NAME)
+  set(compressed ${PROJECT_BINARY_DIR}/man/${name}.gz)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+    COMMAND gzip -9 -n -c ${page} > ${compressed}
+    DEPENDS ${page} VERBATIM)
+  list(APPEND COMPRESSED_MAN_PAGES ${compressed})
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${COMPRESSED_MAN_PAGES})
+install(FILES ${COMPRESSED_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(TEMPORIA_PACKAGE_MAINTAINER "TEMPORIA maintainers <temporia@localhost>"
+    CACHE STRING "Maintainer named in the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME temporia)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "daily appointment calendar for the text terminal")
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "TEMPORIA shows one month at a glance in an 80 x 25 text screen, with today"
+    "highlighted and a running clock, and keeps a title and five lines of notes"
+    "for every day in one note file."
+    "temporia-notes lists the notes, exports them as iCalendar and imports"
+    "iCalendar events; temporia-print renders printouts as PDF.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TEMPORIA_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# temporia-print sets its text in DejaVu Sans Mono.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-dejavu-core)
+include(CPack)

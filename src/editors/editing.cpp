@@ -1,0 +1,43 @@
+#include "editors/editing.h"
+
+namespace temporia {
+
+namespace {
+constexpr int IndicatorColumn = 70, IndicatorRow = 2;
+constexpr int ClickHz = 1000, ClickMs = 10;
+}  // namespace
+
+void WrapCursor(int& column, int& row, int firstColumn, int lastColumn, int firstRow, int lastRow) {
+  if (column > lastColumn) {
+    ++row;
+    column = firstColumn;
+  } else if (column < firstColumn) {
+    column = lastColumn;
+    --row;
+  }
+  if (row > lastRow)
+    row = firstRow;
+  else if (row < firstRow)
+    row = lastRow;
+}
+
+void ShowInsertMode(Program& program, int fg, int bg) {
+  Console& console = program.console;
+  console.SetForeground(program.MainFg);
+  console.SetBackground(program.MainBg);
+  console.GotoXY(IndicatorColumn, IndicatorRow);
+  console.Write(program.InsertMode ? "Insert " : "Replace");
+  SetEditColours(console, fg, bg);
+}
+
+void KeyClick(Console& console) {
+  Tone(console, ClickHz, ClickMs);
+}
+
+std::string DayNumber(int day) {
+  std::string number = std::to_string(day);
+  if (number.size() < 2) number.insert(0, 2 - number.size(), ' ');
+  return number;
+}
+
+}  // namespace temporia

@@ -1,0 +1,36 @@
+// The printer every user has: beside LPT1's own destination, every byte the printer is sent also
+// feeds a model of a dot-matrix printer, and every sheet it ejects is saved as a PDF
+// (LPT1-0001.pdf, LPT1-0002.pdf, ... in the current directory), never over an earlier one.
+#pragma once
+
+#include <utility>
+
+#include "dotmatrix/dot_matrix_printer.h"
+#include "dotmatrix/page_files.h"
+#include "platform/printer.h"
+
+namespace temporia {
+
+class VirtualPrinter : public PrinterPort {
+ public:
+  VirtualPrinter(PrinterPort& port, dotmatrix::PageFiles files)
+      : port_(port), files_(std::move(files)) {}
+
+  std::uint8_t PrintCharacter(std::uint8_t character) override;
+  // Initialising the port resets the printer, as ESC @ does.
+  std::uint8_t Initialise() override;
+  std::uint8_t Status() override { return port_.Status(); }
+  void WriteDevice(std::span<const std::uint8_t> bytes) override;
+  // A sheet left in the printer at the end of a printout comes out with it.
+  void EndJob() override;
+
+ private:
+  void Print(std::span<const std::uint8_t> bytes);
+  void SaveEjectedSheets();
+
+  PrinterPort& port_;
+  dotmatrix::PageFiles files_;
+  dotmatrix::DotMatrixPrinter model_;
+};
+
+}  // namespace temporia

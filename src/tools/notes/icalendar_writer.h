@@ -1,0 +1,20 @@
+// temporia-notes ics: the days that hold a title or a note as an iCalendar file (RFC 5545), one
+// all-day event per day. Each event's UID is made from its date, so a calendar that imports a
+// later export updates the events it has instead of adding them again.
+#pragma once
+
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tools/notes/stored_notes.h"
+
+namespace temporia {
+
+// stamp is the moment of the export (DTSTAMP). A day whose year has no four-digit form (0, or
+// past 9999) cannot be written; it is named in warnings instead.
+void WriteICalendar(std::ostream& out, const std::vector<NoteDay>& days,
+                    std::chrono::sys_seconds stamp, std::vector<std::string>& warnings);
+
+}  // namespace temporia

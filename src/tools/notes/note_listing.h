@@ -1,0 +1,17 @@
+// temporia-notes list: the days that hold a title or a note, as plain text or as JSON, in UTF-8.
+#pragma once
+
+#include <ostream>
+#include <vector>
+
+#include "tools/notes/stored_notes.h"
+
+namespace temporia {
+
+// One line per day with its date and title, then its note lines indented under the title.
+void WriteTextList(std::ostream& out, const std::vector<NoteDay>& days);
+
+// An array of {"date": "2024-03-05", "title": "...", "notes": ["...", ...]}, one day a line.
+void WriteJsonList(std::ostream& out, const std::vector<NoteDay>& days);
+
+}  // namespace temporia

@@ -1,0 +1,158 @@
+#include "tools/notes/note_text.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "platform/linux/cp437.h"
+
+namespace temporia {
+
+namespace {
+
+constexpr char32_t Invalid = U'\uFFFD';
+constexpr char Replacement = '?';
+
+struct StandIn {
+  char32_t character;
+  std::string_view text;
+};
+
+// Characters that other calendars' editors put in on their own and that code page 437 lacks; and
+// the no-break space, which would stay behind where the program trims the blanks of a line.
+constexpr std::array<StandIn, 15> StandIns = {{
+    {U'\u00A0', " "},
+    {U'\u2018', "'"},
+    {U'\u2019', "'"},
+    {U'\u201A', "'"},
+    {U'\u201C', "\""},
+    {U'\u201D', "\""},
+    {U'\u201E', "\""},
+    {U'\u2010', "-"},
+    {U'\u2011', "-"},
+    {U'\u2013', "-"},
+    {U'\u2014', "-"},
+    {U'\u2026', "..."},
+    {U'\u2022', "*"},
+    {U'\u202F', " "},
+    {U'\u20AC', "EUR"},
+}};
+
+void AppendUtf8(std::string& out, char32_t c) {
+  const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+  if (c < 0x80) {
+    out += byte(c);
+  } else if (c < 0x800) {
+    out += byte(0xC0 | c >> 6);
+    out += byte(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += byte(0xE0 | c >> 12);
+    out += byte(0x80 | (c >> 6 & 0x3F));
+    out += byte(0x80 | (c & 0x3F));
+  } else {
+    out += byte(0xF0 | c >> 18);
+    out += byte(0x80 | (c >> 12 & 0x3F));
+    out += byte(0x80 | (c >> 6 & 0x3F));
+    out += byte(0x80 | (c & 0x3F));
+  }
+}
+
+struct SequenceKind {
+  std::uint8_t leadMask;
+  std::uint8_t leadValue;
+  std::size_t length;
+  char32_t smallest;  // anything below is an overlong form
+};
+
+constexpr std::array<SequenceKind, 4> SequenceKinds = {{
+    {0x80, 0x00, 1, 0},
+    {0xE0, 0xC0, 2, 0x80},
+    {0xF0, 0xE0, 3, 0x800},
+    {0xF8, 0xF0, 4, 0x10000},
+}};
+
+bool IsContinuation(char byte) {
+  return (static_cast<std::uint8_t>(byte) & 0xC0) == 0x80;
+}
+
+// The next character of text, which is then moved past it. A byte that does not start a
+// well-formed sequence is one invalid character, and reading goes on with the byte after it.
+char32_t NextCharacter(std::string_view& text) {
+  const auto lead = static_cast<std::uint8_t>(text[0]);
+  for (const SequenceKind& kind : SequenceKinds) {
+    if ((lead & kind.leadMask) != kind.leadValue) continue;
+    if (text.size() < kind.length) break;
+    char32_t c = lead & static_cast<std::uint8_t>(~kind.leadMask);
+    for (std::size_t i = 1; i < kind.length; ++i) {
+      if (!IsContinuation(text[i])) {
+        text.remove_prefix(1);
+        return Invalid;
+      }
+      c = c << 6 | (static_cast<std::uint8_t>(text[i]) & 0x3F);
+    }
+    text.remove_prefix(kind.length);
+    const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+    return c < kind.smallest || surrogate || c > 0x10FFFF ? Invalid : c;
+  }
+  text.remove_prefix(1);
+  return Invalid;
+}
+
+bool IsControl(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
+std::optional<std::string_view> StandInFor(char32_t c) {
+  for (const StandIn& entry : StandIns)
+    if (entry.character == c) return entry.text;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string Cp437ToUtf8(std::string_view cp437) {
+  std::string out;
+  for (const char byte : cp437) AppendUtf8(out, Cp437Glyph(static_cast<std::uint8_t>(byte)));
+  return out;
+}
+
+Cp437Text Utf8ToCp437(std::string_view utf8) {
+  Cp437Text result;
+  while (!utf8.empty()) {
+    const char32_t c = NextCharacter(utf8);
+    if (c == U'\t') {
+      result.text += ' ';
+    } else if (IsControl(c)) {
+      continue;
+    } else if (c < 0x7F) {
+      result.text += static_cast<char>(c);
+    } else if (const auto standIn = StandInFor(c)) {
+      result.text += *standIn;
+    } else if (const auto code = Cp437FromUnicode(c)) {
+      result.text += static_cast<char>(*code);
+    } else {
+      result.text += Replacement;
+      result.replaced = true;
+    }
+  }
+  return result;
+}
+
+std::string TrimRight(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
+void DropEmptyEnds(std::vector<std::string>& lines) {
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  const auto firstText = std::find_if(lines.begin(), lines.end(),
+                                      [](const std::string& line) { return !line.empty(); });
+  lines.erase(lines.begin(), firstText);
+}
+
+std::string ShownText(std::string_view utf8) {
+  return Cp437ToUtf8(Utf8ToCp437(utf8).text);
+}
+
+}  // namespace temporia

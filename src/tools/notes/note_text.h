@@ -1,0 +1,35 @@
+// Note text between code page 437, as the note file holds it, and UTF-8, as every other calendar
+// reads and writes it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace temporia {
+
+// Every byte as the glyph the screen shows for it, so a control code in a note comes out as its
+// symbol and never as a control character.
+std::string Cp437ToUtf8(std::string_view cp437);
+
+struct Cp437Text {
+  std::string text;
+  bool replaced = false;  // some character has no code and became "?"
+};
+
+// One line of text for the note file. Typographic quotes, dashes and the like become their plain
+// forms; tabs become blanks; other control characters are dropped, so no note ever holds a byte
+// that would steer the printer. Nothing here produces codes below 32.
+Cp437Text Utf8ToCp437(std::string_view utf8);
+
+// The line without the blanks at its end, as the program's own TrimRight leaves it.
+std::string TrimRight(std::string_view text);
+
+// Lines without the empty ones before the first and after the last that hold text.
+void DropEmptyEnds(std::vector<std::string>& lines);
+
+// Text from a file as it may be shown in a message on the user's terminal: whatever code page 437
+// lacks is "?", and no control character gets through.
+std::string ShownText(std::string_view utf8);
+
+}  // namespace temporia

@@ -1,0 +1,52 @@
+// A note file as TEMPORIA sees it: for each month the first record that holds it, which is the
+// one the program finds, shows and saves, and a word about everything in the file that the
+// program never shows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "files/month_record.h"
+#include "platform/host_files.h"
+
+namespace temporia {
+
+// What the Notepad shows and stores of a title, line 1 of a day.
+inline constexpr std::size_t TitleLength = 13;
+
+struct StoredMonth {
+  std::uint64_t recordNumber;
+  MonthRecord record;
+};
+
+struct NoteFileScan {
+  std::vector<StoredMonth> months;  // in the order of the file
+  std::uint64_t wholeRecords = 0;
+  std::uint64_t trailingBytes = 0;  // the start of a record the file ends in
+  std::vector<std::string> warnings;
+};
+
+// Reads the whole file. A read error ends the run (RuntimeError).
+NoteFileScan ScanNoteFile(HostFile& file);
+
+// The days of the month that TEMPORIA shows: 28 to 31.
+int MonthLengthOf(std::uint16_t month, std::uint16_t year);
+
+// A day that holds a title or a note, its text in code page 437 with the trailing blanks of each
+// line gone.
+struct NoteDay {
+  std::uint16_t year;
+  std::uint16_t month;
+  int day;
+  std::string title;               // the 13 characters the program shows of line 1
+  std::vector<std::string> notes;  // the note lines from the first to the last that holds text
+};
+
+// In date order.
+std::vector<NoteDay> DaysWithNotes(const NoteFileScan& scan);
+
+// 2024-03-05; a year of fewer than four digits is padded with zeros.
+std::string IsoDate(std::uint16_t year, std::uint16_t month, int day);
+
+}  // namespace temporia

@@ -1,0 +1,106 @@
+#include "dotmatrix/page_files.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "dotmatrix/case_names.h"
+#include "dotmatrix/picture.h"
+
+namespace temporia::dotmatrix {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScratchDirectory;
+
+const Page Sheet{{{0, 0, 24, 'A'}}};
+
+std::set<std::string> FilesIn(const fs::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+struct NumberingCase {
+  const char* Name;
+  std::set<std::string> Present;
+  bool Png;
+  int Sheets;
+  std::set<std::string> Added;
+};
+void PrintTo(const NumberingCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+const NumberingCase NumberingCases[] = {
+    {"the first sheet is number one", {"LPT1.PRN"}, false, 1, {"LPT1-0001.pdf"}},
+    {"sheets in turn take the next numbers", {}, false, 2, {"LPT1-0001.pdf", "LPT1-0002.pdf"}},
+    {"numbering goes on after the highest number",
+     {"LPT1-0002.pdf", "LPT1-0007.pdf"},
+     false,
+     1,
+     {"LPT1-0008.pdf"}},
+    {"numbers past four digits", {"LPT1-9999.pdf"}, false, 1, {"LPT1-10000.pdf"}},
+    {"other names do not count",
+     {"LPT2-0005.pdf", "LPT1-0009.png", "LPT1-x.pdf", "LPT1-0003.pdf.bak", "lpt1-0004.pdf"},
+     false,
+     1,
+     {"LPT1-0001.pdf"}},
+    {"a picture beside each PDF", {}, true, 1, {"LPT1-0001.pdf", "LPT1-0001.png"}},
+};
+
+class SavedSheets : public ::testing::TestWithParam<NumberingCase> {};
+
+TEST_P(SavedSheets, TakeNamesNoEarlierPrintoutHas) {
+  const NumberingCase& c = GetParam();
+  ScratchDirectory scratch;
+  for (const std::string& name : c.Present) std::ofstream(scratch.Path() / name) << "earlier";
+  for (int i = 0; i < c.Sheets; ++i) {
+    const fs::path pdf = SavePage(Sheet, {scratch.Path(), "LPT1", c.Png});
+    EXPECT_GT(fs::file_size(pdf), 0u) << pdf;
+  }
+
+  std::set<std::string> expected = c.Present;
+  expected.insert(c.Added.begin(), c.Added.end());
+  EXPECT_EQ(FilesIn(scratch.Path()), expected);
+  for (const std::string& name : c.Present) {
+    std::ifstream in(scratch.Path() / name);
+    std::string content;
+    in >> content;
+    EXPECT_EQ(content, "earlier") << name << " was overwritten";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(dotmatrix, SavedSheets, ::testing::ValuesIn(NumberingCases),
+                         testing::CaseName());
+
+struct FailureCase {
+  const char* Name;
+  bool FileInThePlace;  // otherwise nothing is there
+};
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+const FailureCase FailureCases[] = {{"a missing directory", false},
+                                    {"a file where the directory should be", true}};
+
+class SavedSheetsFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(SavedSheetsFailure, IsReported) {
+  ScratchDirectory scratch;
+  const fs::path directory = scratch.Path() / "printouts";
+  if (GetParam().FileInThePlace) std::ofstream(directory) << "a file";
+  EXPECT_THROW(SavePage(Sheet, {directory, "LPT1", false}), std::runtime_error);
+}
+
+INSTANTIATE_TEST_SUITE_P(dotmatrix, SavedSheetsFailure, ::testing::ValuesIn(FailureCases),
+                         testing::CaseName());
+
+}  // namespace
+}  // namespace temporia::dotmatrix

@@ -1,0 +1,142 @@
+// The temporia-print command on a stored printout: what it writes, under which names, and that
+// its PDF does not change with the day it is made.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dotmatrix/case_names.h"
+#include "dotmatrix/dot_matrix_printer.h"
+#include "dotmatrix/page_renderer.h"
+#include "dotmatrix/picture.h"
+
+namespace temporia::dotmatrix {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Picture;
+using testing::ScratchDirectory;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs the command in directory; gives its exit status.
+int RunCommand(const fs::path& directory, const std::string& arguments,
+               const std::string& prefix = "") {
+  const std::string command = "cd '" + directory.string() + "' && " + prefix + "'" +
+                              TEMPORIA_PRINT_BINARY + "' " + arguments + " >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::set<std::string> FilesIn(const fs::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+struct CommandCase {
+  const char* Name;
+  std::string Input;  // written as in.prn; empty for no input file
+  std::string Arguments;
+  int ExitStatus;
+  std::set<std::string> Files;  // the directory afterwards, in.prn included
+};
+
+const CommandCase CommandCases[] = {
+    {"the PDF takes the name of the stream", "A\f", "in.prn", 0, {"in.prn", "in.pdf"}},
+    {"output named and a picture beside it",
+     "A\f",
+     "in.prn -o out.pdf --png",
+     0,
+     {"in.prn", "out.pdf", "out.png"}},
+    {"one picture for each sheet",
+     "A\fB\f",
+     "--png in.prn",
+     0,
+     {"in.prn", "in.pdf", "in-1.png", "in-2.png"}},
+    {"a sheet still in the printer comes out", "\r\nA", "in.prn", 0, {"in.prn", "in.pdf"}},
+    {"a stream that prints nothing writes nothing", "\033@\r\n", "in.prn", 1, {"in.prn"}},
+    {"a missing stream", "", "in.prn", 1, {}},
+    {"no stream given", "", "--png", 2, {}},
+    {"an unknown option", "A", "in.prn --pdf", 2, {"in.prn"}},
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class TemporiaPrint : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(TemporiaPrint, WritesTheFilesOfItsArguments) {
+  const CommandCase& c = GetParam();
+  ScratchDirectory scratch;
+  if (!c.Input.empty()) std::ofstream(scratch.Path() / "in.prn", std::ios::binary) << c.Input;
+  EXPECT_EQ(RunCommand(scratch.Path(), c.Arguments), c.ExitStatus);
+  EXPECT_EQ(FilesIn(scratch.Path()), c.Files);
+}
+
+INSTANTIATE_TEST_SUITE_P(dotmatrix, TemporiaPrint, ::testing::ValuesIn(CommandCases),
+                         testing::CaseName());
+
+// March 2024 as the program prints it, with titles and notes on some days: in bold, and in
+// microprint, whose superscript code holds a zero byte.
+struct StoredCase {
+  const char* Name;
+};
+void PrintTo(const StoredCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+const StoredCase StoredCases[] = {{"march-2024-bold"}, {"march-2024-microprint"}};
+
+class TemporiaPrintStored : public ::testing::TestWithParam<StoredCase> {
+ protected:
+  void SetUp() override {
+    fs::copy_file(fs::path(TEMPORIA_SOURCE_DIR) / "tests/dotmatrix/data" /
+                      (GetParam().Name + std::string(".prn")),
+                  scratch_.Path() / "month.prn");
+  }
+  ScratchDirectory scratch_;
+};
+
+TEST_P(TemporiaPrintStored, RendersEveryByteOfThePrintout) {
+  ASSERT_EQ(RunCommand(scratch_.Path(), "month.prn --png"), 0);
+
+  const std::string bytes = ReadFile(scratch_.Path() / "month.prn");
+  DotMatrixPrinter printer;
+  printer.Feed({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  printer.Finish();
+  const std::vector<Page> pages = printer.TakeEjectedPages();
+  ASSERT_EQ(pages.size(), 1u);
+  WritePng(pages[0], scratch_.Path() / "expected.png");
+  EXPECT_TRUE(Picture(scratch_.Path() / "month.png", DefaultPngResolution) ==
+              Picture(scratch_.Path() / "expected.png", DefaultPngResolution));
+}
+
+TEST_P(TemporiaPrintStored, GivesTheSamePdfOnAnyDay) {
+  const std::string faketime = std::string("'") + FAKETIME_BINARY + "' ";
+  ASSERT_EQ(
+      RunCommand(scratch_.Path(), "month.prn -o early.pdf", faketime + "'2001-02-03 04:05:06' "),
+      0);
+  ASSERT_EQ(
+      RunCommand(scratch_.Path(), "month.prn -o late.pdf", faketime + "'2038-12-31 23:59:59' "), 0);
+  const std::string early = ReadFile(scratch_.Path() / "early.pdf");
+  EXPECT_TRUE(early.starts_with("%PDF-"));
+  EXPECT_EQ(early, ReadFile(scratch_.Path() / "late.pdf"));
+}
+
+INSTANTIATE_TEST_SUITE_P(dotmatrix, TemporiaPrintStored, ::testing::ValuesIn(StoredCases),
+                         testing::CaseName());
+
+}  // namespace
+}  // namespace temporia::dotmatrix

@@ -1,0 +1,52 @@
+#!/bin/sh
+# make package: the Debian package holds the commands, the shipped files and the manual pages
+# under /usr, depends on packages this machine has, and installs and removes cleanly. It is
+# installed into a scratch root of its own, never into the system.
+set -eu
+build_dir=$1
+source_dir=$2
+version=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+(cd "$work" && cpack -G DEB -B "$work/out" --config "$build_dir/CPackConfig.cmake" >/dev/null)
+package=$(ls "$work"/out/temporia_"$version"_*.deb) || fail "no package temporia_$version"
+
+dpkg-deb --contents "$package" | awk '{print $6}' | sed 's|^\./||' | grep -v '/$' | sort >"$work/contents"
+{
+  printf '%s\n' usr/bin/temporia usr/bin/temporia-notes usr/bin/temporia-print \
+    usr/share/doc/temporia/README.md usr/share/temporia/CONFIG.TPR \
+    usr/share/temporia/HELP.TPR usr/share/temporia/IBMGRAPH.DRV
+  for page in "$source_dir"/docs/man/*.1; do echo "usr/share/man/man1/$(basename "$page").gz"; done
+} | sort >"$work/expected"
+diff -u "$work/expected" "$work/contents" >&2 || fail "the package holds other files"
+
+for dependency in $(dpkg-deb -f "$package" Depends | sed 's/([^)]*)//g; s/,/ /g'); do
+  dpkg-query -W -f='${Status}' "$dependency" 2>/dev/null | grep -q "install ok installed" ||
+    fail "depends on $dependency, which this machine does not have"
+done
+
+# The extracted commands run from where the package puts them.
+dpkg-deb -x "$package" "$work/tree"
+[ "$("$work/tree/usr/bin/temporia" --version)" = "TEMPORIA $version" ] || fail "temporia --version"
+
+root=$work/root
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
+touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
+dpkg_root() {
+  dpkg --root="$root" --log=/dev/null --force-depends --force-not-root "$@" >"$work/dpkg.log" 2>&1 ||
+    { cat "$work/dpkg.log" >&2; fail "dpkg $*"; }
+}
+dpkg_root --install "$package"
+for file in $(cat "$work/expected"); do
+  [ -f "$root/$file" ] || fail "$file is not installed"
+done
+dpkg_root --purge temporia
+left=$(find "$root" -path "$root/var" -prune -o ! -type d -print)
+[ -z "$left" ] || fail "left behind after removal: $left"
+[ ! -e "$root/usr/share/temporia" ] || fail "share/temporia is left behind"

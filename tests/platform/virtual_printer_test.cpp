@@ -1,0 +1,58 @@
+#include "platform/linux/virtual_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string_view>
+
+#include "platform/runtime_error.h"
+#include "support/fake_platform.h"
+
+namespace temporia::testing {
+namespace {
+
+class VirtualPrinterTest : public ::testing::Test {
+ protected:
+  void Send(std::string_view text) {
+    printer.WriteDevice({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  }
+  bool Saved(const char* name) { return std::filesystem::exists(machine.Directory() / name); }
+
+  FakeMachine machine;
+  VirtualPrinter printer{machine.printer, {machine.Directory(), "LPT1", false}};
+};
+
+TEST_F(VirtualPrinterTest, PassesEveryByteOnAndSavesEachEjectedSheet) {
+  printer.Initialise();
+  EXPECT_EQ(printer.PrintCharacter('\r'), PrinterReady);
+  Send("first sheet\r\n\f");
+  EXPECT_TRUE(Saved("LPT1-0001.pdf"));
+  Send("second sheet, still in the printer\r\n");
+  EXPECT_FALSE(Saved("LPT1-0002.pdf"));
+  printer.EndJob();
+  EXPECT_TRUE(Saved("LPT1-0002.pdf"));
+  EXPECT_EQ(machine.printer.allBytes, "\rfirst sheet\r\n\fsecond sheet, still in the printer\r\n");
+  EXPECT_EQ(machine.printer.initialisations, 1);
+  EXPECT_EQ(machine.printer.jobsEnded, 1);
+}
+
+TEST_F(VirtualPrinterTest, APrintoutThatPrintedNothingLeavesNoSheet) {
+  printer.PrintCharacter('\r');
+  Send("\x1b@");
+  printer.EndJob();
+  EXPECT_FALSE(Saved("LPT1-0001.pdf"));
+}
+
+TEST_F(VirtualPrinterTest, ASheetThatCannotBeSavedIsADeviceFault) {
+  VirtualPrinter nowhere{machine.printer, {machine.Directory() / "missing", "LPT1", false}};
+  try {
+    nowhere.WriteDevice(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("x\f"), 2));
+    FAIL() << "the sheet went nowhere in silence";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.Code, 160);
+  }
+}
+
+}  // namespace
+}  // namespace temporia::testing

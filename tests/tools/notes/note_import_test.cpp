@@ -1,0 +1,188 @@
+#include "tools/notes/note_import.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/notes/icalendar_writer.h"
+#include "tools/notes/note_files.h"
+#include "tools/notes/stored_notes.h"
+
+namespace temporia::testing {
+namespace {
+
+namespace chrono = std::chrono;
+
+chrono::sys_days Day(int year, unsigned month, unsigned day) {
+  return chrono::sys_days(chrono::year(year) / month / day);
+}
+
+CalendarEvent AllDay(chrono::sys_days day, std::string summary, std::string description = "") {
+  return {day, day, {}, {}, std::move(summary), std::move(description), false};
+}
+
+std::vector<std::string> Lines(const MonthRecord& record, int day) {
+  std::vector<std::string> lines;
+  for (int line = 1; line <= LinesPerDay; ++line) lines.push_back(record.Line(day, line).Str());
+  return lines;
+}
+
+MonthRecord Record(const MemoryFile& file, std::size_t number) {
+  MonthRecordBytes bytes;
+  std::copy_n(file.Bytes().begin() + static_cast<std::ptrdiff_t>(number * MonthRecordSize),
+              MonthRecordSize, bytes.begin());
+  return DecodeMonthRecord(bytes);
+}
+
+const std::string Blank(18, ' ');
+
+TEST(NoteImport, AnEventFillsAnEmptyDayAsTheEditorsWouldHave) {
+  CalendarEvent meeting = AllDay(Day(2024, 3, 5), "Team meeting about the budget",
+                                 "Room 4.12\n\nBring the figures of last quarter\n");
+  meeting.startTime = chrono::hours(10) + chrono::minutes(30);
+  meeting.endTime = chrono::hours(12);
+  MemoryFile file;
+
+  const ImportReport report = ImportEvents(file, {meeting});
+
+  ASSERT_EQ(file.Bytes().size(), MonthRecordSize);
+  const MonthRecord record = Record(file, 0);
+  EXPECT_EQ(record.Month, 3);
+  EXPECT_EQ(record.Year, 2024);
+  EXPECT_EQ(Lines(record, 5),
+            (std::vector<std::string>{"Team meeting ", "10:30-12:00 about ", "the budget        ",
+                                      "Room 4.12         ", Blank, "Bring the figures "}));
+  EXPECT_EQ(Lines(record, 4), std::vector<std::string>(6, Blank));
+  EXPECT_EQ(report.leftOut,
+            (std::vector<std::string>{"2024-03-05: no room for \"of last quarter\""}));
+  EXPECT_EQ(report.eventsPlaced, 1);
+  EXPECT_EQ(report.recordsWritten, 1);
+  EXPECT_EQ(file.flushes, 1);
+}
+
+// On a day that has notes of its own, the gap in the description is not worth the line it takes.
+TEST(NoteImport, NothingTheDayHoldsIsOverwritten) {
+  MonthRecord march = EmptyMonth(2024, 3);
+  Store(march, 5, TitleLine, "Own title");
+  Store(march, 5, 2, "own note");
+  Store(march, 5, 4, "another");
+  MemoryFile file(Bytes(march));
+
+  const ImportReport report =
+      ImportEvents(file, {AllDay(Day(2024, 3, 5), "Dentist", "bring the card\n\nand the letter")});
+
+  EXPECT_EQ(
+      Lines(Record(file, 0), 5),
+      (std::vector<std::string>{"Own title    ", "own note          ", "Dentist           ",
+                                "another           ", "bring the card    ", "and the letter    "}));
+  EXPECT_TRUE(report.leftOut.empty());
+}
+
+TEST(NoteImport, ImportingTheSameEventsAgainChangesNothing) {
+  const std::vector<CalendarEvent> events = {
+      AllDay(Day(2024, 3, 5), "Dentist", "bring the card"),
+      AllDay(Day(2024, 3, 5), "Tea with Ann and Bob", "at the station"),
+      {Day(2024, 3, 10), Day(2024, 3, 12), chrono::hours(9), {}, "Holiday", "", false}};
+  MemoryFile file;
+  ImportEvents(file, events);
+  const std::string once = file.Bytes();
+
+  const ImportReport again = ImportEvents(file, events);
+
+  EXPECT_EQ(file.Bytes(), once);
+  EXPECT_EQ(again.eventsPresent, 3);
+  EXPECT_EQ(again.eventsPlaced, 0);
+  EXPECT_EQ(again.recordsWritten, 0);
+  EXPECT_EQ(Lines(Record(file, 0), 10)[1], "09:00             ");
+  EXPECT_EQ(Lines(Record(file, 0), 11)[1], Blank);
+  EXPECT_EQ(Lines(Record(file, 0), 12)[0], "Holiday      ");
+}
+
+TEST(NoteImport, MonthsAreUpdatedInTheirFirstRecordAndNewOnesAppendedInDateOrder) {
+  const MonthRecord may = EmptyMonth(2024, 5);
+  const MonthRecord march = EmptyMonth(2024, 3);
+  MonthRecord marchAgain = EmptyMonth(2024, 3);
+  Store(marchAgain, 1, TitleLine, "never shown");
+  MemoryFile file(Bytes(may) + Bytes(march) + Bytes(marchAgain));
+
+  const ImportReport report =
+      ImportEvents(file, {AllDay(Day(2025, 1, 1), "New Year"), AllDay(Day(2024, 3, 1), "March"),
+                          AllDay(Day(2024, 1, 9), "January"), AllDay(Day(2024, 5, 2), "May")});
+
+  ASSERT_EQ(file.Bytes().size(), 5 * MonthRecordSize);
+  const std::vector<std::pair<std::string, std::string>> expected = {{"2024-05", "May          "},
+                                                                     {"2024-03", "March        "},
+                                                                     {"2024-03", "never shown  "},
+                                                                     {"2024-01", "January      "},
+                                                                     {"2025-01", "New Year     "}};
+  const int days[] = {2, 1, 1, 9, 1};
+  for (std::size_t n = 0; n < expected.size(); ++n) {
+    const MonthRecord record = Record(file, n);
+    EXPECT_EQ(IsoDate(record.Year, record.Month, 1).substr(0, 7), expected[n].first) << n;
+    EXPECT_EQ(record.Line(days[n], TitleLine).Str(), expected[n].second) << n;
+  }
+  EXPECT_EQ(report.recordsWritten, 4);
+  ASSERT_EQ(report.fileWarnings.size(), 1u);
+  EXPECT_NE(report.fileWarnings[0].find("record 2 holds 2024-03 again"), std::string::npos);
+}
+
+TEST(NoteImport, AFileThatEndsInPartOfARecordIsLeftAsItIs) {
+  const std::string bytes = Bytes(EmptyMonth(2024, 3)) + "partial";
+  MemoryFile file(bytes);
+  const ImportReport report = ImportEvents(file, {AllDay(Day(2024, 4, 1), "April")});
+  EXPECT_FALSE(report.refusal.empty());
+  EXPECT_EQ(file.Bytes(), bytes);
+}
+
+TEST(NoteImport, LongEventsAndRepeatsAreTakenInPartAndSaidSo) {
+  CalendarEvent repeating = AllDay(Day(2024, 3, 5), "Birthday");
+  repeating.repeats = true;
+  const CalendarEvent sabbatical = {
+      Day(2024, 1, 1), Day(2026, 1, 1), {}, {}, "Sabbatical", "", false};
+  MemoryFile file;
+  const ImportReport report = ImportEvents(file, {repeating, sabbatical});
+  EXPECT_EQ(report.eventWarnings,
+            (std::vector<std::string>{
+                "event \"Birthday\" repeats; only its first day, 2024-03-05, is imported",
+                "event \"Sabbatical\" lasts 732 days; only its first 366 are imported"}));
+  MemoryFile copy(file.Bytes());
+  const std::vector<NoteDay> days = DaysWithNotes(ScanNoteFile(copy));
+  ASSERT_EQ(days.size(), 366u);
+  EXPECT_EQ(IsoDate(days.back().year, days.back().month, days.back().day), "2024-12-31");
+}
+
+// What the program holds, exported, imported into an empty note file and exported again, gives
+// the same calendar: the way a user moves notes to another machine through another calendar.
+TEST(NoteImport, AnExportImportedIntoAnEmptyFileExportsTheSame) {
+  MonthRecord march = EmptyMonth(2024, 3);
+  Store(march, 5, TitleLine, "Dentist 10:30");
+  Store(march, 5, 2, "  indented, too");
+  Store(march, 5, 4, "after a gap; \\o/");
+  Store(march, 6, TitleLine, "  M\x81ller \xC4\xC4");
+  Store(march, 29, 6, "only the last line");
+  MonthRecord december = EmptyMonth(1999, 12);
+  Store(december, 31, TitleLine, "Party");
+  MemoryFile original(Bytes(march) + Bytes(december));
+  const chrono::sys_seconds stamp = chrono::sys_days(chrono::year(2026) / 12 / 22);
+
+  const auto exportOf = [&](MemoryFile& file) {
+    std::ostringstream out;
+    std::vector<std::string> warnings;
+    WriteICalendar(out, DaysWithNotes(ScanNoteFile(file)), stamp, warnings);
+    return out.str();
+  };
+  const std::string first = exportOf(original);
+  const auto calendar = ReadICalendar(first, [](chrono::sys_seconds utc) { return utc; });
+  ASSERT_TRUE(calendar);
+  MemoryFile copy;
+  const ImportReport report = ImportEvents(copy, calendar->events);
+
+  EXPECT_EQ(exportOf(copy), first);
+  EXPECT_EQ(report.eventsPlaced, 4);
+  EXPECT_TRUE(report.leftOut.empty());
+}
+
+}  // namespace
+}  // namespace temporia::testing

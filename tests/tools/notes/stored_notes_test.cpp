@@ -1,0 +1,85 @@
+#include "tools/notes/stored_notes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/notes/note_files.h"
+
+namespace temporia::testing {
+namespace {
+
+std::vector<std::string> Dates(const std::vector<NoteDay>& days) {
+  std::vector<std::string> dates;
+  for (const NoteDay& day : days) dates.push_back(IsoDate(day.year, day.month, day.day));
+  return dates;
+}
+
+TEST(StoredNotes, DaysComeInDateOrderAsTheScreensShowThem) {
+  MonthRecord january = EmptyMonth(2025, 1);
+  Store(january, 2, TitleLine, "New Year");
+  MonthRecord march = EmptyMonth(2024, 3);
+  march.Line(5, TitleLine) = "Dentist appointm";  // 16 characters, of which 13 are shown
+  Store(march, 5, 3, "  10:30");
+  Store(march, 5, 5, "bring the card");
+  Store(march, 31, 6, "last day");
+  MemoryFile file(Bytes(january) + Bytes(march));
+
+  const NoteFileScan scan = ScanNoteFile(file);
+  const std::vector<NoteDay> days = DaysWithNotes(scan);
+
+  EXPECT_TRUE(scan.warnings.empty());
+  ASSERT_EQ(Dates(days), (std::vector<std::string>{"2024-03-05", "2024-03-31", "2025-01-02"}));
+  EXPECT_EQ(days[0].title, "Dentist appoi");
+  EXPECT_EQ(days[0].notes, (std::vector<std::string>{"  10:30", "", "bring the card"}));
+  EXPECT_EQ(days[1].title, "");
+  EXPECT_EQ(days[1].notes, (std::vector<std::string>{"last day"}));
+  EXPECT_EQ(days[2].title, "New Year");
+  EXPECT_TRUE(days[2].notes.empty());
+}
+
+TEST(StoredNotes, WhatTheProgramNeverShowsIsLeftOutWithAWord) {
+  MonthRecord first = EmptyMonth(2024, 3);
+  Store(first, 1, TitleLine, "first");
+  MonthRecord again = EmptyMonth(2024, 3);
+  Store(again, 2, TitleLine, "second");
+  MonthRecord noMonth = EmptyMonth(2024, 13);
+  Store(noMonth, 1, TitleLine, "nowhere");
+  MonthRecord february = EmptyMonth(2023, 2);
+  Store(february, 28, TitleLine, "last day");
+  Store(february, 29, TitleLine, "no such day");
+  MonthRecord leapFebruary = EmptyMonth(2024, 2);
+  Store(leapFebruary, 29, TitleLine, "leap day");
+
+  struct Case {
+    std::string file;
+    std::string warning;
+    std::vector<std::string> dates;
+  };
+  const Case cases[] = {
+      {Bytes(first) + Bytes(again),
+       "record 1 holds 2024-03 again (first in record 0); TEMPORIA shows and saves only the first",
+       {"2024-03-01"}},
+      {Bytes(noMonth), "record 0 holds month 13, which no calendar shows", {}},
+      {Bytes(february), "record 0 (2023-02) holds text past the month's last day", {"2023-02-28"}},
+      {Bytes(first) + std::string(100, 'x'),
+       "the file ends in 100 bytes that are no whole record",
+       {"2024-03-01"}},
+  };
+  for (const Case& c : cases) {
+    MemoryFile file(c.file);
+    const NoteFileScan scan = ScanNoteFile(file);
+    ASSERT_EQ(scan.warnings.size(), 1u) << c.warning;
+    EXPECT_NE(scan.warnings[0].find(c.warning), std::string::npos) << scan.warnings[0];
+    EXPECT_EQ(Dates(DaysWithNotes(scan)), c.dates) << c.warning;
+  }
+
+  MemoryFile leap(Bytes(leapFebruary));
+  const NoteFileScan scan = ScanNoteFile(leap);
+  EXPECT_TRUE(scan.warnings.empty());
+  EXPECT_EQ(Dates(DaysWithNotes(scan)), (std::vector<std::string>{"2024-02-29"}));
+}
+
+}  // namespace
+}  // namespace temporia::testing

@@ -1,0 +1,234 @@
+// temporia-notes: the note file of TEMPORIA listed, exported as iCalendar, and filled from
+// iCalendar files, so that the notes can go to and come from other calendars.
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/linux/host_files.h"
+#include "platform/runtime_error.h"
+#include "tools/notes/icalendar_reader.h"
+#include "tools/notes/icalendar_writer.h"
+#include "tools/notes/note_import.h"
+#include "tools/notes/note_listing.h"
+#include "tools/notes/stored_notes.h"
+
+namespace {
+
+using namespace temporia;
+namespace chrono = std::chrono;
+
+constexpr int Success = 0, Failure = 1, UsageError = 2;
+constexpr std::string_view DefaultNoteFile = "NOTEFILE.TPR";
+
+constexpr std::string_view Usage =
+    R"(Usage: temporia-notes list [--json] [NOTEFILE]
+       temporia-notes ics [NOTEFILE] > FILE.ics
+       temporia-notes import FILE.ics [NOTEFILE]
+       temporia-notes --help | --version
+
+The notes of TEMPORIA's note file, NOTEFILE.TPR in the current directory unless
+NOTEFILE names another:
+  list     every day that has a title or a note, in date order, as plain text;
+           with --json as a JSON array of {"date", "title", "notes"}
+  ics      an iCalendar file on standard output, one all-day event per day with
+           the title as its summary and the note lines as its description; each
+           event's UID comes from its date, so importing a later export updates
+           the events instead of adding them twice
+  import   the events of FILE.ics (- for standard input) into the days they fall
+           on: the summary into an empty title, the time and the rest into empty
+           note lines. Nothing in the note file is overwritten; what finds no room
+           is listed on standard error. The note file must not be open in TEMPORIA.
+
+Where the note file holds a month twice, TEMPORIA shows and saves only the first
+record, and so does this command; it says so on standard error.
+
+Exit status: 0 done; 1 a file could not be read or written, or an import left
+something out; 2 a command line it does not understand.
+See temporia-notes(1).
+)";
+
+struct Arguments {
+  std::string command;
+  bool json = false;
+  std::vector<std::string> files;
+};
+
+struct DosErrorName {
+  int number;
+  std::string_view name;
+};
+
+constexpr DosErrorName DosErrorNames[] = {
+    {2, "file not found"}, {3, "path not found"},      {4, "too many open files"},
+    {5, "access denied"},  {100, "read past the end"}, {101, "disk full or write error"},
+};
+
+std::string DosErrorText(int number) {
+  for (const auto& [code, name] : DosErrorNames)
+    if (code == number) return std::string(name);
+  return "error " + std::to_string(number);
+}
+
+int Refuse(std::string_view message) {
+  std::cerr << "temporia-notes: " << message << "\nTry 'temporia-notes --help'.\n";
+  return UsageError;
+}
+
+int Fail(std::string_view message) {
+  std::cerr << "temporia-notes: " << message << '\n';
+  return Failure;
+}
+
+void Warn(std::string_view file, const std::vector<std::string>& warnings) {
+  for (const std::string& warning : warnings)
+    std::cerr << "temporia-notes: " << file << ": " << warning << '\n';
+}
+
+// The local time of the user, as the clock of the calendar shows it, for a moment in UTC.
+chrono::sys_seconds LocalTimeOf(chrono::sys_seconds utc) {
+  const time_t moment = utc.time_since_epoch().count();
+  struct tm local {};
+  if (::localtime_r(&moment, &local) == nullptr) return utc;
+  return utc + chrono::seconds(local.tm_gmtoff);
+}
+
+std::unique_ptr<HostFile> OpenNoteFile(std::string_view path, FileMode mode, int& error) {
+  // The names given here are the host's own: no drive letters stand for directories.
+  LinuxHostFiles files{DriveDirectories{}};
+  return files.Open(path, mode, error);
+}
+
+// The whole file, or standard input for "-"; false when it cannot be read to its end.
+bool ReadWholeFile(const std::string& path, std::string& text) {
+  const bool standardInput = path == "-";
+  std::FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  char buffer[65536];
+  std::size_t count = 0;
+  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
+  const bool complete = std::ferror(file) == 0;
+  if (!standardInput) std::fclose(file);
+  return complete;
+}
+
+int WriteOutput(const std::string& text) {
+  std::cout << text << std::flush;
+  return std::cout ? Success : Fail("cannot write standard output");
+}
+
+int Export(const Arguments& arguments) {
+  const std::string path =
+      arguments.files.empty() ? std::string(DefaultNoteFile) : arguments.files[0];
+  int error = 0;
+  const std::unique_ptr<HostFile> file = OpenNoteFile(path, FileMode::Read, error);
+  if (!file) return Fail(path + ": " + DosErrorText(error));
+  const NoteFileScan scan = ScanNoteFile(*file);
+  Warn(path, scan.warnings);
+  const std::vector<NoteDay> days = DaysWithNotes(scan);
+  std::ostringstream out;
+  if (arguments.command == "ics") {
+    std::vector<std::string> warnings;
+    WriteICalendar(out, days, chrono::floor<chrono::seconds>(chrono::system_clock::now()),
+                   warnings);
+    Warn(path, warnings);
+  } else if (arguments.json) {
+    WriteJsonList(out, days);
+  } else {
+    WriteTextList(out, days);
+  }
+  return WriteOutput(out.str());
+}
+
+std::string Count(int n, std::string_view thing) {
+  return std::to_string(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
+}
+
+int ReportImport(const std::string& calendarPath, const std::string& path,
+                 const ImportReport& report) {
+  Warn(path, report.fileWarnings);
+  if (!report.refusal.empty()) return Fail(path + ": " + report.refusal);
+  Warn(calendarPath, report.eventWarnings);
+  for (const std::string& line : report.leftOut) std::cerr << "temporia-notes: " << line << '\n';
+  std::cout << "temporia-notes: " << path << ": " << Count(report.eventsPlaced, "event")
+            << " imported, " << report.eventsPresent << " already there; "
+            << Count(report.recordsWritten, "month record") << " written\n";
+  return report.leftOut.empty() ? Success : Failure;
+}
+
+int ImportCalendar(const Arguments& arguments) {
+  if (arguments.files.empty()) return Refuse("import needs the iCalendar file to read");
+  const std::string& calendarPath = arguments.files[0];
+  const std::string path =
+      arguments.files.size() > 1 ? arguments.files[1] : std::string(DefaultNoteFile);
+  std::string text;
+  if (!ReadWholeFile(calendarPath, text)) return Fail("cannot read " + calendarPath);
+  const std::optional<CalendarFile> calendar = ReadICalendar(text, LocalTimeOf);
+  if (!calendar) return Fail(calendarPath + " is not an iCalendar file; nothing is imported");
+  Warn(calendarPath, calendar->problems);
+  int error = 0;
+  const std::unique_ptr<HostFile> file = OpenNoteFile(path, FileMode::OpenOrCreate, error);
+  if (!file) return Fail(path + ": " + DosErrorText(error));
+  if (!file->TryLock())
+    return Fail(path + " is open in TEMPORIA; leave the calendar first. Nothing is imported");
+  return ReportImport(calendarPath, path, ImportEvents(*file, calendar->events));
+}
+
+std::optional<Arguments> Parse(const std::vector<std::string_view>& words, std::string& problem) {
+  Arguments arguments;
+  for (const std::string_view word : words) {
+    if (arguments.command.empty()) {
+      arguments.command = word;
+    } else if (word == "--json" && arguments.command == "list") {
+      arguments.json = true;
+    } else if (word.starts_with("-") && word != "-") {
+      problem = "unknown option \"" + std::string(word) + "\"";
+      return std::nullopt;
+    } else {
+      arguments.files.emplace_back(word);
+    }
+  }
+  const std::size_t mostFiles = arguments.command == "import" ? 2 : 1;
+  if (arguments.files.size() > mostFiles) {
+    problem = "too many file names";
+    return std::nullopt;
+  }
+  return arguments;
+}
+
+int Run(const std::vector<std::string_view>& words) {
+  if (words.empty()) return Refuse("a command is needed: list, ics or import");
+  if (words.size() == 1 && (words[0] == "--help" || words[0] == "-h")) {
+    std::cout << Usage;
+    return std::cout.flush() ? Success : Failure;
+  }
+  if (words.size() == 1 && words[0] == "--version") {
+    std::cout << "temporia-notes (TEMPORIA) " TEMPORIA_VERSION "\n";
+    return std::cout.flush() ? Success : Failure;
+  }
+  std::string problem;
+  const std::optional<Arguments> arguments = Parse(words, problem);
+  if (!arguments) return Refuse(problem);
+  if (arguments->command == "list" || arguments->command == "ics") return Export(*arguments);
+  if (arguments->command == "import") return ImportCalendar(*arguments);
+  return Refuse("unknown command \"" + arguments->command + "\"");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(std::vector<std::string_view>(argv + 1, argv + argc));
+  } catch (const RuntimeError& error) {
+    return Fail("the note file: " + DosErrorText(error.Code));
+  } catch (const std::exception& error) {
+    return Fail(error.what());
+  }
+}

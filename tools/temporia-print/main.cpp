@@ -1,0 +1,107 @@
+// temporia-print: renders a captured printer stream (LPT1.PRN or any other IBM Graphics /
+// Epson ESC/P byte stream) as the virtual dot-matrix printer prints it, one PDF holding every
+// sheet, and on request a PNG picture of each sheet beside it.
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dotmatrix/dot_matrix_printer.h"
+#include "dotmatrix/page_renderer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using temporia::dotmatrix::Page;
+
+constexpr char Usage[] = "usage: temporia-print FILE.PRN [-o OUT.pdf] [--png]\n";
+constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
+
+struct Options {
+  fs::path Input;
+  fs::path Output;
+  bool Png = false;
+};
+
+std::optional<Options> ParseArguments(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--png")
+      options.Png = true;
+    else if (argument == "-o" && i + 1 < argc)
+      options.Output = argv[++i];
+    else if (argument.starts_with("-") || !options.Input.empty())
+      return std::nullopt;
+    else
+      options.Input = argument;
+  }
+  if (options.Input.empty()) return std::nullopt;
+  if (options.Output.empty()) options.Output = fs::path(options.Input).replace_extension(".pdf");
+  return options;
+}
+
+std::vector<std::uint8_t> ReadStream(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<Page> PrintStream(const std::vector<std::uint8_t>& bytes) {
+  temporia::dotmatrix::DotMatrixPrinter printer;
+  printer.Feed(bytes);
+  printer.Finish();
+  return printer.TakeEjectedPages();
+}
+
+// OUT.png for a single sheet; OUT-1.png, OUT-2.png, ... for more.
+fs::path PngPath(const fs::path& pdf, std::size_t index, std::size_t count) {
+  fs::path png = pdf;
+  if (count > 1) png.replace_filename(pdf.stem().string() + "-" + std::to_string(index + 1));
+  return png.replace_extension(".png");
+}
+
+void Report(const fs::path& path, std::string_view what) {
+  std::printf("%s: %.*s\n", path.c_str(), static_cast<int>(what.size()), what.data());
+}
+
+int Run(const Options& options) {
+  const std::vector<Page> pages = PrintStream(ReadStream(options.Input));
+  if (pages.empty()) {
+    std::fprintf(stderr, "temporia-print: %s: nothing was printed\n", options.Input.c_str());
+    return ExitFailure;
+  }
+  temporia::dotmatrix::WritePdf(pages, options.Output);
+  Report(options.Output, std::to_string(pages.size()) + (pages.size() == 1 ? " page" : " pages"));
+  if (options.Png)
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      const fs::path png = PngPath(options.Output, i, pages.size());
+      temporia::dotmatrix::WritePng(pages[i], png);
+      Report(png, "page " + std::to_string(i + 1));
+    }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<Options> options = ParseArguments(argc, argv);
+  if (!options) {
+    std::fputs(Usage, stderr);
+    return ExitUsage;
+  }
+  try {
+    return Run(*options);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "temporia-print: %s\n", failure.what());
+    return ExitFailure;
+  }
+}
