@@ -54,6 +54,9 @@ const ScreenCase Screens[] = {
     {"ProgramInfo", false, {keys::F10}, 12, 4, "TEMPORIA 2.12"},
     {"MonthView", false, {keys::F6}, 61, 2, "December  2026"},
     {"HelpOverTheMonthView", false, {keys::F6, keys::F1}, 4, 2, "   Help File: View Cal"},
+    {"Notepad", false, {keys::F2}, 35, 6, "Day ----Title----"},
+    {"DayNotesEditor", false, {keys::F2, keys::F2}, 3, 22, "Save & Exit  : ESC"},
+    {"PrintPrompt", false, {keys::F3}, 3, 24, "PRN Driver: IBMGRAPH.DRV"},
     {"ConfigurationDialog", true, {}, 1, 1, "Can't find the file: CONFIG.TPR"},
 };
 
@@ -99,6 +102,23 @@ TEST_P(EveryScreen, ATerminalClosedUnderItEndsItWithoutSpinning) {
   session.CloseTerminal();
   EXPECT_EQ(session.WaitForExit(2s), 128 + SIGHUP);
   EXPECT_LT(session.CpuTime() - before, 200ms);
+}
+
+TEST(HostileConditions, ATerminalClosedUnderTheNotepadKeepsWhatWasTyped) {
+  TerminalSession session({.fakeTime = FakeNow});
+  StartOnTheCalendar(session);
+  ASSERT_TRUE(WaitForTheClockToTick(session));
+  session.SendKeys(keys::F2);
+  ASSERT_TRUE(session.WaitForText(35, 6, "Day ----Title----"));
+  session.SendKeys("Dentist");
+  ASSERT_TRUE(session.WaitForText(39, 7, "Dentist"));
+  session.CloseTerminal();
+  EXPECT_EQ(session.WaitForExit(2s), 128 + SIGHUP);
+  const std::string notes = session.ReadFile("NOTEFILE.TPR");
+  ASSERT_EQ(notes.size(), RecordSize);
+  EXPECT_EQ(notes.substr(4, 8),
+            "\x0D"
+            "Dentist");
 }
 
 TEST_P(EveryScreen, ATerminalTooSmallForAWhileGetsTheScreenBackAsItWas) {
@@ -166,6 +186,49 @@ TEST(HostileConditions, AFullDiskWhileWritingTheGenericConfigurationIsRuntimeErr
   EXPECT_FALSE(std::filesystem::exists(session.Directory() / "CONFIG.TPR"));
 }
 
+// The disk fills up as the Notepad appends the month's record: runtime error 101, and the
+// records already in the file stay as they were, with nothing of the new one after them.
+TEST(HostileConditions, AFullDiskWhileWritingARecordIsRuntimeError101AndKeepsTheOtherRecords) {
+  const std::string notes = Record(1, 1991, "Old note") + Record(2, 1991, "Another");
+  TerminalSession session({.fakeTime = FakeNow, .fileSizeLimit = notes.size() + RecordSize / 2});
+  session.WriteFile("NOTEFILE.TPR", notes);
+  StartOnTheCalendar(session);
+  ASSERT_TRUE(WaitForTheClockToTick(session));
+  session.SendKeys(keys::F2);
+  ASSERT_TRUE(session.WaitForText(35, 6, "Day ----Title----"));
+  session.SendKeys("Dentist");
+  ASSERT_TRUE(session.WaitForText(39, 7, "Dentist"));
+  session.SendKeys(keys::Esc);
+  EXPECT_EQ(session.WaitForExit(), 101);
+  EXPECT_TRUE(session.WaitUntil([&] { return ScreenContains(session, "Runtime error 101"); },
+                                "the runtime error report"));
+  EXPECT_EQ(session.ReadFile("NOTEFILE.TPR"), notes);
+}
+
+// A thousand characters typed into the Notepad at once: typing past a title goes on in the next
+// one and from the page's last day back to its first, so the fifteen titles of the page fill to
+// their 13 characters, and nothing reaches the days of the other page.
+TEST(HostileConditions, AThousandCharactersTypedIntoTheNotepadFillThePageAndNoMore) {
+  TerminalSession session({.fakeTime = FakeNow});
+  StartOnTheCalendar(session);
+  ASSERT_TRUE(WaitForTheClockToTick(session));
+  session.SendKeys(keys::F2);
+  ASSERT_TRUE(session.WaitForText(35, 6, "Day ----Title----"));
+  session.SendKeys(std::string(1000, 'x'));
+  ASSERT_TRUE(session.WaitForQuiet(200ms));
+  session.SendKeys(keys::Esc);
+  ASSERT_TRUE(session.WaitForText(3, 20, "Month  : "));
+  session.SendKeys(keys::Esc);
+  EXPECT_EQ(session.WaitForExit(), 0);
+  const std::string notes = session.ReadFile("NOTEFILE.TPR");
+  ASSERT_EQ(notes.size(), RecordSize);
+  for (std::size_t day = 1; day <= 31; ++day) {
+    const std::string title = notes.substr(4 + 114 * (day - 1), 14);
+    EXPECT_EQ(title, day <= 15 ? "\x0D" + std::string(13, 'x') : "\x12" + std::string(13, ' '))
+        << "day " << day;
+  }
+}
+
 // A note file the user may read but not write: the program says it cannot use it and ends,
 // leaving it as it was.
 TEST(HostileConditions, AReadOnlyNoteFileIsRefusedAndLeftAsItWas) {
@@ -186,23 +249,26 @@ TEST(HostileConditions, AReadOnlyNoteFileIsRefusedAndLeftAsItWas) {
 }
 
 // Record numbers are signed 16-bit. In a note file of more than 32767 records the month past the
-// last numbered record cannot be looked up: runtime error 156, and no record is written.
+// last numbered record cannot be looked up by any of the keys that need it: runtime error 156
+// before anything is shown or written.
 TEST(HostileConditions, AMonthPastRecord32767IsRuntimeError156AndTheFileStaysAsItWas) {
-  TerminalSession session({.fakeTime = FakeNow});
-  const auto path = session.Directory() / "NOTEFILE.TPR";
-  session.WriteFile("NOTEFILE.TPR", "");
-  std::filesystem::resize_file(path, 32768 * RecordSize);  // blank records of month 0
-  {
-    std::ofstream file(path, std::ios::binary | std::ios::app);
-    file << Record(12, 2026, "Too far");
+  for (const std::string_view key : {keys::F2, keys::F3, keys::F6}) {
+    TerminalSession session({.fakeTime = FakeNow});
+    const auto path = session.Directory() / "NOTEFILE.TPR";
+    session.WriteFile("NOTEFILE.TPR", "");
+    std::filesystem::resize_file(path, 32768 * RecordSize);  // blank records of month 0
+    {
+      std::ofstream file(path, std::ios::binary | std::ios::app);
+      file << Record(12, 2026, "Too far");
+    }
+    StartOnTheCalendar(session);
+    ASSERT_TRUE(WaitForTheClockToTick(session));
+    session.SendKeys(key);
+    EXPECT_EQ(session.WaitForExit(), 156);
+    EXPECT_TRUE(session.WaitUntil([&] { return ScreenContains(session, "Runtime error 156"); },
+                                  "the runtime error report"));
+    EXPECT_EQ(std::filesystem::file_size(path), 32769 * RecordSize);
   }
-  StartOnTheCalendar(session);
-  ASSERT_TRUE(WaitForTheClockToTick(session));
-  session.SendKeys(keys::F6);
-  EXPECT_EQ(session.WaitForExit(), 156);
-  EXPECT_TRUE(session.WaitUntil([&] { return ScreenContains(session, "Runtime error 156"); },
-                                "the runtime error report"));
-  EXPECT_EQ(std::filesystem::file_size(path), 32769 * RecordSize);
 }
 
 }  // namespace

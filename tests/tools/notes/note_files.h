@@ -32,6 +32,10 @@ class MemoryFile : public HostFile {
   void Seek(std::uint64_t offset) override { position_ = offset; }
   std::uint64_t Size() override { return bytes_.size(); }
   void Flush() override { ++flushes; }
+  bool Truncate(std::uint64_t size) override {
+    bytes_.resize(size);
+    return true;
+  }
   bool TryLock() override { return true; }
 
   const std::string& Bytes() const { return bytes_; }
