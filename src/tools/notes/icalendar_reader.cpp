@@ -160,9 +160,11 @@ std::optional<chrono::seconds> DurationOf(std::string_view value) {
       continue;
     }
     std::uint32_t count = 0;
-    const auto [end, error] =
+    // Not a structured binding: clang before 16 lets no lambda below capture one.
+    const std::from_chars_result read =
         std::from_chars(value.data() + at, value.data() + value.size(), count);
-    if (error != std::errc() || end == value.data() + value.size() || count > MaxDurationCount)
+    const char* end = read.ptr;
+    if (read.ec != std::errc() || end == value.data() + value.size() || count > MaxDurationCount)
       return std::nullopt;
     const auto unit = std::find_if(std::begin(Units), std::end(Units), [&](const Unit& u) {
       return u.letter == *end && u.timePart == inTime;
