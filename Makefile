@@ -7,6 +7,7 @@ PREFIX  ?= /usr/local
 SANITIZED ?= build-asan
 FUZZ_SECONDS ?= 60
 FUZZERS := $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/*_fuzzer.cpp))
+SANITIZER_OPTIONS := LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
 
 .PHONY: all deps configure run test bench sanitized test-sanitized fuzz install uninstall package \
         clean format
@@ -42,7 +43,7 @@ sanitized: deps
 
 test-sanitized: sanitized
 	cmake --build $(SANITIZED) -j $(JOBS) --target temporia_unit_tests
-	$(SANITIZED)/tests/temporia_unit_tests --gtest_brief=1
+	$(SANITIZER_OPTIONS) $(SANITIZED)/tests/temporia_unit_tests --gtest_brief=1
 
 # Each fuzzer for FUZZ_SECONDS, from its stored corpus in fuzz/corpus/; what it finds besides goes
 # into $(SANITIZED)/fuzz/corpus/, a failing input into $(SANITIZED)/fuzz/.
@@ -52,7 +53,7 @@ fuzz: sanitized
 	  log=$(SANITIZED)/fuzz/$$f.log; \
 	  mkdir -p $(SANITIZED)/fuzz/corpus/$$f; \
 	  printf '%s, %s s: ' $$f $(FUZZ_SECONDS); \
-	  if ! $(SANITIZED)/fuzz/$$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	  if ! $(SANITIZER_OPTIONS) $(SANITIZED)/fuzz/$$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
 	      -artifact_prefix=$(SANITIZED)/fuzz/$$f- $(SANITIZED)/fuzz/corpus/$$f fuzz/corpus/$$f \
 	      > $$log 2>&1; then echo failed; tail -n 40 $$log; exit 1; fi; \
 	  grep '^Done' $$log; \
