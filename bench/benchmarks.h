@@ -7,6 +7,8 @@ namespace temporia::bench {
 void RegisterNoteFileBenchmarks();
 // The month view's table, built from a month full of notes.
 void RegisterMonthViewBenchmarks();
+// The printout of a full month, and its sheet from the virtual printer as a PDF.
+void RegisterPrintingBenchmarks();
 // The built program in a pseudo-terminal: start-up, a key, idling, F6 on a large note file.
 void RegisterTerminalBenchmarks();
 

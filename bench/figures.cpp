@@ -85,11 +85,31 @@ std::vector<Figure> Figures(const std::vector<std::string>& locateNames,
                      "F6 on an empty note file",
                      Time(names::MonthViewOnAnEmptyNoteFile),
                      {MarkKind::AtMost, 100}});
+  figures.push_back({"F2 to the Notepad, 32767 records, month last",
+                     "ms",
+                     Time(names::NotepadOnTheLargestNoteFile),
+                     "F2 on an empty note file",
+                     Time(names::NotepadOnAnEmptyNoteFile),
+                     {MarkKind::AtMost, 100}});
   figures.push_back({"Month view build",
                      "µs",
                      TimeInMicroseconds(names::LayOutMonthView),
                      "copying the built lines",
                      TimeInMicroseconds(names::CopyMonthViewLines),
+                     {}});
+  figures.push_back({"Printout of a full month, RETURN to the last byte",
+                     "µs",
+                     TimeInMicroseconds(names::Printout),
+                     "the same bytes handed to the port at once",
+                     TimeInMicroseconds(names::PrintoutHandedOver),
+                     {}});
+  figures.push_back(
+      {"Printout of a full month: bytes", "B", {names::Printout, BytesCounter}, "", {}, {}});
+  figures.push_back({"The printout's sheet as a PDF",
+                     "ms",
+                     Time(names::PdfPage),
+                     "the sheet laid out, not drawn",
+                     Time(names::SheetLaidOut),
                      {}});
   return figures;
 }
@@ -187,9 +207,12 @@ bool PrintFigures(std::ostream& out, const FigureReporter& results) {
     if (measured && baseline && *baseline > 0) ratio = *measured / *baseline;
     const std::string verdict = Verdict(figure.mark, measured, ratio);
     allMet = allMet && verdict != "MISSES";
-    out << "| " << figure.title << " | " << Shown(measured, figure.unit) << " | "
-        << Shown(baseline, figure.unit) << ", " << figure.baselineLabel << " | " << Shown(ratio, "")
-        << " | " << MarkText(figure.mark, figure.unit) << " | " << verdict << " |\n";
+    const std::string baselineText =
+        figure.baselineLabel.empty() ? "—"
+                                     : Shown(baseline, figure.unit) + ", " + figure.baselineLabel;
+    out << "| " << figure.title << " | " << Shown(measured, figure.unit) << " | " << baselineText
+        << " | " << Shown(ratio, "") << " | " << MarkText(figure.mark, figure.unit) << " | "
+        << verdict << " |\n";
   }
   return allMet;
 }

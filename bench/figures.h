@@ -25,6 +25,12 @@ inline constexpr const char* MonthViewOnTheLargestNoteFile = "Terminal/F6/32767R
 inline constexpr const char* MonthViewOnAnEmptyNoteFile = "Baseline/F6/EmptyNoteFile";
 inline constexpr const char* LayOutMonthView = "MonthView/LayOutMonthView";
 inline constexpr const char* CopyMonthViewLines = "Baseline/CopyMonthViewLines";
+inline constexpr const char* NotepadOnTheLargestNoteFile = "Terminal/F2/32767Records";
+inline constexpr const char* NotepadOnAnEmptyNoteFile = "Baseline/F2/EmptyNoteFile";
+inline constexpr const char* Printout = "Printing/PrintMonthCalendar";
+inline constexpr const char* PrintoutHandedOver = "Baseline/PrintoutHandedToThePort";
+inline constexpr const char* PdfPage = "Printing/PdfOfTheSheet";
+inline constexpr const char* SheetLaidOut = "Baseline/SheetLaidOutNotDrawn";
 }  // namespace names
 
 // LocateMonthRecord on a note file of that many records, the month stored last, and the one-pass

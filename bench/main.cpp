@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
   RegisterNoteFileBenchmarks();
   RegisterMonthViewBenchmarks();
+  RegisterPrintingBenchmarks();
   RegisterTerminalBenchmarks();
   FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <ctime>
 #include <fstream>
@@ -218,16 +219,33 @@ void WriteNoteFile(const TerminalSession& session, int records) {
   if (records > 0) put(today.tm_mon + 1, today.tm_year + 1900);
 }
 
-void MonthView(benchmark::State& state, int records) {
+// Every character of the program's screen takes one cell.
+int Cells(std::string_view utf8) {
+  return static_cast<int>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// A key that looks the shown month up (F2, F6), until the screen it opens is drawn.
+struct LookupKey {
+  std::string_view key;
+  int column, row;
+  std::string_view shown;
+};
+constexpr LookupKey NotepadKey{e2e::keys::F2, 35, 6, "Day ----Title----"};
+constexpr LookupKey MonthViewKey{e2e::keys::F6, 1, 1, "▄▄▄▄"};
+
+void OpenWithLookup(benchmark::State& state, LookupKey key, int records) {
   TerminalSession session;
   PrepareDirectory(session);
   WriteNoteFile(session, records);
   if (!StartOnTheCalendar(session, state)) return;
+  const int length = Cells(key.shown);
   double bytes = 0;
   for (auto _ : state) {
     MeasureAnswer(
-        session, state, [&] { session.SendKeys(e2e::keys::F6); },
-        [&] { return session.Text(1, 1, 4) == "▄▄▄▄"; }, bytes);
+        session, state, [&] { session.SendKeys(key.key); },
+        [&] { return session.Text(key.column, key.row, length) == key.shown; }, bytes);
     // Keys that come before the calendar waits again are let go, so the next F6 waits for its
     // clock to tick.
     session.SendKeys(e2e::keys::Esc);
@@ -248,10 +266,18 @@ void RegisterTerminalBenchmarks() {
                  20);
   inMilliseconds(benchmark::RegisterBenchmark(names::RightKey, RightKey), 20);
   inMilliseconds(benchmark::RegisterBenchmark(names::FullRepaint, FullRepaint), 10);
-  inMilliseconds(benchmark::RegisterBenchmark(names::MonthViewOnTheLargestNoteFile, MonthView,
-                                              LargestNoteFile),
+  inMilliseconds(benchmark::RegisterBenchmark(names::MonthViewOnTheLargestNoteFile, OpenWithLookup,
+                                              MonthViewKey, LargestNoteFile),
                  5);
-  inMilliseconds(benchmark::RegisterBenchmark(names::MonthViewOnAnEmptyNoteFile, MonthView, 0), 5);
+  inMilliseconds(benchmark::RegisterBenchmark(names::MonthViewOnAnEmptyNoteFile, OpenWithLookup,
+                                              MonthViewKey, 0),
+                 5);
+  inMilliseconds(benchmark::RegisterBenchmark(names::NotepadOnTheLargestNoteFile, OpenWithLookup,
+                                              NotepadKey, LargestNoteFile),
+                 5);
+  inMilliseconds(
+      benchmark::RegisterBenchmark(names::NotepadOnAnEmptyNoteFile, OpenWithLookup, NotepadKey, 0),
+      5);
   inMilliseconds(benchmark::RegisterBenchmark(names::PollWithoutWaiting, PollWithoutWaiting), 1);
   inMilliseconds(benchmark::RegisterBenchmark(names::Idle, Idle), 1);
 }
