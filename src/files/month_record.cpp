@@ -61,8 +61,8 @@ MonthRecord DecodeMonthRecord(const MonthRecordBytes& bytes) {
       NoteLine& line = record.Line(day, l);
       const std::size_t offset = LineOffset(day, l);
       line.Length = static_cast<std::uint8_t>(std::min<std::size_t>(bytes[offset], LineWidth));
-      // memcpy: a byte-wise copy between char and uint8_t is not turned into one by the
-      // compiler, and a lookup decodes a record each time.
+      // A whole-line copy: between char and uint8_t the compiler leaves a copy byte by byte, and
+      // every lookup decodes the record it finds.
       std::memcpy(line.Chars.data(), &bytes[offset + 1], LineWidth);
     }
   return record;

@@ -55,7 +55,7 @@ void ShowNoteFileWindow(Console& console, const WindowLines& lines) {
   ClosePopup(console, NoteFileSlot);
 }
 
-// The Month and Year of the record that starts at bytes, little-endian as stored.
+// Whether the record that starts at bytes is that of month and year (little-endian, as stored).
 bool HoldsMonth(const std::uint8_t* bytes, std::uint16_t month, std::uint16_t year) {
   const auto word = [&](int at) {
     return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));

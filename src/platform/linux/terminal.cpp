@@ -189,7 +189,8 @@ void Terminal::SetUpColours() {
   if (!has_colors()) return;
   start_color();
   // Pair 0 becomes the terminal's own colours, which every update ends on. Without this it is
-  // white on black, set again after each update: a tenth of the clock line's bytes every second.
+  // white on black, set again at the end of every update: ten bytes more each time the clock
+  // ticks.
   use_default_colors();
   depth_ = COLORS >= 256  ? ColourDepth::Xterm256
            : COLORS >= 16 ? ColourDepth::Sixteen
