@@ -312,10 +312,10 @@ std::optional<int> TerminalSession::WaitForExit(std::chrono::milliseconds timeou
     int status = 0;
     rusage usage{};
     if (wait4(pid_, &status, 0, &usage) != pid_) throw SystemError("wait4");
-    const auto seconds = [](const timeval& t) {
+    const auto duration = [](const timeval& t) {
       return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
     };
-    cpuTimeAtExit_ = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    cpuTimeAtExit_ = duration(usage.ru_utime) + duration(usage.ru_stime);
     exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : SignalExitBase + WTERMSIG(status);
   }
   // What the program wrote last, such as the restored screen, is still on its way.
