@@ -1,7 +1,7 @@
 // The built program in a pseudo-terminal under the same emulator as the end-to-end tests, with the
 // sound off and the real clock: how soon the first screen is complete, what a key and an idle
-// second cost in time and bytes, and F6 on the largest note file a record number reaches. Times
-// run from the moment the program is started or sent its key to the last byte of its answer.
+// second cost in time and bytes, and F2 and F6 on the largest note file a record number reaches.
+// Times run from the moment the program is started or sent its key to the last byte of its answer.
 #include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>

@@ -60,14 +60,14 @@ const ScreenCase Screens[] = {
     {"ConfigurationDialog", true, {}, 1, 1, "Can't find the file: CONFIG.TPR"},
 };
 
-// The program started and brought to the screen, idle there.
+// The program started and brought to the screen, idle there. The calendar draws its clock line
+// only once it waits for keys, so keys sent from then on are taken.
 void OpenTheScreen(TerminalSession& session, const ScreenCase& screen) {
   if (screen.emptyDirectory) {
     session.Start();
   } else {
     session.WriteFile("HELP.TPR", Shipped("HELP.TPR"));
     StartOnTheCalendar(session);
-    ASSERT_TRUE(WaitForTheClockToTick(session));
   }
   for (std::string_view key : screen.keys) {
     session.SendKeys(key);
@@ -107,7 +107,6 @@ TEST_P(EveryScreen, ATerminalClosedUnderItEndsItWithoutSpinning) {
 TEST(HostileConditions, ATerminalClosedUnderTheNotepadKeepsWhatWasTyped) {
   TerminalSession session({.fakeTime = FakeNow});
   StartOnTheCalendar(session);
-  ASSERT_TRUE(WaitForTheClockToTick(session));
   session.SendKeys(keys::F2);
   ASSERT_TRUE(session.WaitForText(35, 6, "Day ----Title----"));
   session.SendKeys("Dentist");
@@ -143,7 +142,6 @@ INSTANTIATE_TEST_SUITE_P(Screens, EveryScreen, ::testing::ValuesIn(Screens),
 TEST(HostileConditions, AThousandKeysTypedAheadPassAndTheNextKeysAreAnswered) {
   TerminalSession session({.fakeTime = FakeNow});
   StartOnTheCalendar(session);
-  ASSERT_TRUE(WaitForTheClockToTick(session));
   const auto thousand = [](std::string_view key) {
     std::string keys;
     for (int i = 0; i < 1000; ++i) keys += key;
@@ -193,7 +191,6 @@ TEST(HostileConditions, AFullDiskWhileWritingARecordIsRuntimeError101AndKeepsThe
   TerminalSession session({.fakeTime = FakeNow, .fileSizeLimit = notes.size() + RecordSize / 2});
   session.WriteFile("NOTEFILE.TPR", notes);
   StartOnTheCalendar(session);
-  ASSERT_TRUE(WaitForTheClockToTick(session));
   session.SendKeys(keys::F2);
   ASSERT_TRUE(session.WaitForText(35, 6, "Day ----Title----"));
   session.SendKeys("Dentist");
@@ -211,7 +208,6 @@ TEST(HostileConditions, AFullDiskWhileWritingARecordIsRuntimeError101AndKeepsThe
 TEST(HostileConditions, AThousandCharactersTypedIntoTheNotepadFillThePageAndNoMore) {
   TerminalSession session({.fakeTime = FakeNow});
   StartOnTheCalendar(session);
-  ASSERT_TRUE(WaitForTheClockToTick(session));
   session.SendKeys(keys::F2);
   ASSERT_TRUE(session.WaitForText(35, 6, "Day ----Title----"));
   session.SendKeys(std::string(1000, 'x'));
@@ -262,7 +258,6 @@ TEST(HostileConditions, AMonthPastRecord32767IsRuntimeError156AndTheFileStaysAsI
       file << Record(12, 2026, "Too far");
     }
     StartOnTheCalendar(session);
-    ASSERT_TRUE(WaitForTheClockToTick(session));
     session.SendKeys(key);
     EXPECT_EQ(session.WaitForExit(), 156);
     EXPECT_TRUE(session.WaitUntil([&] { return ScreenContains(session, "Runtime error 156"); },
