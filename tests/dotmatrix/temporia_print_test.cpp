@@ -123,13 +123,17 @@ TEST_P(TemporiaPrintStored, RendersEveryByteOfThePrintout) {
               Picture(scratch_.Path() / "expected.png", DefaultPngResolution));
 }
 
+// The faketime command cannot run twice at once (its semaphore's name collides), so the library is
+// preloaded the way the command would; ld.so fills in $LIB.
+std::string OnDay(const std::string& day) {
+  const fs::path prefix = fs::path(FAKETIME_BINARY).parent_path().parent_path();
+  return "FAKETIME='@" + day + "' LD_PRELOAD='" + prefix.string() +
+         "/$LIB/faketime/libfaketime.so.1' ";
+}
+
 TEST_P(TemporiaPrintStored, GivesTheSamePdfOnAnyDay) {
-  const std::string faketime = std::string("'") + FAKETIME_BINARY + "' ";
-  ASSERT_EQ(
-      RunCommand(scratch_.Path(), "month.prn -o early.pdf", faketime + "'2001-02-03 04:05:06' "),
-      0);
-  ASSERT_EQ(
-      RunCommand(scratch_.Path(), "month.prn -o late.pdf", faketime + "'2038-12-31 23:59:59' "), 0);
+  ASSERT_EQ(RunCommand(scratch_.Path(), "month.prn -o early.pdf", OnDay("2001-02-03 04:05:06")), 0);
+  ASSERT_EQ(RunCommand(scratch_.Path(), "month.prn -o late.pdf", OnDay("2038-12-31 23:59:59")), 0);
   const std::string early = ReadFile(scratch_.Path() / "early.pdf");
   EXPECT_TRUE(early.starts_with("%PDF-"));
   EXPECT_EQ(early, ReadFile(scratch_.Path() / "late.pdf"));
