@@ -131,6 +131,10 @@ std::uint8_t Console::ReadKey() {
   return platform_.keyboard.ReadKey();
 }
 
+void Console::DiscardTypedAhead() {
+  while (KeyPressed()) ReadKey();
+}
+
 void Console::Delay(unsigned milliseconds) {
   ShowCursor();
   platform_.clock.Delay(milliseconds);

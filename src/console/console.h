@@ -48,6 +48,8 @@ class Console {
   // Keyboard, delays and tones. The cursor the user sees follows the console's cursor.
   bool KeyPressed();
   std::uint8_t ReadKey();
+  // Reads and throws away every key already waiting, an extended key with its scan code.
+  void DiscardTypedAhead();
   void Delay(unsigned milliseconds);
   void Tone(int hz, int milliseconds);
   bool SoundOn() const { return soundOn_; }

@@ -69,11 +69,6 @@ void DrawView(Console& console, const MonthViewLines& lines, const ViewWindow& w
   }
 }
 
-// Keys typed while the view was drawn go, so a held cursor key moves one step per redraw.
-void DiscardTypedAhead(Console& console) {
-  while (console.KeyPressed()) console.ReadKey();
-}
-
 }  // namespace
 
 void ScrollMonthView(Program& program, const MonthViewLines& lines, int lastTopLine) {
@@ -84,7 +79,8 @@ void ScrollMonthView(Program& program, const MonthViewLines& lines, int lastTopL
   std::uint8_t lastKey = 0;
   do {
     DrawView(console, lines, window);
-    DiscardTypedAhead(console);
+    // Keys typed while the view was drawn go, so a held cursor key moves one step per redraw.
+    console.DiscardTypedAhead();
     lastKey = console.ReadKey();
     if (lastKey == ExtendedKeyPrefix) {
       lastKey = console.ReadKey();

@@ -49,10 +49,6 @@ void ShowSoundIndicator(Program& program) {
   console.Write(program.SoundWord);
 }
 
-void DiscardTypedAhead(Console& console) {
-  while (console.KeyPressed()) console.ReadKey();
-}
-
 std::uint8_t WaitForKey(Program& program) {
   do {
     RefreshClockLine(program);
@@ -148,7 +144,7 @@ void RunCalendarLoop(Program& program) {
     if (IsRedrawKey(program.LastKey)) RedrawCalendar(program);
     ShowStatusText(program);
     ShowSoundIndicator(program);
-    DiscardTypedAhead(console);
+    console.DiscardTypedAhead();
     program.LastKey = WaitForKey(program);
     if (program.LastKey == ExtendedKeyPrefix) {
       program.LastKey = console.ReadKey();
