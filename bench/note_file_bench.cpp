@@ -12,7 +12,7 @@
 #include "bench/figures.h"
 #include "files/month_record.h"
 #include "files/note_file.h"
-#include "shell/program.h"
+#include "program/program.h"
 #include "support/fake_platform.h"
 
 namespace temporia::bench {

@@ -12,7 +12,7 @@
 #include "dotmatrix/dot_matrix_printer.h"
 #include "dotmatrix/page_renderer.h"
 #include "printing/month_printout.h"
-#include "shell/program.h"
+#include "program/program.h"
 #include "support/fake_platform.h"
 
 namespace temporia::bench {

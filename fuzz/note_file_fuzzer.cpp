@@ -10,7 +10,7 @@
 #include "files/note_file.h"
 #include "fuzz/memory_machine.h"
 #include "platform/runtime_error.h"
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // calendar legend in the MessagePanel, and the ticking ClockLine on row 1.
 #pragma once
 
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace temporia {
 

@@ -3,7 +3,7 @@
 // MonthRecord in memory only; the Notepad writes the record when it is left.
 #pragma once
 
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace temporia {
 

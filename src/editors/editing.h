@@ -11,7 +11,7 @@
 
 #include "console/primitives.h"
 #include "console/short_string.h"
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace temporia {
 

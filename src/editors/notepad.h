@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "console/primitives.h"
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace temporia {
 

@@ -10,7 +10,7 @@
 
 #include "console/short_string.h"
 #include "files/month_record.h"
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace temporia {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace temporia {
 

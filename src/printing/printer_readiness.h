@@ -4,7 +4,7 @@
 #pragma once
 
 #include "console/primitives.h"
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace temporia {
 

@@ -1,7 +1,7 @@
 // The program itself: start-up, the calendar loop until ESC, and the way out.
 #pragma once
 
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace temporia {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "e2e/calendar_session.h"
-#include "platform/wav_analysis.h"
+#include "sound/wav_analysis.h"
 
 namespace temporia::e2e {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/linux/make_speaker.h"
 #include "platform/linux/silent_speaker.h"
-#include "platform/wav_analysis.h"
+#include "sound/wav_analysis.h"
 #include "support/fake_platform.h"
 
 namespace temporia::testing {

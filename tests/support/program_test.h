@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/program.h"
+#include "program/program.h"
 #include "support/fake_platform.h"
 #include "support/page.h"
 

@@ -11,7 +11,7 @@
 #include "platform/linux/console_tone_speaker.h"
 #include "platform/linux/silent_speaker.h"
 #include "platform/speaker_setting.h"
-#include "platform/wav_speaker.h"
+#include "sound/wav_speaker.h"
 
 namespace temporia {
 

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "platform/speaker.h"
-#include "platform/tone_timeline.h"
+#include "sound/tone_timeline.h"
 
 namespace temporia {
 

@@ -1,4 +1,4 @@
-#include "tools/notes/icalendar_reader.h"
+#include "interchange/icalendar_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/notes/note_import.h"
+#include "interchange/note_import.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/notes/icalendar_writer.h"
-#include "tools/notes/note_files.h"
-#include "tools/notes/stored_notes.h"
+#include "interchange/icalendar_writer.h"
+#include "interchange/note_files.h"
+#include "interchange/stored_notes.h"
 
 namespace temporia::testing {
 namespace {

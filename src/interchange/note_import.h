@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "interchange/icalendar_reader.h"
 #include "platform/host_files.h"
-#include "tools/notes/icalendar_reader.h"
 
 namespace temporia {
 

@@ -1,10 +1,10 @@
-#include "tools/notes/note_listing.h"
+#include "interchange/note_listing.h"
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 
-#include "tools/notes/note_text.h"
+#include "interchange/note_text.h"
 
 namespace temporia {
 

@@ -1,6 +1,6 @@
 // The tones of the program as they come out of the WAV speaker, measured. The recording is read
 // while the speaker is still open, as a killed program would leave it.
-#include "platform/wav_speaker.h"
+#include "sound/wav_speaker.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include "calendar/calendar_math.h"
 #include "calendar/month_grid.h"
 #include "console/primitives.h"
-#include "platform/wav_analysis.h"
-#include "shell/program.h"
+#include "program/program.h"
+#include "sound/wav_analysis.h"
 #include "support/fake_platform.h"
 
 namespace temporia::testing {

@@ -1,8 +1,8 @@
-#include "platform/square_wave.h"
+#include "sound/square_wave.h"
 
 #include <cmath>
 
-#include "platform/tone_timeline.h"
+#include "sound/tone_timeline.h"
 
 namespace temporia {
 

@@ -1,4 +1,4 @@
-#include "tools/notes/note_import.h"
+#include "interchange/note_import.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "tools/notes/note_text.h"
-#include "tools/notes/stored_notes.h"
+#include "interchange/note_text.h"
+#include "interchange/stored_notes.h"
 
 namespace temporia {
 

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <vector>
 
-#include "tools/notes/stored_notes.h"
+#include "interchange/stored_notes.h"
 
 namespace temporia {
 

@@ -1,4 +1,4 @@
-#include "tools/notes/icalendar_writer.h"
+#include "interchange/icalendar_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "tools/notes/stored_notes.h"
+#include "interchange/stored_notes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tools/notes/note_files.h"
+#include "interchange/note_files.h"
 
 namespace temporia::testing {
 namespace {

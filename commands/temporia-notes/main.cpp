@@ -12,13 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "interchange/icalendar_reader.h"
+#include "interchange/icalendar_writer.h"
+#include "interchange/note_import.h"
+#include "interchange/note_listing.h"
+#include "interchange/stored_notes.h"
 #include "platform/linux/host_files.h"
 #include "platform/runtime_error.h"
-#include "tools/notes/icalendar_reader.h"
-#include "tools/notes/icalendar_writer.h"
-#include "tools/notes/note_import.h"
-#include "tools/notes/note_listing.h"
-#include "tools/notes/stored_notes.h"
 
 namespace {
 

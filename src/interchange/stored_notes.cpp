@@ -1,4 +1,4 @@
-#include "tools/notes/stored_notes.h"
+#include "interchange/stored_notes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "calendar/calendar_math.h"
+#include "interchange/note_text.h"
 #include "platform/runtime_error.h"
-#include "tools/notes/note_text.h"
 
 namespace temporia {
 

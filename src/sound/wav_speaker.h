@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/speaker.h"
-#include "platform/square_wave.h"
-#include "platform/tone_timeline.h"
+#include "sound/square_wave.h"
+#include "sound/tone_timeline.h"
 
 namespace temporia {
 

@@ -1,4 +1,4 @@
-#include "tools/notes/icalendar_reader.h"
+#include "interchange/icalendar_reader.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <utility>
 #include <variant>
 
-#include "tools/notes/note_text.h"
+#include "interchange/note_text.h"
 
 namespace temporia {
 

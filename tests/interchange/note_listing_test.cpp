@@ -1,4 +1,4 @@
-#include "tools/notes/note_listing.h"
+#include "interchange/note_listing.h"
 
 #include <gtest/gtest.h>
 

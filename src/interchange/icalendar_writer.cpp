@@ -1,9 +1,9 @@
-#include "tools/notes/icalendar_writer.h"
+#include "interchange/icalendar_writer.h"
 
 #include <cstdio>
 #include <string_view>
 
-#include "tools/notes/note_text.h"
+#include "interchange/note_text.h"
 
 namespace temporia {
 

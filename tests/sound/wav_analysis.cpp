@@ -1,4 +1,4 @@
-#include "platform/wav_analysis.h"
+#include "sound/wav_analysis.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <iterator>
 #include <numeric>
 
-#include "platform/tone_timeline.h"
+#include "sound/tone_timeline.h"
 
 namespace temporia::testing {
 

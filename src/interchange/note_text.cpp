@@ -1,4 +1,4 @@
-#include "tools/notes/note_text.h"
+#include "interchange/note_text.h"
 
 #include <algorithm>
 #include <array>

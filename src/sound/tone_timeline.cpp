@@ -1,4 +1,4 @@
-#include "platform/tone_timeline.h"
+#include "sound/tone_timeline.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/notes/stored_notes.h"
+#include "interchange/stored_notes.h"
 
 namespace temporia {
 

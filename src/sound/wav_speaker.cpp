@@ -1,4 +1,4 @@
-#include "platform/wav_speaker.h"
+#include "sound/wav_speaker.h"
 
 #include <algorithm>
 #include <array>
