@@ -2,17 +2,22 @@
 #pragma once
 
 #include <exception>
+#include <string>
+#include <utility>
 
 namespace temporia {
 
 // A failed file or device operation: the program ends with "Runtime error N" and exit code N.
 // N is a DOS error number (2 file not found, 3 path not found, 5 access denied, 100 read past end,
 // 101 disk full, 106 invalid number, 150 and above device faults such as 156 seek error, 203 out
-// of memory).
+// of memory). Reason, when known, names what failed and why ("LPT1: /dev/lp0: Permission
+// denied"); it is printed on a line of its own under the report, once the screen is given back.
 struct RuntimeError : std::exception {
-  explicit RuntimeError(int code) : Code(code) {}
+  explicit RuntimeError(int code, std::string reason = {})
+      : Code(code), Reason(std::move(reason)) {}
   const char* what() const noexcept override { return "runtime error"; }
   int Code;
+  std::string Reason;
 };
 
 // The user's terminal went away or the program was told to end (SIGHUP, SIGTERM). Screens that

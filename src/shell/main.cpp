@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
     } catch (const temporia::RuntimeError& error) {
       terminal.Close();
       std::fprintf(stderr, "Runtime error %d\n", error.Code);
+      if (!error.Reason.empty()) std::fprintf(stderr, "%s\n", error.Reason.c_str());
       return error.Code;
     } catch (const temporia::TerminationRequest& request) {
       terminal.Close();
