@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/linux/module_entries.h"
 #include "platform/runtime_error.h"
 #include "support/fake_platform.h"
 
@@ -19,7 +20,8 @@ class VirtualPrinterTest : public ::testing::Test {
   bool Saved(const char* name) { return std::filesystem::exists(machine.Directory() / name); }
 
   FakeMachine machine;
-  VirtualPrinter printer{machine.printer, {machine.Directory(), "LPT1", false}};
+  Module pdf{std::filesystem::path(TEMPORIA_MODULE_DIR) / PdfModuleFile};
+  VirtualPrinter printer{machine.printer, {machine.Directory(), "LPT1", false}, pdf};
 };
 
 TEST_F(VirtualPrinterTest, PassesEveryByteOnAndSavesEachEjectedSheet) {
@@ -44,7 +46,7 @@ TEST_F(VirtualPrinterTest, APrintoutThatPrintedNothingLeavesNoSheet) {
 }
 
 TEST_F(VirtualPrinterTest, ASheetThatCannotBeSavedIsADeviceFault) {
-  VirtualPrinter nowhere{machine.printer, {machine.Directory() / "missing", "LPT1", false}};
+  VirtualPrinter nowhere{machine.printer, {machine.Directory() / "missing", "LPT1", false}, pdf};
   try {
     nowhere.WriteDevice(
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("x\f"), 2));
@@ -52,6 +54,18 @@ TEST_F(VirtualPrinterTest, ASheetThatCannotBeSavedIsADeviceFault) {
   } catch (const RuntimeError& error) {
     EXPECT_EQ(error.Code, 160);
   }
+}
+
+TEST_F(VirtualPrinterTest, WithoutThePdfModuleThePrintoutStillReachesThePortAndSaysWhy) {
+  Module missing{machine.Directory() / "no-such-module.so"};
+  VirtualPrinter withoutPdf{machine.printer, {machine.Directory(), "LPT1", false}, missing};
+  withoutPdf.WriteDevice(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("x\f"), 2));
+  withoutPdf.EndJob();
+  EXPECT_EQ(machine.printer.allBytes, "x\f");
+  EXPECT_FALSE(Saved("LPT1-0001.pdf"));
+  EXPECT_NE(missing.Failure().find("no-such-module.so"), std::string::npos) << missing.Failure();
+  EXPECT_TRUE(pdf.Failure().empty()) << pdf.Failure();
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "platform/linux/virtual_printer.h"
 
 #include <array>
-#include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "platform/linux/module_entries.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {
@@ -42,11 +44,13 @@ void VirtualPrinter::Print(std::span<const std::uint8_t> bytes) {
 
 // A sheet that cannot be saved is a printer that failed to print it, not a silent loss.
 void VirtualPrinter::SaveEjectedSheets() {
-  try {
-    for (const dotmatrix::Page& page : model_.TakeEjectedPages()) dotmatrix::SavePage(page, files_);
-  } catch (const std::runtime_error&) {
-    throw RuntimeError(DeviceWriteFault);
-  }
+  const std::vector<dotmatrix::Page> pages = model_.TakeEjectedPages();
+  if (pages.empty()) return;
+  const auto save = pdf_.Find<PdfEntry>(PdfEntryName);
+  if (save == nullptr) return;
+  std::string error;
+  for (const dotmatrix::Page& page : pages)
+    if (!save(page, files_, error)) throw RuntimeError(DeviceWriteFault);
 }
 
 }  // namespace temporia

@@ -1,20 +1,23 @@
 // The printer every user has: beside LPT1's own destination, every byte the printer is sent also
 // feeds a model of a dot-matrix printer, and every sheet it ejects is saved as a PDF
-// (LPT1-0001.pdf, LPT1-0002.pdf, ... in the current directory), never over an earlier one.
+// (LPT1-0001.pdf, LPT1-0002.pdf, ... in the current directory), never over an earlier one. The
+// PDF pages come from a module (platform/linux/module_entries.h); without it the printout still
+// reaches LPT1's destination, and the module's Failure() says why it has no PDF.
 #pragma once
 
 #include <utility>
 
 #include "dotmatrix/dot_matrix_printer.h"
 #include "dotmatrix/page_files.h"
+#include "platform/linux/module.h"
 #include "platform/printer.h"
 
 namespace temporia {
 
 class VirtualPrinter : public PrinterPort {
  public:
-  VirtualPrinter(PrinterPort& port, dotmatrix::PageFiles files)
-      : port_(port), files_(std::move(files)) {}
+  VirtualPrinter(PrinterPort& port, dotmatrix::PageFiles files, Module& pdf)
+      : port_(port), files_(std::move(files)), pdf_(pdf) {}
 
   std::uint8_t PrintCharacter(std::uint8_t character) override;
   // Initialising the port resets the printer, as ESC @ does.
@@ -30,6 +33,7 @@ class VirtualPrinter : public PrinterPort {
 
   PrinterPort& port_;
   dotmatrix::PageFiles files_;
+  Module& pdf_;
   dotmatrix::DotMatrixPrinter model_;
 };
 
