@@ -10,7 +10,7 @@ FUZZERS := $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/*_fuzzer.cpp))
 SANITIZER_OPTIONS := LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
 
 .PHONY: all deps deps-run configure configure-run run test bench sanitized test-sanitized fuzz install uninstall package \
-        clean format
+        fresh-check clean format
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -94,6 +94,10 @@ uninstall:
 # The Debian package temporia_<version>_<arch>.deb, in $(BUILD).
 package: all
 	cmake --build $(BUILD) --target package
+
+# The README's two commands on a fresh minimal Debian 12 made by debootstrap (as root).
+fresh-check:
+	bash scripts/fresh-check.sh
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
