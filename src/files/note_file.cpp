@@ -7,15 +7,14 @@
 #include <vector>
 
 #include "console/primitives.h"
+#include "platform/dos_errors.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {
 
 namespace {
 
-constexpr int DiskReadError = 100, DiskWriteError = 101, FileNotOpen = 103;
 // A record past the last one a 16-bit record number reaches cannot be sought.
-constexpr int SeekError = 156;
 constexpr std::uint64_t LastRecordNumber = std::numeric_limits<std::int16_t>::max();
 constexpr int NoteFileSlot = 5;
 // A lookup reads this many records at a time: a file of thousands of months is then read at the

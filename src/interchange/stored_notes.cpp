@@ -8,13 +8,13 @@
 
 #include "calendar/calendar_math.h"
 #include "interchange/note_text.h"
+#include "platform/dos_errors.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {
 
 namespace {
 
-constexpr int DiskReadError = 100;
 constexpr int FirstNoteLine = TitleLine + 1;
 
 using MonthKey = std::pair<std::uint16_t, std::uint16_t>;  // year, month

@@ -3,12 +3,12 @@
 #include <array>
 #include <stdexcept>
 
+#include "platform/dos_errors.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {
 
 namespace {
-constexpr int DeviceWriteFault = 160;
 constexpr std::array<std::uint8_t, 2> ResetPrinter = {27, '@'};
 }  // namespace
 
