@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 
 #include "dotmatrix/page_renderer.h"
 
@@ -37,10 +38,13 @@ std::uint64_t NumberOf(std::string_view name, const std::string& stem) {
   return whole && number <= HighestSheetNumber ? number : 0;
 }
 
+// A directory that cannot be read holds no sheets; creating the first one then says why not.
 std::uint64_t HighestNumber(const PageFiles& files) {
   std::uint64_t highest = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(files.Directory))
-    highest = std::max(highest, NumberOf(entry.path().filename().string(), files.Stem));
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(files.Directory, error);
+       !error && it != std::filesystem::directory_iterator(); it.increment(error))
+    highest = std::max(highest, NumberOf(it->path().filename().string(), files.Stem));
   return highest;
 }
 
