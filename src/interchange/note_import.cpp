@@ -117,7 +117,7 @@ EventText TextOf(const CalendarEvent& event, bool firstDay, bool& replaced) {
   const std::string summary = TrimRight(summaryText.text);
   const std::string time = firstDay ? TimeText(event) : "";
   const std::vector<std::string> description = DescriptionLines(event.description, replaced);
-  auto [title, titleRest] = CutAt(summary, TitleLength);
+  auto [title, titleRest] = CutAt(summary, TitleWidth);
   return {Layout(title, Joined(time, titleRest), description),
           Layout("", Joined(time, summary), description)};
 }
@@ -128,7 +128,7 @@ bool IsEmpty(const NoteLine& line) {
 
 bool DayHolds(const MonthRecord& record, int day, const DayText& text) {
   if (!text.title.empty() &&
-      TrimRight(record.Line(day, TitleLine).View().substr(0, TitleLength)) != text.title)
+      TrimRight(record.Line(day, TitleLine).View().substr(0, TitleWidth)) != text.title)
     return false;
   return std::all_of(text.notes.begin(), text.notes.end(), [&](const std::string& note) {
     if (note.empty()) return true;
@@ -164,7 +164,7 @@ Placement Place(MonthRecord& record, int day, const DayText& text) {
   Placement placement;
   const bool keepGaps = NotesEmpty(record, day);
   if (!text.title.empty() && IsEmpty(record.Line(day, TitleLine))) {
-    record.Line(day, TitleLine) = Padded(text.title, TitleLength);
+    record.Line(day, TitleLine) = Padded(text.title, TitleWidth);
     placement.wrote = true;
   }
   int line = FirstNoteLine;

@@ -44,7 +44,7 @@ MonthRecord ReadRecord(HostFile& file) {
 
 NoteDay DayOf(const MonthRecord& record, int day) {
   NoteDay result{record.Year, record.Month, day, {}, {}};
-  result.title = TrimRight(record.Line(day, TitleLine).View().substr(0, TitleLength));
+  result.title = TrimRight(record.Line(day, TitleLine).View().substr(0, TitleWidth));
   for (int line = FirstNoteLine; line <= LinesPerDay; ++line)
     result.notes.push_back(TrimRight(record.Line(day, line).View()));
   DropEmptyEnds(result.notes);

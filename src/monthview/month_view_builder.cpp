@@ -14,7 +14,6 @@ constexpr char UpperHalf = '\xDF', Bar = '\xB3', Rule = '\xC4', Cross = '\xC5';
 
 constexpr int DaysPerWeek = 7;
 constexpr std::size_t CellWidth = 18;
-constexpr std::size_t TitleWidth = 13;
 constexpr std::size_t GridWidth = 1 + DaysPerWeek * (CellWidth + 1);  // 134
 constexpr std::size_t HeaderSideBlanks = 59;
 constexpr std::size_t YearWidth = 4;

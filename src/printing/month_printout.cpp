@@ -22,7 +22,6 @@ constexpr std::string_view CR = "\r", LineEnd = "\r\n", FormFeed = "\f", BlockTe
 constexpr int CellPitch = 11;
 constexpr int CondensedCellPitch = 19;
 constexpr int DaysPerWeek = 7;
-constexpr std::size_t TitleWidth = 13;
 constexpr std::size_t NoteWidth = 18;
 
 constexpr int DoubleWidthOn = 1, DoubleWidthOff = 2, DoubleStrikeOn = 3, EmphasizedOn = 4,
