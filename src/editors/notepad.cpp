@@ -8,6 +8,7 @@
 #include "calendar/month_grid.h"
 #include "editors/day_notes_editor.h"
 #include "editors/editing.h"
+#include "files/note_file_dialog.h"
 #include "help/help_viewer.h"
 #include "monthview/month_view.h"
 #include "platform/keys.h"
@@ -159,7 +160,9 @@ void NotepadRun::KeyLoop() {
 }
 
 void NotepadRun::SaveIfChanged(std::int16_t monthRecordNumber) {
-  if (RecordChanged) WriteMonthRecord(program, monthRecordNumber);
+  if (RecordChanged)
+    WriteMonthRecord(program.console, program.NoteFile, program.Record, monthRecordNumber,
+                     program.MainFg, program.MainBg);
 }
 
 void NotepadRun::Pass() {
