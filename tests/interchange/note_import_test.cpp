@@ -169,7 +169,8 @@ TEST(NoteImport, AnExportImportedIntoAnEmptyFileExportsTheSame) {
   const auto exportOf = [&](NoteFileOnDisk& file) {
     std::ostringstream out;
     std::vector<std::string> warnings;
-    WriteICalendar(out, DaysWithNotes(ScanNoteFile(file.store)), stamp, warnings);
+    WriteICalendar(out, DaysWithNotes(ScanNoteFile(file.store)), stamp,
+                   "00000000000000000000000000000001", warnings);
     return out.str();
   };
   const std::string first = exportOf(original);
