@@ -19,6 +19,7 @@
 #include "interchange/note_import.h"
 #include "interchange/note_listing.h"
 #include "interchange/stored_notes.h"
+#include "platform/dos_errors.h"
 #include "platform/linux/host_files.h"
 #include "platform/runtime_error.h"
 
@@ -63,22 +64,6 @@ struct Arguments {
   bool json = false;
   std::vector<std::string> files;
 };
-
-struct DosErrorName {
-  int number;
-  std::string_view name;
-};
-
-constexpr DosErrorName DosErrorNames[] = {
-    {2, "file not found"}, {3, "path not found"},      {4, "too many open files"},
-    {5, "access denied"},  {100, "read past the end"}, {101, "disk full or write error"},
-};
-
-std::string DosErrorText(int number) {
-  for (const auto& [code, name] : DosErrorNames)
-    if (code == number) return std::string(name);
-  return "error " + std::to_string(number);
-}
 
 int Refuse(std::string_view message) {
   std::cerr << "temporia-notes: " << message << "\nTry 'temporia-notes --help'.\n";

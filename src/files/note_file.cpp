@@ -5,15 +5,13 @@
 #include <string>
 #include <utility>
 
+#include "platform/dos_errors.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {
 
 namespace {
 
-constexpr int DiskReadError = 100, DiskWriteError = 101, FileNotOpen = 103;
-// A record past the last one a 16-bit record number reaches cannot be sought.
-constexpr int SeekError = 156;
 // A lookup reads this many records at a time: a file of thousands of months is then read at the
 // speed of the disk, not of one system call per month.
 constexpr std::size_t RecordsPerRead = 64;

@@ -4,12 +4,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/dos_errors.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {
 
 namespace {
-constexpr int DeviceWriteFault = 160;
 constexpr std::array<std::uint8_t, 2> ResetPrinter = {27, '@'};
 // Well above the one sheet of a month and the one an aborted printout ejects.
 constexpr int MostSheetsOfAPrintout = 10;
