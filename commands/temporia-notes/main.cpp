@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/note_file.h"
 #include "interchange/icalendar_reader.h"
 #include "interchange/icalendar_writer.h"
 #include "interchange/note_file_identity.h"
@@ -87,10 +88,9 @@ chrono::sys_seconds LocalTimeOf(chrono::sys_seconds utc) {
   return utc + chrono::seconds(local.tm_gmtoff);
 }
 
-std::unique_ptr<HostFile> OpenNoteFile(std::string_view path, FileMode mode, int& error) {
-  // The names given here are the host's own: no drive letters stand for directories.
-  LinuxHostFiles files{DriveDirectories{}};
-  return files.Open(path, mode, error);
+// The names given here are the host's own: no drive letters stand for directories.
+LinuxHostFiles HostOwnFiles() {
+  return LinuxHostFiles{DriveDirectories{}};
 }
 
 // The whole file, or standard input for "-"; false when it cannot be read to its end.
@@ -114,10 +114,12 @@ int WriteOutput(const std::string& text) {
 int Export(const Arguments& arguments) {
   const std::string path =
       arguments.files.empty() ? std::string(DefaultNoteFile) : arguments.files[0];
-  int error = 0;
-  const std::unique_ptr<HostFile> file = OpenNoteFile(path, FileMode::Read, error);
-  if (!file) return Fail(path + ": " + DosErrorText(error));
-  const NoteFileScan scan = ScanNoteFile(*file);
+  LinuxHostFiles files = HostOwnFiles();
+  NoteFileStore store;
+  const NoteFileOpening opening = store.OpenToRead(files, path);
+  if (opening.outcome == NoteFileOpened::Unusable)
+    return Fail(path + ": " + DosErrorText(opening.error));
+  const NoteFileScan scan = ScanNoteFile(store);
   Warn(path, scan.warnings);
   const std::vector<NoteDay> days = DaysWithNotes(scan);
   std::ostringstream out;
@@ -162,12 +164,14 @@ int ImportCalendar(const Arguments& arguments) {
   const std::optional<CalendarFile> calendar = ReadICalendar(text, LocalTimeOf);
   if (!calendar) return Fail(calendarPath + " is not an iCalendar file; nothing is imported");
   Warn(calendarPath, calendar->problems);
-  int error = 0;
-  const std::unique_ptr<HostFile> file = OpenNoteFile(path, FileMode::OpenOrCreate, error);
-  if (!file) return Fail(path + ": " + DosErrorText(error));
-  if (!file->TryLock())
+  LinuxHostFiles files = HostOwnFiles();
+  NoteFileStore store;
+  const NoteFileOpening opening = store.Open(files, path);
+  if (opening.outcome == NoteFileOpened::Unusable)
+    return Fail(path + ": " + DosErrorText(opening.error));
+  if (opening.outcome == NoteFileOpened::InUse)
     return Fail(path + " is open in TEMPORIA; leave the calendar first. Nothing is imported");
-  return ReportImport(calendarPath, path, ImportEvents(*file, calendar->events));
+  return ReportImport(calendarPath, path, ImportEvents(store, calendar->events));
 }
 
 std::optional<Arguments> Parse(const std::vector<std::string_view>& words, std::string& problem) {
