@@ -29,7 +29,6 @@ using namespace temporia;
 namespace chrono = std::chrono;
 
 constexpr int Success = 0, Failure = 1, UsageError = 2;
-constexpr std::string_view DefaultNoteFile = "NOTEFILE.TPR";
 
 constexpr std::string_view Usage =
     R"(Usage: temporia-notes list [--json] [NOTEFILE]
@@ -113,7 +112,7 @@ int WriteOutput(const std::string& text) {
 
 int Export(const Arguments& arguments) {
   const std::string path =
-      arguments.files.empty() ? std::string(DefaultNoteFile) : arguments.files[0];
+      arguments.files.empty() ? std::string(DefaultNoteFileName) : arguments.files[0];
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
   const NoteFileOpening opening = store.OpenToRead(files, path);
@@ -158,7 +157,7 @@ int ImportCalendar(const Arguments& arguments) {
   if (arguments.files.empty()) return Refuse("import needs the iCalendar file to read");
   const std::string& calendarPath = arguments.files[0];
   const std::string path =
-      arguments.files.size() > 1 ? arguments.files[1] : std::string(DefaultNoteFile);
+      arguments.files.size() > 1 ? arguments.files[1] : std::string(DefaultNoteFileName);
   std::string text;
   if (!ReadWholeFile(calendarPath, text)) return Fail("cannot read " + calendarPath);
   const std::optional<CalendarFile> calendar = ReadICalendar(text, LocalTimeOf);
