@@ -414,6 +414,7 @@ class Sync {
     std::vector<std::string> warnings;
     WriteICalendar(out, {noteDay}, now_, warnings);
     ++report_.itemsWritten;
+    written_.push_back(name);
     return SyncedDay{HashOf(text), WriteItem(directory_, name, out.str())};
   }
 
@@ -462,7 +463,7 @@ class Sync {
           "the note file would need more than 32768 records; the note file is left as it was";
       return;
     }
-    if (directoryChanged_) SyncDirectory(directory_);
+    if (directoryChanged_) SyncItems(directory_, written_);
     if (state_ != synced_) WriteFileAtomically(places_.statePath, SyncStateText(state_));
   }
 
@@ -477,6 +478,7 @@ class Sync {
   std::unordered_map<std::string, ItemTag> items_;
   NoteDays notes_;
   bool directoryChanged_ = false;
+  std::vector<std::string> written_;
 };
 
 }  // namespace

@@ -70,6 +70,16 @@ void Replace(const std::string& path, std::string_view text, bool durable) {
   }
 }
 
+// The file or directory opened with flags and put on the disk by sync (fsync or syncfs).
+void Synced(const std::string& path, int flags, int (*sync)(int)) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) Throw(path, errno);
+  const bool synced = sync(fd) == 0;
+  const int error = errno;
+  ::close(fd);
+  if (!synced) Throw(path, error);
+}
+
 struct DirectoryCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
@@ -108,8 +118,8 @@ std::string ReadItem(const std::string& directory, const std::string& name) {
   return text;
 }
 
-// No fsync for each item: a run writes many, and SyncDirectory puts them all on the disk at once
-// before the state that counts on them is written.
+// Not on the disk yet: a run may write many, and SyncItems puts them there together before the
+// state that counts on them is written.
 ItemTag WriteItem(const std::string& directory, const std::string& name, std::string_view text) {
   const std::string path = PathOf(directory, name);
   Replace(path, text, false);
@@ -123,18 +133,20 @@ void RemoveItem(const std::string& directory, const std::string& name) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) Throw(path, errno);
 }
 
-void SyncDirectory(const std::string& directory) {
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) Throw(directory, errno);
-  const bool synced = ::syncfs(fd) == 0;
-  const int error = errno;
-  ::close(fd);
-  if (!synced) Throw(directory, error);
+// Beyond a few files one sync of the whole file system is cheaper than a sync of each.
+void SyncItems(const std::string& directory, const std::vector<std::string>& written) {
+  constexpr std::size_t FilesSyncedOneByOne = 32;
+  if (written.size() > FilesSyncedOneByOne) {
+    Synced(directory, O_RDONLY | O_DIRECTORY, ::syncfs);
+    return;
+  }
+  for (const std::string& name : written) Synced(PathOf(directory, name), O_RDONLY, ::fsync);
+  Synced(directory, O_RDONLY | O_DIRECTORY, ::fsync);
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view text) {
   Replace(path, text, true);
-  SyncDirectory(DirectoryOf(path));
+  Synced(DirectoryOf(path), O_RDONLY | O_DIRECTORY, ::fsync);
 }
 
 }  // namespace temporia

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace temporia {
 
@@ -26,8 +27,8 @@ ItemTag WriteItem(const std::string& directory, const std::string& name, std::st
 // An item that is gone already is no failure.
 void RemoveItem(const std::string& directory, const std::string& name);
 
-// What was written and removed in the directory is on the disk when this returns.
-void SyncDirectory(const std::string& directory);
+// The items written since, and the removals, are on the disk when this returns.
+void SyncItems(const std::string& directory, const std::vector<std::string>& written);
 
 // Any other file replaced whole the same way, and on the disk when this returns.
 void WriteFileAtomically(const std::string& path, std::string_view text);
