@@ -12,12 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "files/note_file.h"
 #include "interchange/icalendar_reader.h"
 #include "interchange/icalendar_writer.h"
+#include "interchange/note_file_identity.h"
 #include "interchange/note_import.h"
 #include "interchange/note_listing.h"
 #include "interchange/note_sync.h"
 #include "interchange/stored_notes.h"
+#include "platform/dos_errors.h"
 #include "platform/linux/host_files.h"
 #include "platform/runtime_error.h"
 
@@ -42,8 +45,9 @@ NOTEFILE names another:
            with --json as a JSON array of {"date", "title", "notes"}
   ics      an iCalendar file on standard output, one all-day event per day with
            the title as its summary and the note lines as its description; each
-           event's UID comes from its date, so importing a later export updates
-           the events instead of adding them twice
+           event's UID comes from its date and the note file's identity (kept in
+           NOTEFILE.TPR.id beside it, made by the first export), so importing a
+           later export updates the events instead of adding them twice
   import   the events of FILE.ics (- for standard input) into the days they fall
            on: the summary into an empty title, the time and the rest into empty
            note lines. Nothing in the note file is overwritten; what finds no room
@@ -72,22 +76,6 @@ struct Arguments {
   std::vector<std::string> files;
 };
 
-struct DosErrorName {
-  int number;
-  std::string_view name;
-};
-
-constexpr DosErrorName DosErrorNames[] = {
-    {2, "file not found"}, {3, "path not found"},      {4, "too many open files"},
-    {5, "access denied"},  {100, "read past the end"}, {101, "disk full or write error"},
-};
-
-std::string DosErrorText(int number) {
-  for (const auto& [code, name] : DosErrorNames)
-    if (code == number) return std::string(name);
-  return "error " + std::to_string(number);
-}
-
 int Refuse(std::string_view message) {
   std::cerr << "temporia-notes: " << message << "\nTry 'temporia-notes --help'.\n";
   return UsageError;
@@ -111,10 +99,9 @@ chrono::sys_seconds LocalTimeOf(chrono::sys_seconds utc) {
   return utc + chrono::seconds(local.tm_gmtoff);
 }
 
-std::unique_ptr<HostFile> OpenNoteFile(std::string_view path, FileMode mode, int& error) {
-  // The names given here are the host's own: no drive letters stand for directories.
-  LinuxHostFiles files{DriveDirectories{}};
-  return files.Open(path, mode, error);
+// The names given here are the host's own: no drive letters stand for directories.
+LinuxHostFiles HostOwnFiles() {
+  return LinuxHostFiles{DriveDirectories{}};
 }
 
 // The whole file, or standard input for "-"; false when it cannot be read to its end.
@@ -138,17 +125,21 @@ int WriteOutput(const std::string& text) {
 int Export(const Arguments& arguments) {
   const std::string path =
       arguments.files.empty() ? std::string(DefaultNoteFile) : arguments.files[0];
-  int error = 0;
-  const std::unique_ptr<HostFile> file = OpenNoteFile(path, FileMode::Read, error);
-  if (!file) return Fail(path + ": " + DosErrorText(error));
-  const NoteFileScan scan = ScanNoteFile(*file);
+  LinuxHostFiles files = HostOwnFiles();
+  NoteFileStore store;
+  const NoteFileOpening opening = store.OpenToRead(files, path);
+  if (opening.outcome == NoteFileOpened::Unusable)
+    return Fail(path + ": " + DosErrorText(opening.error));
+  const NoteFileScan scan = ScanNoteFile(store);
   Warn(path, scan.warnings);
   const std::vector<NoteDay> days = DaysWithNotes(scan);
   std::ostringstream out;
   if (arguments.command == "ics") {
+    const NoteFileIdentity identity = IdentityOfNoteFile(path);
     std::vector<std::string> warnings;
+    if (!identity.warning.empty()) warnings.push_back(identity.warning);
     WriteICalendar(out, days, chrono::floor<chrono::seconds>(chrono::system_clock::now()),
-                   warnings);
+                   identity.id, warnings);
     Warn(path, warnings);
   } else if (arguments.json) {
     WriteJsonList(out, days);
@@ -174,6 +165,19 @@ int ReportImport(const std::string& calendarPath, const std::string& path,
   return report.leftOut.empty() ? Success : Failure;
 }
 
+// The note file opened for writing, and so locked; the exit status when it cannot be, said on
+// standard error with what is left undone.
+std::optional<int> OpenToWrite(NoteFileStore& store, LinuxHostFiles& files, const std::string& path,
+                               std::string_view undone) {
+  const NoteFileOpening opening = store.Open(files, path);
+  if (opening.outcome == NoteFileOpened::Unusable)
+    return Fail(path + ": " + DosErrorText(opening.error));
+  if (opening.outcome == NoteFileOpened::InUse)
+    return Fail(path + " is open in TEMPORIA; leave the calendar first. Nothing is " +
+                std::string(undone));
+  return std::nullopt;
+}
+
 int ImportCalendar(const Arguments& arguments) {
   if (arguments.files.empty()) return Refuse("import needs the iCalendar file to read");
   const std::string& calendarPath = arguments.files[0];
@@ -184,12 +188,11 @@ int ImportCalendar(const Arguments& arguments) {
   const std::optional<CalendarFile> calendar = ReadICalendar(text, LocalTimeOf);
   if (!calendar) return Fail(calendarPath + " is not an iCalendar file; nothing is imported");
   Warn(calendarPath, calendar->problems);
-  int error = 0;
-  const std::unique_ptr<HostFile> file = OpenNoteFile(path, FileMode::OpenOrCreate, error);
-  if (!file) return Fail(path + ": " + DosErrorText(error));
-  if (!file->TryLock())
-    return Fail(path + " is open in TEMPORIA; leave the calendar first. Nothing is imported");
-  return ReportImport(calendarPath, path, ImportEvents(*file, calendar->events));
+  LinuxHostFiles files = HostOwnFiles();
+  NoteFileStore store;
+  if (const std::optional<int> failure = OpenToWrite(store, files, path, "imported"))
+    return *failure;
+  return ReportImport(calendarPath, path, ImportEvents(store, calendar->events));
 }
 
 std::string SyncSummary(const std::string& directory, const SyncReport& report) {
@@ -204,14 +207,15 @@ int SyncWithVdir(const Arguments& arguments) {
   const std::string& directory = arguments.files[0];
   const std::string path =
       arguments.files.size() > 1 ? arguments.files[1] : std::string(DefaultNoteFile);
-  int error = 0;
-  const std::unique_ptr<HostFile> file = OpenNoteFile(path, FileMode::OpenOrCreate, error);
-  if (!file) return Fail(path + ": " + DosErrorText(error));
-  if (!file->TryLock())
-    return Fail(path + " is open in TEMPORIA; leave the calendar first. Nothing is synced");
+  LinuxHostFiles files = HostOwnFiles();
+  NoteFileStore store;
+  if (const std::optional<int> failure = OpenToWrite(store, files, path, "synced")) return *failure;
+  const NoteFileIdentity identity = IdentityOfNoteFile(path);
+  if (!identity.warning.empty()) Warn(path, {identity.warning});
   const SyncPlaces places{directory, path + ".sync", path + ".conflicts"};
-  const SyncReport report = SyncNotes(
-      *file, places, "", chrono::floor<chrono::seconds>(chrono::system_clock::now()), LocalTimeOf);
+  const SyncReport report =
+      SyncNotes(store, places, identity.id,
+                chrono::floor<chrono::seconds>(chrono::system_clock::now()), LocalTimeOf);
   for (const std::string& line : report.messages) std::cerr << "temporia-notes: " << line << '\n';
   if (!report.refusal.empty()) return Fail(report.refusal);
   std::cout << SyncSummary(directory, report);

@@ -18,7 +18,6 @@ namespace chrono = std::chrono;
 
 constexpr std::size_t NoteWidth = 18;
 constexpr int FirstNoteLine = TitleLine + 1;
-constexpr std::uint64_t LastRecordNumber = 32767;  // the program counts records in 16 bits
 constexpr int MostDaysOfAnEvent = 366;
 
 using MonthKey = std::pair<std::uint16_t, std::uint16_t>;  // year, month
@@ -180,10 +179,10 @@ Placement Place(MonthRecord& record, int day, const DayText& text) {
 
 class Import {
  public:
-  Import(HostFile& file, ImportReport& report) : file_(file), report_(report) {}
+  Import(NoteFileStore& store, ImportReport& report) : store_(store), report_(report) {}
 
   bool Prepare() {
-    NoteFileScan scan = ScanNoteFile(file_);
+    NoteFileScan scan = ScanNoteFile(store_);
     report_.fileWarnings = std::move(scan.warnings);
     if (scan.trailingBytes > 0) {
       report_.refusal =
@@ -237,17 +236,15 @@ class Import {
     std::uint64_t next = recordCount_;
     for (auto& [key, month] : months_)
       if (month.changed && !month.recordNumber) month.recordNumber = next++;
-    if (next > LastRecordNumber + 1) {
+    if (next > static_cast<std::uint64_t>(LastRecordNumber) + 1) {
       report_.refusal = "the note file would need more than 32768 records; nothing is imported";
       return;
     }
-    for (const auto& [key, month] : months_) {
-      if (!month.changed) continue;
-      file_.Seek(*month.recordNumber * MonthRecordSize);
-      file_.Write(EncodeMonthRecord(month.record));
-      ++report_.recordsWritten;
-    }
-    file_.Flush();
+    std::vector<NumberedRecord> changed;
+    for (const auto& [key, month] : months_)
+      if (month.changed) changed.push_back({*month.recordNumber, month.record});
+    store_.WriteMonthRecords(changed);
+    report_.recordsWritten = static_cast<int>(changed.size());
   }
 
  private:
@@ -288,7 +285,7 @@ class Import {
     return placement.wrote ? DayResult::Placed : DayResult::NoRoom;
   }
 
-  HostFile& file_;
+  NoteFileStore& store_;
   ImportReport& report_;
   std::uint64_t recordCount_ = 0;
   std::map<MonthKey, MonthTarget> months_;
@@ -300,9 +297,9 @@ DayText FirstDayText(const CalendarEvent& event, bool& replaced) {
   return TextOf(event, true, replaced).titleFree;
 }
 
-ImportReport ImportEvents(HostFile& noteFile, const std::vector<CalendarEvent>& events) {
+ImportReport ImportEvents(NoteFileStore& store, const std::vector<CalendarEvent>& events) {
   ImportReport report;
-  Import import(noteFile, report);
+  Import import(store, report);
   if (!import.Prepare()) return report;
   for (const CalendarEvent& event : events) import.Take(event);
   import.Write();

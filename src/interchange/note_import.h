@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "interchange/icalendar_reader.h"
-#include "platform/host_files.h"
+#include "files/note_file.h"
 
 namespace temporia {
 
@@ -35,7 +35,7 @@ struct DayText {
 // as the title, the rest of it, the time and the description in note lines, as many as it takes.
 DayText FirstDayText(const CalendarEvent& event, bool& replaced);
 
-// The caller holds the note file's lock. A failed read or write ends the run (RuntimeError).
-ImportReport ImportEvents(HostFile& noteFile, const std::vector<CalendarEvent>& events);
+// The store is open for writing. A failed read or write ends the run (RuntimeError).
+ImportReport ImportEvents(NoteFileStore& store, const std::vector<CalendarEvent>& events);
 
 }  // namespace temporia

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "interchange/icalendar_writer.h"
+#include "interchange/note_file_identity.h"
 #include "interchange/note_import.h"
 #include "interchange/note_text.h"
 #include "interchange/stored_notes.h"
@@ -33,10 +34,8 @@ using MonthKey = std::pair<std::uint16_t, std::uint16_t>;  // year, month
 constexpr int FirstNoteLine = TitleLine + 1;
 constexpr std::size_t NoteLines = LinesPerDay - 1;
 constexpr std::size_t NoteWidth = 18;
-constexpr int FirstYear = 1, LastYear = 9999;   // the years iCalendar can write
-constexpr std::uint64_t RecordsAtMost = 32768;  // the program counts records in 16 bits
+constexpr int FirstYear = 1, LastYear = 9999;  // the years iCalendar can write
 constexpr std::string_view ItemEnding = ".ics";
-constexpr std::string_view UidEnding = "@temporia";
 
 constexpr std::uint64_t HashStart = 0xcbf29ce484222325, HashPrime = 0x100000001b3;
 
@@ -67,31 +66,6 @@ std::string IsoDateOf(Day day) {
   return IsoDate(static_cast<std::uint16_t>(static_cast<int>(date.year())),
                  static_cast<std::uint16_t>(static_cast<unsigned>(date.month())),
                  static_cast<int>(static_cast<unsigned>(date.day())));
-}
-
-std::string ItemName(Day day) {
-  const chrono::year_month_day date = DateOf(day);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-  return text + std::string(UidEnding) + std::string(ItemEnding);
-}
-
-// The day of an item of ours, found by its name; nothing for any other item.
-std::optional<Day> DayOfItem(std::string_view name) {
-  constexpr std::size_t DateDigits = 8;
-  if (name.size() != DateDigits + UidEnding.size() + ItemEnding.size() ||
-      name.substr(DateDigits, UidEnding.size()) != UidEnding || !name.ends_with(ItemEnding))
-    return std::nullopt;
-  unsigned value = 0;
-  for (std::size_t i = 0; i < DateDigits; ++i) {
-    if (name[i] < '0' || name[i] > '9') return std::nullopt;
-    value = value * 10 + static_cast<unsigned>(name[i] - '0');
-  }
-  const chrono::year_month_day date{chrono::year(static_cast<int>(value / 10000)),
-                                    chrono::month(value / 100 % 100), chrono::day(value % 100)};
-  if (!date.ok()) return std::nullopt;
-  return Day(date);
 }
 
 std::string Padded(const std::string& text, std::size_t width) {
@@ -149,20 +123,16 @@ class NoteDays {
 
   // Months the file holds are written at their records, new ones appended in date order. False
   // when the file would need more records than the program can count; nothing is written then.
-  bool Write(HostFile& file) {
+  bool Write(NoteFileStore& store) {
     std::uint64_t next = recordCount_;
     for (auto& [key, month] : months_)
       if (month.changed && !month.recordNumber) month.recordNumber = next++;
-    if (next > RecordsAtMost) return false;
-    bool wrote = false;
-    for (auto& [key, month] : months_) {
-      if (!month.changed) continue;
-      file.Seek(*month.recordNumber * MonthRecordSize);
-      file.Write(EncodeMonthRecord(month.record));
-      month.changed = false;
-      wrote = true;
-    }
-    if (wrote) file.Flush();
+    if (next > static_cast<std::uint64_t>(LastRecordNumber) + 1) return false;
+    std::vector<NumberedRecord> changed;
+    for (auto& [key, month] : months_)
+      if (std::exchange(month.changed, false))
+        changed.push_back({*month.recordNumber, month.record});
+    if (!changed.empty()) store.WriteMonthRecords(changed);
     recordCount_ = next;
     return true;
   }
@@ -198,9 +168,9 @@ std::string AbsolutePath(const std::string& path) {
 
 class Sync {
  public:
-  Sync(HostFile& file, const SyncPlaces& places, std::string_view identity, chrono::sys_seconds now,
-       const LocalTimeOfUtc& localTime, SyncReport& report)
-      : file_(file),
+  Sync(NoteFileStore& store, const SyncPlaces& places, std::string_view identity,
+       chrono::sys_seconds now, const LocalTimeOfUtc& localTime, SyncReport& report)
+      : store_(store),
         places_(places),
         identity_(identity),
         now_(now),
@@ -237,6 +207,19 @@ class Sync {
     synced_ = std::move(*state);
     items_ = ListItems(directory_);
     return true;
+  }
+
+  std::string ItemName(Day day) const {
+    return EventUid(identity_, DateOf(day)) + std::string(ItemEnding);
+  }
+
+  // The day of an item of ours, known by its name; nothing for any other item.
+  std::optional<Day> DayOfItem(std::string_view name) const {
+    if (!name.ends_with(ItemEnding)) return std::nullopt;
+    name.remove_suffix(ItemEnding.size());
+    const std::optional<chrono::year_month_day> date = DayOfEventUid(name, identity_);
+    if (!date) return std::nullopt;
+    return Day(*date);
   }
 
   void Say(std::string message) { report_.messages.push_back(std::move(message)); }
@@ -281,7 +264,7 @@ class Sync {
   }
 
   void Import(const std::vector<CalendarEvent>& events) {
-    ImportReport imported = ImportEvents(file_, events);
+    ImportReport imported = ImportEvents(store_, events);
     if (!imported.refusal.empty()) {
       report_.refusal = imported.refusal;
       return;
@@ -292,7 +275,7 @@ class Sync {
   }
 
   bool ScanNotes() {
-    NoteFileScan scan = ScanNoteFile(file_);
+    NoteFileScan scan = ScanNoteFile(store_);
     for (std::string& warning : scan.warnings) Say("the note file: " + std::move(warning));
     if (scan.trailingBytes > 0) {
       report_.refusal =
@@ -412,7 +395,7 @@ class Sync {
                           text.notes};
     std::ostringstream out;
     std::vector<std::string> warnings;
-    WriteICalendar(out, {noteDay}, now_, warnings);
+    WriteICalendar(out, {noteDay}, now_, identity_, warnings);
     ++report_.itemsWritten;
     written_.push_back(name);
     return SyncedDay{HashOf(text), WriteItem(directory_, name, out.str())};
@@ -458,7 +441,7 @@ class Sync {
 
   // The note file first, then the items on the disk, then the state that counts on both.
   void Finish() {
-    if (!notes_.Write(file_)) {
+    if (!notes_.Write(store_)) {
       report_.refusal =
           "the note file would need more than 32768 records; the note file is left as it was";
       return;
@@ -467,7 +450,7 @@ class Sync {
     if (state_ != synced_) WriteFileAtomically(places_.statePath, SyncStateText(state_));
   }
 
-  HostFile& file_;
+  NoteFileStore& store_;
   const SyncPlaces& places_;
   std::string identity_;
   chrono::sys_seconds now_;
@@ -483,10 +466,10 @@ class Sync {
 
 }  // namespace
 
-SyncReport SyncNotes(HostFile& noteFile, const SyncPlaces& places, std::string_view identity,
+SyncReport SyncNotes(NoteFileStore& store, const SyncPlaces& places, std::string_view identity,
                      chrono::sys_seconds now, const LocalTimeOfUtc& localTime) {
   SyncReport report;
-  Sync(noteFile, places, identity, now, localTime, report).Run();
+  Sync(store, places, identity, now, localTime, report).Run();
   return report;
 }
 

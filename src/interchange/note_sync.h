@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/note_file.h"
 #include "interchange/icalendar_reader.h"
-#include "platform/host_files.h"
 
 namespace temporia {
 
@@ -35,10 +35,10 @@ struct SyncReport {
   int conflicts = 0;
 };
 
-// The caller holds the note file's lock. A failed read or write of the note file ends the run
-// with RuntimeError, one in the vdir or of the state with std::runtime_error; in both cases the
-// next run finishes what this one left.
-SyncReport SyncNotes(HostFile& noteFile, const SyncPlaces& places, std::string_view identity,
+// The store is open for writing, so the note file is locked. A failed read or write of the note
+// file ends the run with RuntimeError, one in the vdir or of the state with std::runtime_error; in
+// both cases the next run finishes what this one left.
+SyncReport SyncNotes(NoteFileStore& store, const SyncPlaces& places, std::string_view identity,
                      std::chrono::sys_seconds now, const LocalTimeOfUtc& localTime);
 
 }  // namespace temporia

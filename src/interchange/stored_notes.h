@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "files/month_record.h"
-#include "platform/host_files.h"
+#include "files/note_file.h"
 
 namespace temporia {
 
@@ -28,7 +28,7 @@ struct NoteFileScan {
 };
 
 // Reads the whole file. A read error ends the run (RuntimeError).
-NoteFileScan ScanNoteFile(HostFile& file);
+NoteFileScan ScanNoteFile(NoteFileStore& store);
 
 // The days of the month that TEMPORIA shows: 28 to 31.
 int MonthLengthOf(std::uint16_t month, std::uint16_t year);

@@ -20,7 +20,12 @@ namespace {
 namespace chrono = std::chrono;
 namespace fs = std::filesystem;
 
-constexpr std::string_view Item = "20241205@temporia.ics";  // the item of 2024-12-05
+constexpr std::string_view Identity = "0123456789abcdef0123456789abcdef";
+const std::string Item = "20241205-0123456789abcdef0123456789abcdef@temporia.ics";
+
+std::string ItemOf(int day) {
+  return "202412" + std::string(day < 10 ? "0" : "") + std::to_string(day) + Item.substr(8);
+}
 
 struct Day {
   std::string title;
@@ -53,12 +58,12 @@ class NoteSync : public ::testing::Test {
     Store(december_, day, TitleLine, title);
     for (int line = 2; line <= LinesPerDay; ++line)
       Store(december_, day, line, line - 2 < static_cast<int>(notes.size()) ? notes[line - 2] : "");
-    file_.Seek(0);
-    file_.Write(EncodeMonthRecord(december_));
+    const NumberedRecord record{0, december_};
+    file_.store.WriteMonthRecords({&record, 1});
   }
 
   Day NoteOf(int day) {
-    const std::vector<NoteDay> days = DaysWithNotes(ScanNoteFile(file_));
+    const std::vector<NoteDay> days = DaysWithNotes(ScanNoteFile(file_.store));
     for (const NoteDay& noteDay : days)
       if (noteDay.year == 2024 && noteDay.month == 12 && noteDay.day == day)
         return {noteDay.title, noteDay.notes};
@@ -66,20 +71,14 @@ class NoteSync : public ::testing::Test {
   }
 
   SyncReport Sync() {
-    const SyncReport report = SyncNotes(file_, {Vdir(), State(), Conflicts()}, "",
+    const SyncReport report = SyncNotes(file_.store, {Vdir(), State(), Conflicts()}, Identity,
                                         chrono::sys_days(chrono::year(2024) / 12 / 22),
                                         [](chrono::sys_seconds utc) { return utc; });
-    // The note file as the next run reads it: the months the sync appended are part of it.
-    const MonthRecordBytes first = ReadRecord(0);
-    december_ = DecodeMonthRecord(first);
-    return report;
-  }
-
-  MonthRecordBytes ReadRecord(std::size_t number) const {
+    // December as the sync left it, for the next change.
     MonthRecordBytes bytes{};
-    std::copy_n(file_.Bytes().begin() + static_cast<std::ptrdiff_t>(number * MonthRecordSize),
-                MonthRecordSize, bytes.begin());
-    return bytes;
+    std::copy_n(file_.Bytes().begin(), MonthRecordSize, bytes.begin());
+    december_ = DecodeMonthRecord(bytes);
+    return report;
   }
 
   // As vdirsyncer brings an item down: written beside it and renamed into place.
@@ -110,7 +109,7 @@ class NoteSync : public ::testing::Test {
     return copies;
   }
 
-  MemoryFile file_;
+  NoteFileOnDisk file_;
   MonthRecord december_;
   fs::path root_;
 };
@@ -120,7 +119,7 @@ TEST_F(NoteSync, EveryDayWithTextBecomesOneItemAndAClearedDayRemovesIt) {
   Note(24, "", {"", "presents"});
   const SyncReport first = Sync();
   EXPECT_EQ(first.itemsWritten, 2);
-  EXPECT_EQ(Items(), (std::vector<std::string>{std::string(Item), "20241224@temporia.ics"}));
+  EXPECT_EQ(Items(), (std::vector<std::string>{Item, ItemOf(24)}));
   const std::string item = ReadText(Vdir() / Item);
   EXPECT_NE(item.find("SUMMARY:Dentist\r\n"), std::string::npos) << item;
   EXPECT_NE(item.find("DESCRIPTION:bring the card\r\n"), std::string::npos) << item;
@@ -132,7 +131,7 @@ TEST_F(NoteSync, EveryDayWithTextBecomesOneItemAndAClearedDayRemovesIt) {
   const SyncReport cleared = Sync();
   EXPECT_EQ(cleared.itemsRemoved, 1);
   EXPECT_EQ(cleared.itemsWritten, 0);
-  EXPECT_EQ(Items(), std::vector<std::string>{std::string(Item)});
+  EXPECT_EQ(Items(), std::vector<std::string>{Item});
 }
 
 // One day synced as "Dentist", then each side changed or not, then a sync.
@@ -255,9 +254,7 @@ TEST_P(NoteSyncCut, TheNextRunFinishesTheJob) {
   Sync();
 
   std::ofstream(State(), std::ios::binary) << stateBefore;
-  if (!GetParam().noteFileWritten) {
-    file_ = MemoryFile(notesChanged);
-  }
+  if (!GetParam().noteFileWritten) std::ofstream(file_.Path(), std::ios::binary) << notesChanged;
   const SyncReport report = Sync();
 
   EXPECT_EQ(report.conflicts, 0);
@@ -266,8 +263,7 @@ TEST_P(NoteSyncCut, TheNextRunFinishesTheJob) {
   EXPECT_EQ(NoteOf(6), (Day{"Gym at 7", {}}));
   EXPECT_EQ(NoteOf(7), Day{});
   EXPECT_EQ(NoteOf(8), (Day{"Cinema", {}}));
-  EXPECT_EQ(Items(), (std::vector<std::string>{std::string(Item), "20241206@temporia.ics",
-                                               "20241208@temporia.ics"}));
+  EXPECT_EQ(Items(), (std::vector<std::string>{Item, ItemOf(6), ItemOf(8)}));
   EXPECT_NE(file_.Bytes(), notesBefore);
   const SyncReport again = Sync();
   EXPECT_EQ(again.itemsWritten + again.itemsRemoved + again.daysChanged + again.conflicts, 0);
@@ -313,11 +309,11 @@ TEST_F(NoteSync, AnEmptyNoteFileIsFilledFromItsVdirAndAgreeingSidesAreTakenAsThe
   Note(6, "Gym");
   Sync();
   ASSERT_TRUE(fs::remove(State()));
-  const std::string items = ReadText(Vdir() / Item) + ReadText(Vdir() / "20241206@temporia.ics");
+  const std::string items = ReadText(Vdir() / Item) + ReadText(Vdir() / ItemOf(6));
   const SyncReport report = Sync();
   EXPECT_EQ(report.itemsWritten + report.itemsRemoved + report.daysChanged + report.conflicts, 0);
   EXPECT_EQ(NoteOf(5), (Day{"Dentist", {"bring the card", "and the letter"}}));
-  EXPECT_EQ(ReadText(Vdir() / Item) + ReadText(Vdir() / "20241206@temporia.ics"), items);
+  EXPECT_EQ(ReadText(Vdir() / Item) + ReadText(Vdir() / ItemOf(6)), items);
 }
 
 TEST_F(NoteSync, AStateItCannotTrustStopsTheSyncBeforeAnythingIsWritten) {
