@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "console/padding.h"
 #include "interchange/note_text.h"
 
 namespace temporia {
@@ -244,7 +245,7 @@ std::optional<CalendarFile> ReadICalendar(std::string_view text, const LocalTime
   const std::vector<std::string> lines = UnfoldedLines(text);
   const auto first = std::find_if(lines.begin(), lines.end(),
                                   [](const std::string& line) { return !line.empty(); });
-  if (first == lines.end() || Upper(TrimRight(*first)) != "BEGIN:VCALENDAR") return std::nullopt;
+  if (first == lines.end() || Upper(Trimmed(*first)) != "BEGIN:VCALENDAR") return std::nullopt;
   CalendarFile file;
   std::vector<std::string> components;
   EventProperties properties;

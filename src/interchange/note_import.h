@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "interchange/icalendar_reader.h"
 #include "files/note_file.h"
+#include "interchange/icalendar_reader.h"
 
 namespace temporia {
 
