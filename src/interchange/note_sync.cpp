@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "console/padding.h"
 #include "interchange/icalendar_writer.h"
 #include "interchange/note_file_identity.h"
 #include "interchange/note_import.h"
@@ -68,10 +69,6 @@ std::string IsoDateOf(Day day) {
                  static_cast<int>(static_cast<unsigned>(date.day())));
 }
 
-std::string Padded(const std::string& text, std::size_t width) {
-  return text + std::string(width - std::min(width, text.size()), ' ');
-}
-
 // The note file's days as the sync sees and changes them.
 class NoteDays {
  public:
@@ -110,7 +107,7 @@ class NoteDays {
     Month& target = MonthOf(year, month);
     const std::string blank(NoteWidth, ' ');
     target.record.Line(dayNumber, TitleLine) =
-        text.title.empty() ? blank : Padded(text.title, TitleLength);
+        text.title.empty() ? blank : Padded(text.title, TitleWidth);
     for (std::size_t i = 0; i < NoteLines; ++i)
       target.record.Line(dayNumber, FirstNoteLine + static_cast<int>(i)) =
           i < text.notes.size() ? Padded(text.notes[i], NoteWidth) : blank;
