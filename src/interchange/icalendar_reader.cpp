@@ -29,7 +29,7 @@ struct ContentLine {
 // An event while its properties are read.
 struct EventProperties {
   std::optional<std::string> start, end, duration;
-  std::optional<std::string> summary, description;
+  std::optional<std::string> uid, summary, description;
   bool repeats = false;
   bool cancelled = false;
 };
@@ -212,6 +212,7 @@ std::variant<CalendarEvent, std::string> Build(const EventProperties& properties
     if (end && *end > start->time && event.lastDay == event.firstDay)
       event.endTime = chrono::floor<chrono::minutes>(*end - event.firstDay);
   }
+  event.uid = properties.uid.value_or("");
   event.summary = properties.summary.value_or("");
   event.description = properties.description.value_or("");
   event.repeats = properties.repeats;
@@ -226,6 +227,8 @@ void TakeProperty(EventProperties& properties, ContentLine line) {
     properties.end = std::move(line.value);
   else if (name == "DURATION")
     properties.duration = std::move(line.value);
+  else if (name == "UID" && !properties.uid)
+    properties.uid = std::move(line.value);
   else if (name == "SUMMARY" && !properties.summary)
     properties.summary = Unescaped(line.value);
   else if (name == "DESCRIPTION" && !properties.description)

@@ -30,12 +30,6 @@ struct MonthTarget {
   bool changed = false;
 };
 
-// What an event puts on one day, in code page 437.
-struct DayText {
-  std::string title;               // empty when the event brings none
-  std::vector<std::string> notes;  // each at most 18 characters; an empty one keeps a gap
-};
-
 struct EventText {
   DayText titleFree;   // for a day whose title is empty
   DayText titleTaken;  // for a day that has a title: the whole summary goes into the notes
@@ -290,6 +284,10 @@ class Import {
 };
 
 }  // namespace
+
+DayText FirstDayText(const CalendarEvent& event, bool& replaced) {
+  return TextOf(event, true, replaced).titleFree;
+}
 
 ImportReport ImportEvents(NoteFileStore& store, const std::vector<CalendarEvent>& events) {
   ImportReport report;
