@@ -205,7 +205,7 @@ int SyncWithVdir(const Arguments& arguments) {
   if (arguments.files.empty()) return Refuse("sync needs the vdir to keep in step with");
   const std::string& directory = arguments.files[0];
   const std::string path =
-      arguments.files.size() > 1 ? arguments.files[1] : std::string(DefaultNoteFile);
+      arguments.files.size() > 1 ? arguments.files[1] : std::string(DefaultNoteFileName);
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
   if (const std::optional<int> failure = OpenToWrite(store, files, path, "synced")) return *failure;
