@@ -15,9 +15,10 @@ extern "C" {
 // A speaker on the machine's audio device, which opens with the first tone (or stays silent when
 // it cannot); the caller owns it.
 temporia::Speaker* TemporiaOpenAudioDevice(const temporia::MonotonicNow& now);
-// Saves the sheet as dotmatrix::SavePage does; false, with the reason in error, when it cannot.
+// Saves the sheet as dotmatrix::SavePage does, files.NextNumber and all; false, with the reason
+// in error, when it cannot.
 bool TemporiaSavePdfSheet(const temporia::dotmatrix::Page& page,
-                          const temporia::dotmatrix::PageFiles& files, std::string& error);
+                          temporia::dotmatrix::PageFiles& files, std::string& error);
 }
 
 namespace temporia {

@@ -2,16 +2,17 @@
 
 #include <array>
 #include <string>
-#include <vector>
 
+#include "platform/dos_errors.h"
 #include "platform/linux/module_entries.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {
 
 namespace {
-constexpr int DeviceWriteFault = 160;
 constexpr std::array<std::uint8_t, 2> ResetPrinter = {27, '@'};
+// Well above the one sheet of a month and the one an aborted printout ejects.
+constexpr int MostSheetsOfAPrintout = 10;
 }  // namespace
 
 std::uint8_t VirtualPrinter::PrintCharacter(std::uint8_t character) {
@@ -35,6 +36,7 @@ void VirtualPrinter::EndJob() {
   port_.EndJob();
   model_.Finish();
   SaveEjectedSheets();
+  sheetsThisPrintout_ = 0;
 }
 
 void VirtualPrinter::Print(std::span<const std::uint8_t> bytes) {
@@ -44,13 +46,24 @@ void VirtualPrinter::Print(std::span<const std::uint8_t> bytes) {
 
 // A sheet that cannot be saved is a printer that failed to print it, not a silent loss.
 void VirtualPrinter::SaveEjectedSheets() {
-  const std::vector<dotmatrix::Page> pages = model_.TakeEjectedPages();
-  if (pages.empty()) return;
+  for (const dotmatrix::Page& page : model_.TakeEjectedPages()) {
+    if (++sheetsThisPrintout_ > MostSheetsOfAPrintout)
+      throw RuntimeError(DeviceWriteFault,
+                         "LPT1: the printout ejected more than " +
+                             std::to_string(MostSheetsOfAPrintout) +
+                             " sheets, where a month takes one: stopped (do the printer driver "
+                             "file's codes feed paper?)");
+    if (!page.Glyphs.empty()) SavePage(page);
+  }
+}
+
+// Without the module the sheet has gone to LPT1's destination all the same; the module's
+// Failure() keeps the reason for the program's end.
+void VirtualPrinter::SavePage(const dotmatrix::Page& page) {
   const auto save = pdf_.Find<PdfEntry>(PdfEntryName);
   if (save == nullptr) return;
   std::string error;
-  for (const dotmatrix::Page& page : pages)
-    if (!save(page, files_, error)) throw RuntimeError(DeviceWriteFault);
+  if (!save(page, files_, error)) throw RuntimeError(DeviceWriteFault, "LPT1: " + error);
 }
 
 }  // namespace temporia

@@ -3,7 +3,7 @@
 #include "platform/linux/module_entries.h"
 
 extern "C" __attribute__((visibility("default"))) bool TemporiaSavePdfSheet(
-    const temporia::dotmatrix::Page& page, const temporia::dotmatrix::PageFiles& files,
+    const temporia::dotmatrix::Page& page, temporia::dotmatrix::PageFiles& files,
     std::string& error) {
   try {
     temporia::dotmatrix::SavePage(page, files);
