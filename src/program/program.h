@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/short_string.h"
+#include "files/config_file.h"
 #include "files/month_record.h"
 #include "files/note_file.h"
 #include "files/printer_driver_file.h"
@@ -28,34 +29,33 @@ struct Program {
   std::uint8_t LastKey = ' ';
   std::uint16_t ShownMonth = 1;
   std::uint16_t ShownYear = 0;
-  std::uint16_t ShownDay = 1;
   std::uint16_t TodayMonth = 1;
   std::uint16_t TodayDay = 1;
   std::uint16_t TodayYear = 0;
   std::int16_t FirstWeekday = 0;
   std::int16_t MonthLength = 31;
-  std::int16_t MonthRecordNumber = 0;
 
-  // The generic configuration's colours until CONFIG.TPR has been read.
-  std::int16_t PanelFg = 15, PanelBg = 12;
-  std::int16_t NotepadFg = 15, NotepadBg = 10;
-  std::int16_t DayNotesFg = 15, DayNotesBg = 9;
-  std::int16_t MainFg = 0, MainBg = 15;
-  std::int16_t HelpFg = 0, HelpBg = 15;
+  // The generic configuration until CONFIG.TPR has been read.
+  std::int16_t PanelFg = GenericConfiguration.PanelFg, PanelBg = GenericConfiguration.PanelBg;
+  std::int16_t NotepadFg = GenericConfiguration.NotepadFg;
+  std::int16_t NotepadBg = GenericConfiguration.NotepadBg;
+  std::int16_t DayNotesFg = GenericConfiguration.DayNotesFg;
+  std::int16_t DayNotesBg = GenericConfiguration.DayNotesBg;
+  std::int16_t MainFg = GenericConfiguration.MainFg, MainBg = GenericConfiguration.MainBg;
+  std::int16_t HelpFg = GenericConfiguration.HelpFg, HelpBg = GenericConfiguration.HelpBg;
   std::int16_t TodayFg = 0, TodayBg = 0;
 
-  ShortString<10> PrinterFont{"Condensed"};
-  ShortString<30> DataPath{"."};
-  ShortString<3> SoundWord{"ON "};
-  ShortString<12> DriverFileName{"IBMGRAPH.DRV"};
-  ShortString<12> NoteFileName{"NOTEFILE.TPR"};
+  ShortString<10> PrinterFont = GenericConfiguration.PrinterFont;
+  ShortString<30> DataPath = GenericConfiguration.DataPath;
+  ShortString<3> SoundWord = GenericConfiguration.SoundWord;
+  ShortString<12> DriverFileName = GenericConfiguration.DriverFileName;
+  ShortString<12> NoteFileName{DefaultNoteFileName};
   PrinterCodeTable PrinterCodes{};
 
   bool MicroprintMode = false;
   bool InsertMode = true;
   std::int16_t TitleColumn = 39;
   std::int16_t TitleRightColumn = 57;
-  std::int16_t PageLastRow = 21;
   int LastClockSecond = -1;  // none drawn yet
 
   MonthRecord Record;
@@ -65,18 +65,5 @@ struct Program {
   // when there is no installed copy.
   std::string InstalledHelpFile;
 };
-
-// The month's record into Record, its number the result (F2, F3 and F6 on the calendar).
-inline std::int16_t LocateMonthRecord(Program& program, std::uint16_t month, std::uint16_t year,
-                                      int statusBackground) {
-  return program.NoteFile.LocateMonthRecord(program.Record, month, year, program.console,
-                                            statusBackground);
-}
-
-// Record back into the note file at recordNumber (the Notepad, after a change).
-inline void WriteMonthRecord(Program& program, std::int16_t recordNumber) {
-  program.NoteFile.WriteMonthRecord(program.Record, recordNumber, program.console, program.MainFg,
-                                    program.MainBg);
-}
 
 }  // namespace temporia
