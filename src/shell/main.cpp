@@ -13,6 +13,7 @@
 #include "platform/linux/installed_files.h"
 #include "platform/linux/lpt1_printer.h"
 #include "platform/linux/make_speaker.h"
+#include "platform/linux/shown_before_blocking.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/terminal.h"
 #include "platform/linux/virtual_printer.h"
@@ -27,13 +28,13 @@ constexpr int SignalExitBase = 128;
 int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker) {
   using namespace temporia;
   SystemClock clock(terminal);
-  LinuxHostFiles files;
+  LinuxHostFiles hostFiles;
   const std::string installedHelpFile = InstalledDataFile("HELP.TPR");
   // The files the program has opened, and the help files it opens only on F1.
   const auto ownFile = [&](const struct stat& destination) -> std::optional<std::string> {
-    if (std::optional<std::string> opened = files.OpenedAs(destination)) return opened;
+    if (std::optional<std::string> opened = hostFiles.OpenedAs(destination)) return opened;
     for (const std::string& help : {std::string("HELP.TPR"), installedHelpFile})
-      if (!help.empty() && files.Names(help, destination)) return help;
+      if (!help.empty() && hostFiles.Names(help, destination)) return help;
     return std::nullopt;
   };
   const char* setting = std::getenv("TEMPORIA_LPT1");
@@ -42,7 +43,10 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker) {
       lpt1, [&terminal] { terminal.NoteActivity(); }, ownFile);
   // Unless the user named a destination, every printout is also saved as PDF pages.
   VirtualPrinter virtualPrinter(port, {".", "LPT1", false});
-  PrinterPort& printer = !lpt1.empty() ? static_cast<PrinterPort&>(port) : virtualPrinter;
+  PrinterPort& destination = !lpt1.empty() ? static_cast<PrinterPort&>(port) : virtualPrinter;
+  const auto show = [&terminal] { terminal.Show(); };
+  ShownBeforePrinting printer(destination, show);
+  ShownBeforeWriting files(hostFiles, show);
   Platform platform{terminal, terminal, speaker, clock, printer, files};
   Program program(platform);
   program.InstalledHelpFile = installedHelpFile;
