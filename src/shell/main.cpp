@@ -11,6 +11,7 @@
 #include "platform/linux/installed_files.h"
 #include "platform/linux/lpt1_printer.h"
 #include "platform/linux/make_speaker.h"
+#include "platform/linux/shown_before_blocking.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/terminal.h"
 #include "platform/linux/virtual_printer.h"
@@ -29,8 +30,11 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker) {
   Lpt1Printer port(lpt1 != nullptr ? lpt1 : "", [&terminal] { terminal.NoteActivity(); });
   // Unless the user named a destination, every printout is also saved as PDF pages.
   VirtualPrinter virtualPrinter(port, {".", "LPT1", false});
-  PrinterPort& printer = lpt1 != nullptr ? static_cast<PrinterPort&>(port) : virtualPrinter;
-  LinuxHostFiles files;
+  PrinterPort& destination = lpt1 != nullptr ? static_cast<PrinterPort&>(port) : virtualPrinter;
+  const auto show = [&terminal] { terminal.Show(); };
+  ShownBeforePrinting printer(destination, show);
+  LinuxHostFiles hostFiles;
+  ShownBeforeWriting files(hostFiles, show);
   Platform platform{terminal, terminal, speaker, clock, printer, files};
   Program program(platform);
   program.InstalledHelpFile = InstalledDataFile("HELP.TPR");
