@@ -340,6 +340,7 @@ bool RunPrintPrompt(Program& program, Printout& printout) {
 void PrintPage(Program& program, Printout& page, int month, int year, int firstWeekday,
                int monthLength) {
   ShowMessagePanel(program.console, PrintingPanel, program.PanelFg, program.PanelBg);
+  program.platform.printer.BeginPage();
   page.NormalCodes();
   PrintHeaderBlock(page, program, month, year);
   page.BarOver();
