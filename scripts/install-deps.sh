@@ -20,12 +20,8 @@ test_packages=(
   clang-14
   libclang-rt-14-dev
   tmux
-<<<<<<< HEAD
   man-db dpkg-dev file python3-icalendar
-=======
-  man-db dpkg-dev python3-icalendar
   locales
->>>>>>> main
 )
 
 case "${1:-test}" in
