@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,18 +28,28 @@ constexpr int SignalExitBase = 128;
 int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker) {
   using namespace temporia;
   SystemClock clock(terminal);
-  const char* lpt1 = std::getenv("TEMPORIA_LPT1");
-  Lpt1Printer port(lpt1 != nullptr ? lpt1 : "", [&terminal] { terminal.NoteActivity(); });
+  LinuxHostFiles hostFiles;
+  const std::string installedHelpFile = InstalledDataFile("HELP.TPR");
+  // The files the program has opened, and the help files it opens only on F1.
+  const auto ownFile = [&](const struct stat& destination) -> std::optional<std::string> {
+    if (std::optional<std::string> opened = hostFiles.OpenedAs(destination)) return opened;
+    for (const std::string& help : {std::string("HELP.TPR"), installedHelpFile})
+      if (!help.empty() && hostFiles.Names(help, destination)) return help;
+    return std::nullopt;
+  };
+  const char* setting = std::getenv("TEMPORIA_LPT1");
+  const std::string_view lpt1 = setting != nullptr ? setting : "";
+  Lpt1Printer port(
+      lpt1, [&terminal] { terminal.NoteActivity(); }, ownFile);
   // Unless the user named a destination, every printout is also saved as PDF pages.
   VirtualPrinter virtualPrinter(port, {".", "LPT1", false});
-  PrinterPort& destination = lpt1 != nullptr ? static_cast<PrinterPort&>(port) : virtualPrinter;
+  PrinterPort& destination = !lpt1.empty() ? static_cast<PrinterPort&>(port) : virtualPrinter;
   const auto show = [&terminal] { terminal.Show(); };
   ShownBeforePrinting printer(destination, show);
-  LinuxHostFiles hostFiles;
   ShownBeforeWriting files(hostFiles, show);
   Platform platform{terminal, terminal, speaker, clock, printer, files};
   Program program(platform);
-  program.InstalledHelpFile = InstalledDataFile("HELP.TPR");
+  program.InstalledHelpFile = installedHelpFile;
   if (StartUp(program)) {
     RunCalendarLoop(program);
     ExitProgram(program);

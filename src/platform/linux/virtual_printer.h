@@ -24,6 +24,7 @@ class VirtualPrinter : public PrinterPort {
   std::uint8_t Initialise() override;
   std::uint8_t Status() override { return port_.Status(); }
   void WriteDevice(std::span<const std::uint8_t> bytes) override;
+  void BeginPage() override { port_.BeginPage(); }
   // A sheet left in the printer at the end of a printout comes out with it.
   void EndJob() override;
 
