@@ -21,6 +21,7 @@ test_packages=(
   libclang-rt-14-dev
   tmux
   man-db dpkg-dev file python3-icalendar
+  radicale vdirsyncer python3-caldav
   locales
 )
 
