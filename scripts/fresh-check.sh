@@ -137,7 +137,7 @@ if not read_until(lambda: b"NOTEFILE.TPR" in seen and b"Daily Appointment Calend
     sys.stderr.write(seen.decode("utf-8", "replace")[-3000:] + "\nthe calendar did not show\n")
     sys.exit(1)
 # The calendar throws away keys typed while it draws; the clock's next tick says it waits for one.
-for attempt in range(3):
+for _ in range(3):
     shown = len(seen)
     read_until(lambda: len(seen) > shown, 3)
     os.write(master, b"\x1b")
