@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -22,6 +23,7 @@ struct Configuration {
   std::int16_t HelpFg = 0, HelpBg = 0;
   ShortString<10> PrinterFont;
   ShortString<30> DataPath;
+  std::string DataPathLine;  // the whole line, which the host's directory may need
   ShortString<3> SoundWord;
   ShortString<12> DriverFileName;
 };

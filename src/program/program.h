@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/short_string.h"
@@ -44,6 +45,9 @@ struct Program {
 
   ShortString<10> PrinterFont{"Condensed"};
   ShortString<30> DataPath{"."};
+  // The note file's directory on the host: the DataPath line of CONFIG.TPR as written, whole and
+  // in its own case, where DataPath is what the screens show of it.
+  std::string DataDirectory = ".";
   ShortString<3> SoundWord{"ON "};
   ShortString<12> DriverFileName{"IBMGRAPH.DRV"};
   ShortString<12> NoteFileName{"NOTEFILE.TPR"};
@@ -57,6 +61,10 @@ struct Program {
 
   MonthRecord Record;
   NoteFileStore NoteFile;
+
+  // What the user should read once the screen is given back: why the program could not go on,
+  // what it put right on the way.
+  std::vector<std::string> ExitMessages;
 
   // The HELP.TPR installed with the program, shown when the current directory has none; empty
   // when there is no installed copy.
