@@ -19,6 +19,7 @@
 #include "interchange/note_file_identity.h"
 #include "interchange/note_import.h"
 #include "interchange/note_listing.h"
+#include "interchange/note_sync.h"
 #include "interchange/stored_notes.h"
 #include "platform/dos_errors.h"
 #include "platform/linux/host_files.h"
@@ -30,12 +31,12 @@ using namespace temporia;
 namespace chrono = std::chrono;
 
 constexpr int Success = 0, Failure = 1, UsageError = 2;
-constexpr std::string_view DefaultNoteFile = "NOTEFILE.TPR";
 
 constexpr std::string_view Usage =
     R"(Usage: temporia-notes list [--json] [NOTEFILE]
        temporia-notes ics [NOTEFILE] > FILE.ics
        temporia-notes import FILE.ics [NOTEFILE]
+       temporia-notes sync DIR [NOTEFILE]
        temporia-notes --help | --version
 
 The notes of TEMPORIA's note file, NOTEFILE.TPR in the current directory unless
@@ -51,12 +52,21 @@ NOTEFILE names another:
            on: the summary into an empty title, the time and the rest into empty
            note lines. Nothing in the note file is overwritten; what finds no room
            is listed on standard error. The note file must not be open in TEMPORIA.
+  sync     the note file and the vdir DIR (a directory of .ics files, kept in
+           step with a CalDAV server by vdirsyncer) made to agree, both ways:
+           each day with a title or a note is one event in DIR, and what changed
+           on one side since the last sync goes to the other. A day changed on
+           both sides keeps the note file's text; the other version is kept in
+           NOTEFILE.conflicts and named on standard error. Events from elsewhere
+           are imported once, as by import. The state of the last sync is kept
+           in NOTEFILE.sync. The note file must not be open in TEMPORIA.
 
 Where the note file holds a month twice, TEMPORIA shows and saves only the first
 record, and so does this command; it says so on standard error.
 
 Exit status: 0 done; 1 a file could not be read or written, or an import left
-something out; 2 a command line it does not understand.
+something out, or the note file is open in TEMPORIA; 2 a command line it does
+not understand.
 See temporia-notes(1).
 )";
 
@@ -119,7 +129,7 @@ int WriteOutput(const std::string& text) {
 
 int Export(const Arguments& arguments) {
   const std::string path =
-      arguments.files.empty() ? std::string(DefaultNoteFile) : arguments.files[0];
+      arguments.files.empty() ? std::string(DefaultNoteFileName) : arguments.files[0];
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
   const NoteFileOpening opening = store.OpenToRead(files, path);
@@ -160,11 +170,24 @@ int ReportImport(const std::string& calendarPath, const std::string& path,
   return report.leftOut.empty() ? Success : Failure;
 }
 
+// The note file opened for writing, and so locked; the exit status when it cannot be, said on
+// standard error with what is left undone.
+std::optional<int> OpenToWrite(NoteFileStore& store, LinuxHostFiles& files, const std::string& path,
+                               std::string_view undone) {
+  const NoteFileOpening opening = store.Open(files, path);
+  if (opening.outcome == NoteFileOpened::Unusable) return CannotOpen(path, opening);
+  if (opening.outcome == NoteFileOpened::InUse)
+    return Fail(path + " is open in TEMPORIA; leave the calendar first. Nothing is " +
+                std::string(undone));
+  Warn(path, opening.repairs);
+  return std::nullopt;
+}
+
 int ImportCalendar(const Arguments& arguments) {
   if (arguments.files.empty()) return Refuse("import needs the iCalendar file to read");
   const std::string& calendarPath = arguments.files[0];
   const std::string path =
-      arguments.files.size() > 1 ? arguments.files[1] : std::string(DefaultNoteFile);
+      arguments.files.size() > 1 ? arguments.files[1] : std::string(DefaultNoteFileName);
   std::string text;
   if (!ReadWholeFile(calendarPath, text)) return Fail("cannot read " + calendarPath);
   const std::optional<CalendarFile> calendar = ReadICalendar(text, LocalTimeOf);
@@ -172,12 +195,55 @@ int ImportCalendar(const Arguments& arguments) {
   Warn(calendarPath, calendar->problems);
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
-  const NoteFileOpening opening = store.Open(files, path);
-  if (opening.outcome == NoteFileOpened::Unusable) return CannotOpen(path, opening);
-  if (opening.outcome == NoteFileOpened::InUse)
-    return Fail(path + " is open in TEMPORIA; leave the calendar first. Nothing is imported");
-  Warn(path, opening.repairs);
+  if (const std::optional<int> failure = OpenToWrite(store, files, path, "imported"))
+    return *failure;
   return ReportImport(calendarPath, path, ImportEvents(store, calendar->events));
+}
+
+std::string SyncSummary(const std::string& directory, const SyncReport& report) {
+  return "temporia-notes: " + directory + ": " + Count(report.itemsWritten, "item") + " written, " +
+         std::to_string(report.itemsRemoved) + " removed; " + Count(report.daysChanged, "day") +
+         " changed and " + Count(report.eventsImported, "event") + " imported in the note file; " +
+         Count(report.conflicts, "conflict") + "\n";
+}
+
+int SyncWithVdir(const Arguments& arguments) {
+  if (arguments.files.empty()) return Refuse("sync needs the vdir to keep in step with");
+  const std::string& directory = arguments.files[0];
+  const std::string path =
+      arguments.files.size() > 1 ? arguments.files[1] : std::string(DefaultNoteFileName);
+  LinuxHostFiles files = HostOwnFiles();
+  NoteFileStore store;
+  if (const std::optional<int> failure = OpenToWrite(store, files, path, "synced")) return *failure;
+  const NoteFileIdentity identity = IdentityOfNoteFile(path);
+  if (!identity.warning.empty()) Warn(path, {identity.warning});
+  const SyncPlaces places{directory, path + ".sync", path + ".conflicts"};
+  const SyncReport report =
+      SyncNotes(store, places, identity.id,
+                chrono::floor<chrono::seconds>(chrono::system_clock::now()), LocalTimeOf);
+  for (const std::string& line : report.messages) std::cerr << "temporia-notes: " << line << '\n';
+  if (!report.refusal.empty()) return Fail(report.refusal);
+  std::cout << SyncSummary(directory, report);
+  return std::cout.flush() ? Success : Failure;
+}
+
+struct Command {
+  std::string_view name;
+  std::size_t mostFiles;
+  int (*run)(const Arguments&);
+};
+
+constexpr Command Commands[] = {
+    {"list", 1, Export},
+    {"ics", 1, Export},
+    {"import", 2, ImportCalendar},
+    {"sync", 2, SyncWithVdir},
+};
+
+const Command* CommandNamed(std::string_view name) {
+  for (const Command& command : Commands)
+    if (command.name == name) return &command;
+  return nullptr;
 }
 
 std::optional<Arguments> Parse(const std::vector<std::string_view>& words, std::string& problem) {
@@ -194,8 +260,8 @@ std::optional<Arguments> Parse(const std::vector<std::string_view>& words, std::
       arguments.files.emplace_back(word);
     }
   }
-  const std::size_t mostFiles = arguments.command == "import" ? 2 : 1;
-  if (arguments.files.size() > mostFiles) {
+  const Command* command = CommandNamed(arguments.command);
+  if (command != nullptr && arguments.files.size() > command->mostFiles) {
     problem = "too many file names";
     return std::nullopt;
   }
@@ -203,7 +269,7 @@ std::optional<Arguments> Parse(const std::vector<std::string_view>& words, std::
 }
 
 int Run(const std::vector<std::string_view>& words) {
-  if (words.empty()) return Refuse("a command is needed: list, ics or import");
+  if (words.empty()) return Refuse("a command is needed: list, ics, import or sync");
   if (words.size() == 1 && (words[0] == "--help" || words[0] == "-h")) {
     std::cout << Usage;
     return std::cout.flush() ? Success : Failure;
@@ -215,9 +281,9 @@ int Run(const std::vector<std::string_view>& words) {
   std::string problem;
   const std::optional<Arguments> arguments = Parse(words, problem);
   if (!arguments) return Refuse(problem);
-  if (arguments->command == "list" || arguments->command == "ics") return Export(*arguments);
-  if (arguments->command == "import") return ImportCalendar(*arguments);
-  return Refuse("unknown command \"" + arguments->command + "\"");
+  const Command* command = CommandNamed(arguments->command);
+  if (command == nullptr) return Refuse("unknown command \"" + arguments->command + "\"");
+  return command->run(*arguments);
 }
 
 }  // namespace

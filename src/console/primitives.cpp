@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "console/padding.h"
+
 namespace temporia {
 
 namespace {
@@ -93,10 +95,6 @@ void SetEditColours(Console& console, int fg, int bg) {
   console.SetBackground(bg);
 }
 
-void Tone(Console& console, int hz, int milliseconds) {
-  console.Tone(hz, milliseconds);
-}
-
 void ToneSweep(Console& console, int startHz, int endHz, int milliseconds, int divisor) {
   // A sweep ends only once f passes the end; equal ends or a step that rounds to nothing would
   // never get there, so they sound nothing.
@@ -122,16 +120,13 @@ void SetCursorVisible(Console& console, bool visible) {
     screen.SetCursorType(6, 7);
 }
 
+// The blanks past the 18th place are lost.
 NoteText PadRight(const NoteText& text, int count) {
-  std::string padded(text.View());
-  for (int i = 0; i < count && padded.size() < 18; ++i) padded += ' ';
-  return NoteText(padded);
+  return NoteText(Padded(text, text.Size() + static_cast<std::size_t>(std::max(count, 0))));
 }
 
 NoteText TrimRight(const NoteText& text) {
-  std::string_view trimmed = text.View();
-  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
-  return NoteText(trimmed);
+  return NoteText(Trimmed(text));
 }
 
 }  // namespace temporia

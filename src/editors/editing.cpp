@@ -1,5 +1,7 @@
 #include "editors/editing.h"
 
+#include "console/padding.h"
+
 namespace temporia {
 
 namespace {
@@ -31,13 +33,11 @@ void ShowInsertMode(Program& program, int fg, int bg) {
 }
 
 void KeyClick(Console& console) {
-  Tone(console, ClickHz, ClickMs);
+  console.Tone(ClickHz, ClickMs);
 }
 
 std::string DayNumber(int day) {
-  std::string number = std::to_string(day);
-  if (number.size() < 2) number.insert(0, 2 - number.size(), ' ');
-  return number;
+  return Padded(std::to_string(day), 2, Side::Left);
 }
 
 }  // namespace temporia

@@ -19,7 +19,6 @@ namespace temporia {
 
 namespace {
 
-constexpr std::size_t TitleWidth = 13;
 constexpr int FirstRow = 7;
 constexpr int FirstPageLastRow = 21;
 constexpr int ListTop = 5, ListBottom = 23, HeadingRow = 6;

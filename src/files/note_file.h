@@ -19,6 +19,9 @@
 
 namespace temporia {
 
+// The note file's name in the data directory, and the file the notes tool reads unless told.
+inline constexpr std::string_view DefaultNoteFileName = "NOTEFILE.TPR";
+
 // Record numbers are signed 16-bit in the program: past this one the note file takes no more.
 inline constexpr std::int16_t LastRecordNumber = 32767;
 
@@ -88,7 +91,7 @@ class NoteFileStore {
   // whole when this returns, or not at all: an append the disk cannot take (runtime error 101)
   // leaves the file as it was, and a save cut short by a kill or a power cut is finished or taken
   // back by the next open. Nothing when it was written.
-  std::optional<NoteFileGone> WriteMonthRecord(const MonthRecord& buffer,
+  [[nodiscard]] std::optional<NoteFileGone> WriteMonthRecord(const MonthRecord& buffer,
                                                std::int16_t recordNumber);
 
   // Every whole record from the first, in the order of the file. What follows the last whole
@@ -99,7 +102,8 @@ class NoteFileStore {
 
   // Several records at once, each at its number: months the file holds in place, new ones at the
   // record count and on, in order. All are on the disk when this returns, each whole.
-  std::optional<NoteFileGone> WriteMonthRecords(std::span<const NumberedRecord> records);
+  [[nodiscard]] std::optional<NoteFileGone> WriteMonthRecords(
+      std::span<const NumberedRecord> records);
 
   // Closing also gives up the lock.
   void Close() { file_.reset(); }

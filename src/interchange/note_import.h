@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "interchange/icalendar_reader.h"
 #include "files/note_file.h"
+#include "interchange/icalendar_reader.h"
 
 namespace temporia {
 
@@ -23,6 +23,17 @@ struct ImportReport {
   int eventsPresent = 0;                   // events whose every day held their text already
   int recordsWritten = 0;
 };
+
+// What an event puts on one day, in code page 437.
+struct DayText {
+  std::string title;               // empty when the event brings none
+  std::vector<std::string> notes;  // each at most 18 characters; an empty one keeps a gap
+  bool operator==(const DayText&) const = default;
+};
+
+// The text of an event on its first day when that day's title is free: the start of the summary
+// as the title, the rest of it, the time and the description in note lines, as many as it takes.
+DayText FirstDayText(const CalendarEvent& event, bool& replaced);
 
 // The store is open for writing. A failed read or write ends the run (RuntimeError).
 ImportReport ImportEvents(NoteFileStore& store, const std::vector<CalendarEvent>& events);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "calendar/calendar_math.h"
+#include "console/padding.h"
 #include "interchange/note_text.h"
 
 namespace temporia {
@@ -24,7 +25,7 @@ std::string MonthText(const MonthRecord& record) {
 
 bool HoldsText(const DayCell& cell) {
   return std::any_of(cell.Lines.begin(), cell.Lines.end(),
-                     [](const NoteLine& line) { return !TrimRight(line.View()).empty(); });
+                     [](const NoteLine& line) { return !Trimmed(line.View()).empty(); });
 }
 
 bool HoldsTextPastMonthEnd(const MonthRecord& record) {
@@ -34,9 +35,9 @@ bool HoldsTextPastMonthEnd(const MonthRecord& record) {
 
 NoteDay DayOf(const MonthRecord& record, int day) {
   NoteDay result{record.Year, record.Month, day, {}, {}};
-  result.title = TrimRight(record.Line(day, TitleLine).View().substr(0, TitleLength));
+  result.title = Trimmed(record.Line(day, TitleLine).View().substr(0, TitleWidth));
   for (int line = FirstNoteLine; line <= LinesPerDay; ++line)
-    result.notes.push_back(TrimRight(record.Line(day, line).View()));
+    result.notes.push_back(Trimmed(record.Line(day, line).View()));
   DropEmptyEnds(result.notes);
   return result;
 }

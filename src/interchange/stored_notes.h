@@ -12,9 +12,6 @@
 
 namespace temporia {
 
-// What the Notepad shows and stores of a title, line 1 of a day.
-inline constexpr std::size_t TitleLength = 13;
-
 struct StoredMonth {
   std::uint64_t recordNumber;
   MonthRecord record;

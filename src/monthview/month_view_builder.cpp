@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "calendar/calendar_math.h"
+#include "console/padding.h"
 #include "console/primitives.h"
 #include "monthview/month_view.h"
 
@@ -12,28 +13,15 @@ namespace {
 constexpr char LowerHalf = '\xDC', FullBlock = '\xDB', LeftHalf = '\xDD', RightHalf = '\xDE';
 constexpr char UpperHalf = '\xDF', Bar = '\xB3', Rule = '\xC4', Cross = '\xC5';
 
-constexpr int DaysPerWeek = 7;
 constexpr std::size_t CellWidth = 18;
-constexpr std::size_t TitleWidth = 13;
 constexpr std::size_t GridWidth = 1 + DaysPerWeek * (CellWidth + 1);  // 134
 constexpr std::size_t HeaderSideBlanks = 59;
 constexpr std::size_t YearWidth = 4;
 
 constexpr PanelLines BuildingMessage = {"", "  Building View", "", "", ""};
 
-struct WeekdayHeading {
-  std::string_view name;
-  std::size_t indent;
-};
-constexpr std::array<WeekdayHeading, DaysPerWeek> WeekdayHeadings = {{
-    {"Sunday", 5},
-    {"Monday", 5},
-    {"Tuesday", 4},
-    {"Wednesday", 4},
-    {"Thursday", 4},
-    {"Friday", 5},
-    {"Saturday", 4},
-}};
+// The blanks before each weekday's name in its heading cell, 0 = Sunday.
+constexpr std::array<std::size_t, DaysPerWeek> WeekdayIndents = {5, 5, 4, 4, 4, 5, 4};
 
 struct MonthView {
   MonthViewLines Lines{};
@@ -43,12 +31,6 @@ struct MonthView {
 void AppendViewLine(MonthView& view, std::string_view text) {
   view.Lines[static_cast<std::size_t>(view.NextViewLine - 1)] = text;
   ++view.NextViewLine;
-}
-
-std::string Padded(std::string_view text, std::size_t width) {
-  std::string cell(text.substr(0, width));
-  cell.resize(width, ' ');
-  return cell;
 }
 
 // A left end, seven cells each closed by a junction, the last by the right end.
@@ -71,8 +53,8 @@ std::array<std::string, DaysPerWeek> SameCells(std::string_view cell) {
 // The year as the calendar shows it. A year wider than four places takes its room from the blanks
 // after it, so the frame still closes in the table's last column.
 std::string MonthTitleLine(int month, std::uint16_t year) {
-  std::string yearText = std::to_string(static_cast<std::int16_t>(year));
-  if (yearText.size() < YearWidth) yearText.insert(0, YearWidth - yearText.size(), ' ');
+  const std::string yearText =
+      Padded(std::to_string(static_cast<std::int16_t>(year)), YearWidth, Side::Left);
   const std::size_t trailingBlanks = HeaderSideBlanks + YearWidth - yearText.size();
   return FullBlock + std::string(HeaderSideBlanks, ' ') + std::string(MonthNames[month]) + " " +
          yearText + std::string(trailingBlanks, ' ') + FullBlock;
@@ -81,8 +63,8 @@ std::string MonthTitleLine(int month, std::uint16_t year) {
 std::array<std::string, DaysPerWeek> WeekdayNameCells() {
   std::array<std::string, DaysPerWeek> cells;
   for (std::size_t weekday = 0; weekday < cells.size(); ++weekday) {
-    const auto& [name, indent] = WeekdayHeadings[weekday];
-    cells[weekday] = Padded(std::string(indent, ' ') + std::string(name), CellWidth);
+    cells[weekday] = Padded(
+        std::string(WeekdayIndents[weekday], ' ') + std::string(WeekdayNames[weekday]), CellWidth);
   }
   return cells;
 }
@@ -101,9 +83,9 @@ void AppendViewHeader(MonthView& view, int month, std::uint16_t year) {
 // Line 1 of a day cell is its number and the start of its title; lines 2 to 6 are its notes.
 std::string DayCellLine(const MonthRecord& record, int day, int line) {
   const std::string_view text = record.Line(day, line).View();
-  if (line != TitleLine) return Padded(text, CellWidth);
-  const std::string number = std::to_string(day);
-  return std::string(2 - number.size(), ' ') + number + "   " + Padded(text, TitleWidth);
+  if (line != TitleLine) return Padded(text.substr(0, CellWidth), CellWidth);
+  return Padded(std::to_string(day), 2, Side::Left) + "   " +
+         Padded(text.substr(0, TitleWidth), TitleWidth);
 }
 
 // firstDay is the day in the week's Sunday cell: below 1 in the first week, where the cells before

@@ -27,7 +27,7 @@ void TakeConfiguration(Program& program, const Configuration& read) {
   program.HelpBg = read.HelpBg;
   program.PrinterFont = read.PrinterFont;
   program.DataPath = read.DataPath;
-  program.DataDirectory = read.DataPathLine;
+  program.DataDirectory = read.DataPathLine.Str();
   program.SoundWord = read.SoundWord;
   program.DriverFileName = read.DriverFileName;
 }
@@ -91,7 +91,7 @@ bool StartUp(Program& program) {
   program.LastKey = ' ';
   program.MicroprintMode = false;
   program.SoundOn = true;
-  program.NoteFileName = "NOTEFILE.TPR";
+  program.NoteFileName = DefaultNoteFileName;
   console.Snapshot('S', 0);
   SetCursorVisible(console, false);
   if (!ReadConfigFile(program)) return false;
@@ -115,7 +115,7 @@ void DrawTitleBox(Program& program) {
   console.GotoXY(19, 3);
   console.Write("TEMPORIA - Daily Appointment Calendar");
   console.GotoXY(39, 4);
-  console.Write(" Version 2.12 ");
+  console.Write(" Version " TEMPORIA_VERSION " ");
 }
 
 void ExitProgram(Program& program) {

@@ -20,7 +20,7 @@ chrono::sys_days Day(int year, unsigned month, unsigned day) {
 }
 
 CalendarEvent AllDay(chrono::sys_days day, std::string summary, std::string description = "") {
-  return {day, day, {}, {}, std::move(summary), std::move(description), false};
+  return {day, day, {}, {}, std::move(summary), std::move(description), false, {}};
 }
 
 std::vector<std::string> Lines(const MonthRecord& record, int day) {
@@ -83,7 +83,7 @@ TEST(NoteImport, ImportingTheSameEventsAgainChangesNothing) {
   const std::vector<CalendarEvent> events = {
       AllDay(Day(2024, 3, 5), "Dentist", "bring the card"),
       AllDay(Day(2024, 3, 5), "Tea with Ann and Bob", "at the station"),
-      {Day(2024, 3, 10), Day(2024, 3, 12), chrono::hours(9), {}, "Holiday", "", false}};
+      {Day(2024, 3, 10), Day(2024, 3, 12), chrono::hours(9), {}, "Holiday", "", false, {}}};
   NoteFileOnDisk file;
   ImportEvents(file.store, events);
   const std::string once = file.Bytes();
@@ -147,7 +147,7 @@ TEST(NoteImport, LongEventsAndRepeatsAreTakenInPartAndSaidSo) {
   CalendarEvent repeating = AllDay(Day(2024, 3, 5), "Birthday");
   repeating.repeats = true;
   const CalendarEvent sabbatical = {
-      Day(2024, 1, 1), Day(2026, 1, 1), {}, {}, "Sabbatical", "", false};
+      Day(2024, 1, 1), Day(2026, 1, 1), {}, {}, "Sabbatical", "", false, {}};
   NoteFileOnDisk file;
   const ImportReport report = ImportEvents(file.store, {repeating, sabbatical});
   EXPECT_EQ(report.eventWarnings,
