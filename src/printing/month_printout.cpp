@@ -258,6 +258,8 @@ void PrintNoteLine(Printout& page, const Program& program, const Week& week, int
   page.SendSpaces(1);
   for (int day = week.First; day <= week.Last && day <= monthLength; ++day)
     PrintCellText(page, week, day, 1, Cell(program.Record.Line(day, line), NoteWidth));
+  // Twice, as this line has always been sent: on paper the second set changes nothing, but a
+  // printer stream stored from an earlier printout stays byte for byte what a new one sends.
   page.NormalCodes();
   page.NormalCodes();
   EndTextLine(page);
@@ -307,23 +309,27 @@ void ShowPrintPrompt(Program& program, std::string_view firstLine) {
       program.PanelFg, program.PanelBg);
 }
 
+void AnswerPromptKey(Program& program, Printout& printout, std::uint8_t scanCode) {
+  if (scanCode == ScanF1) {
+    ShowHelp(program, PrinterTopic, program.HelpFg, program.HelpBg);
+    program.console.SetForeground(program.PanelFg);
+    program.console.SetBackground(program.PanelBg);
+    ShowPrintPrompt(program, PromptFirstLineAfterHelp);
+  } else if (scanCode == ScanF4) {
+    printout.BoldPrint = !printout.BoldPrint;
+  }
+}
+
 // True when the user asked for the page (RETURN), false on ESC. F4 toggles bold print.
 bool RunPrintPrompt(Program& program, Printout& printout) {
   Console& console = program.console;
   ShowPrintPrompt(program, PromptFirstLine);
   std::uint8_t key = ' ';
   while (key != KeyEnter && key != KeyEsc) {
-    if (console.KeyPressed()) key = console.ReadKey();
-    if (key == ExtendedKeyPrefix) {
-      key = console.ReadKey();
-      if (key == ScanF1) {
-        ShowHelp(program, PrinterTopic, program.HelpFg, program.HelpBg);
-        console.SetForeground(program.PanelFg);
-        console.SetBackground(program.PanelBg);
-        ShowPrintPrompt(program, PromptFirstLineAfterHelp);
-      } else if (key == ScanF4) {
-        printout.BoldPrint = !printout.BoldPrint;
-      }
+    if (console.KeyPressed()) {
+      const WholeKey pressed = console.ReadWholeKey();
+      key = pressed.code;
+      if (pressed.extended) AnswerPromptKey(program, printout, key);
     }
     console.GotoXY(BoldMarkColumn, BoldMarkRow);
     console.Write(printout.BoldPrint ? "(Bold)" : "      ");
@@ -334,6 +340,7 @@ bool RunPrintPrompt(Program& program, Printout& printout) {
 void PrintPage(Program& program, Printout& page, int month, int year, int firstWeekday,
                int monthLength) {
   ShowMessagePanel(program.console, PrintingPanel, program.PanelFg, program.PanelBg);
+  program.platform.printer.BeginPage();
   page.NormalCodes();
   PrintHeaderBlock(page, program, month, year);
   page.BarOver();
