@@ -42,9 +42,9 @@ TextFile WriteGenericFile(HostFiles& files, std::string_view dosPath,
       throw;
     }
   }
-  const std::unique_ptr<HostFile> reopened = files.Open(dosPath, FileMode::Read, error);
+  std::unique_ptr<HostFile> reopened = files.Open(dosPath, FileMode::Read, error);
   if (!reopened) throw RuntimeError(error);
-  return TextFile(*reopened);
+  return TextFile(std::move(reopened));
 }
 
 }  // namespace temporia
