@@ -13,6 +13,8 @@
 #include "platform/linux/installed_files.h"
 #include "platform/linux/lpt1_printer.h"
 #include "platform/linux/make_speaker.h"
+#include "platform/linux/module.h"
+#include "platform/linux/module_entries.h"
 #include "platform/linux/shown_before_blocking.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/terminal.h"
@@ -25,7 +27,7 @@ namespace {
 
 constexpr int SignalExitBase = 128;
 
-int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker) {
+int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, temporia::Module& pdf) {
   using namespace temporia;
   SystemClock clock(terminal);
   LinuxHostFiles hostFiles;
@@ -42,7 +44,7 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker) {
   Lpt1Printer port(
       lpt1, [&terminal] { terminal.NoteActivity(); }, ownFile);
   // Unless the user named a destination, every printout is also saved as PDF pages.
-  VirtualPrinter virtualPrinter(port, {".", "LPT1", false});
+  VirtualPrinter virtualPrinter(port, {".", "LPT1", false}, pdf);
   PrinterPort& destination = !lpt1.empty() ? static_cast<PrinterPort&>(port) : virtualPrinter;
   const auto show = [&terminal] { terminal.Show(); };
   ShownBeforePrinting printer(destination, show);
@@ -56,6 +58,29 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker) {
   }
   terminal.Close();
   return 0;
+}
+
+// Once, where the user can read it: printing went on without the PDF pages.
+void ReportMissingPdf(const temporia::Module& pdf) {
+  if (pdf.Failure().empty()) return;
+  std::fprintf(stderr,
+               "temporia: the printout is in LPT1.PRN, but no PDF of it could be made: %s\n",
+               pdf.Failure().c_str());
+}
+
+int RunToTheEnd(temporia::Speaker& speaker, temporia::Module& pdf) {
+  temporia::Terminal terminal;
+  try {
+    return RunProgram(terminal, speaker, pdf);
+  } catch (const temporia::RuntimeError& error) {
+    terminal.Close();
+    std::fprintf(stderr, "Runtime error %d\n", error.Code);
+    if (!error.Reason.empty()) std::fprintf(stderr, "%s\n", error.Reason.c_str());
+    return error.Code;
+  } catch (const temporia::TerminationRequest& request) {
+    terminal.Close();
+    return SignalExitBase + request.Signal;
+  }
 }
 
 }  // namespace
@@ -72,18 +97,10 @@ int main(int argc, char** argv) {
   try {
     // Before the terminal is taken, so that a word about a bad setting stays readable.
     const auto speaker = temporia::MakeSpeaker(std::getenv("TEMPORIA_SPEAKER"), std::cerr);
-    temporia::Terminal terminal;
-    try {
-      return RunProgram(terminal, *speaker);
-    } catch (const temporia::RuntimeError& error) {
-      terminal.Close();
-      std::fprintf(stderr, "Runtime error %d\n", error.Code);
-      if (!error.Reason.empty()) std::fprintf(stderr, "%s\n", error.Reason.c_str());
-      return error.Code;
-    } catch (const temporia::TerminationRequest& request) {
-      terminal.Close();
-      return SignalExitBase + request.Signal;
-    }
+    temporia::Module pdf(temporia::ModuleFile(temporia::PdfModuleFile));
+    const int exitCode = RunToTheEnd(*speaker, pdf);
+    ReportMissingPdf(pdf);
+    return exitCode;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "temporia: %s\n", error.what());
     return 1;
