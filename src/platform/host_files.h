@@ -47,6 +47,10 @@ class HostFile {
   // An exclusive lock held until the file is closed. False when another process holds one.
   virtual bool TryLock() = 0;
   virtual FileIdentity Identity() = 0;
+  // Moves the position past a hole it stands in (bytes a sparse file keeps no data for, which
+  // read as zeros), for a reader that is looking for something other than zeros. Files that
+  // know of no holes stay where they are.
+  virtual void SkipHole() {}
 };
 
 class HostFiles {
