@@ -16,6 +16,7 @@
 
 #include "files/month_record.h"
 #include "platform/host_files.h"
+#include "platform/runtime_error.h"
 
 namespace temporia {
 
@@ -110,6 +111,7 @@ class NoteFileStore {
 
  private:
   HostFile& File();
+  RuntimeError PastTheLastRecord() const;
   std::vector<std::string> FinishCutShortSaves();
   std::optional<std::string> ReplayJournal();
   std::optional<std::string> TakeOffPartRecord();
