@@ -93,7 +93,7 @@ class NoteFileStore {
   // leaves the file as it was, and a save cut short by a kill or a power cut is finished or taken
   // back by the next open. Nothing when it was written.
   [[nodiscard]] std::optional<NoteFileGone> WriteMonthRecord(const MonthRecord& buffer,
-                                               std::int16_t recordNumber);
+                                                             std::int16_t recordNumber);
 
   // Every whole record from the first, in the order of the file. What follows the last whole
   // record, the start of a record the file ends in, is left to TrailingBytes.
