@@ -6,9 +6,14 @@
 // appended, no record moved.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "files/month_record.h"
 #include "interchange/icalendar_reader.h"
 #include "platform/host_files.h"
 
@@ -25,6 +30,36 @@ struct ImportReport {
 };
 
 // The caller holds the note file's lock. A failed read or write ends the run (RuntimeError).
-ImportReport ImportEvents(HostFile& noteFile, const std::vector<CalendarEvent>& events);
+// The events are taken one at a time into the months in memory; Write puts the changed months
+// into the note file at the end.
+class NoteImport {
+ public:
+  explicit NoteImport(HostFile& noteFile) : file_(noteFile) {}
+
+  // Reads the note file; false when nothing may be written to it (the report says why).
+  bool Prepare();
+  void Take(const CalendarEvent& event);
+  void Write();
+  const ImportReport& Report() const { return report_; }
+
+  // A month of the note file as the import changes it.
+  struct MonthTarget {
+    std::optional<std::uint64_t> recordNumber;  // none for a month the file does not hold yet
+    MonthRecord record;
+    bool changed = false;
+  };
+
+ private:
+  enum class DayResult { Placed, NoRoom, Present };
+  struct EventText;
+
+  MonthTarget& MonthOf(std::uint16_t year, std::uint16_t month);
+  DayResult TakeDay(std::chrono::sys_days date, const EventText& text, const std::string& name);
+
+  HostFile& file_;
+  ImportReport report_;
+  std::uint64_t recordCount_ = 0;
+  std::map<std::pair<std::uint16_t, std::uint16_t>, MonthTarget> months_;  // by year, month
+};
 
 }  // namespace temporia
