@@ -1,12 +1,12 @@
 // temporia-print: renders a captured printer stream (LPT1.PRN or any other IBM Graphics /
 // Epson ESC/P byte stream) as the virtual dot-matrix printer prints it, one PDF holding every
-// sheet, and on request a PNG picture of each sheet beside it.
+// sheet, and on request a PNG picture of each sheet beside it. Blank sheets (form feeds with
+// nothing between them) are paper, not pages, and are left out unless asked for.
 #include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using temporia::dotmatrix::Page;
 
-constexpr char Usage[] = "usage: temporia-print FILE.PRN [-o OUT.pdf] [--png]\n";
+constexpr char Usage[] = "usage: temporia-print FILE.PRN [-o OUT.pdf] [--png] [--blank-pages]\n";
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
@@ -29,6 +29,7 @@ struct Options {
   fs::path Input;
   fs::path Output;
   bool Png = false;
+  bool BlankPages = false;
 };
 
 std::optional<Options> ParseArguments(int argc, char** argv) {
@@ -37,6 +38,8 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
     const std::string_view argument = argv[i];
     if (argument == "--png")
       options.Png = true;
+    else if (argument == "--blank-pages")
+      options.BlankPages = true;
     else if (argument == "-o" && i + 1 < argc)
       options.Output = argv[++i];
     else if (argument.starts_with("-") || !options.Input.empty())
@@ -49,17 +52,26 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
   return options;
 }
 
-std::vector<std::uint8_t> ReadStream(const fs::path& path) {
+// The stream is read a block at a time, so memory holds the sheets, not the bytes that made them.
+std::vector<Page> PrintStream(const fs::path& path, bool blankPages) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path.string());
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<Page> PrintStream(const std::vector<std::uint8_t>& bytes) {
   temporia::dotmatrix::DotMatrixPrinter printer;
-  printer.Feed(bytes);
+  std::vector<Page> pages;
+  const auto take = [&] {
+    for (Page& page : printer.TakeEjectedPages())
+      if (blankPages || !page.Glyphs.empty()) pages.push_back(std::move(page));
+  };
+  std::vector<char> block(1 << 16);
+  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+    printer.Feed({reinterpret_cast<const std::uint8_t*>(block.data()),
+                  static_cast<std::size_t>(in.gcount())});
+    take();
+  }
+  if (in.bad()) throw std::runtime_error("cannot read " + path.string());
   printer.Finish();
-  return printer.TakeEjectedPages();
+  take();
+  return pages;
 }
 
 // OUT.png for a single sheet; OUT-1.png, OUT-2.png, ... for more.
@@ -74,7 +86,7 @@ void Report(const fs::path& path, std::string_view what) {
 }
 
 int Run(const Options& options) {
-  const std::vector<Page> pages = PrintStream(ReadStream(options.Input));
+  const std::vector<Page> pages = PrintStream(options.Input, options.BlankPages);
   if (pages.empty()) {
     std::fprintf(stderr, "temporia-print: %s: nothing was printed\n", options.Input.c_str());
     return ExitFailure;

@@ -13,6 +13,10 @@ inline constexpr std::array<std::string_view, 13> MonthNames = {
     "",          " January ", "February ", "  March  ", "  April  ", "   May   ", "  June   ",
     "  July   ", " August  ", "September", " October ", "November ", "December "};
 
+// Indexed by weekday, 0 = Sunday.
+inline constexpr std::array<std::string_view, 7> WeekdayNames = {
+    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
 // Indexed by month 1-12; February's leap day is added by AdjustLeapFebruary.
 inline constexpr std::array<std::int16_t, 13> DaysInMonth = {0,  31, 28, 31, 30, 31, 30,
                                                              31, 31, 30, 31, 30, 31};

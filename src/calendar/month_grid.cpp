@@ -47,8 +47,6 @@ constexpr PanelLines CalendarLegend = {
     "Sound  : F5    \xB3Quit     : ESC",
 };
 
-constexpr std::array<std::string_view, 7> ClockDayNames = {
-    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 constexpr std::array<std::string_view, 13> ClockMonthNames = {
     "",     "January", "February",  "March",   "April",    "May",     "June",
     "July", "August",  "September", "October", "November", "December"};
@@ -118,7 +116,7 @@ void RefreshClockLine(Program& program) {
   const CalendarDate date = program.platform.clock.Date();
   Console& console = program.console;
   console.GotoXY(17, 1);
-  console.Write(Formatted("%9s %9s %2d, %4d  %02d:%02d:%02d %s", ClockDayNames[date.Weekday].data(),
+  console.Write(Formatted("%9s %9s %2d, %4d  %02d:%02d:%02d %s", WeekdayNames[date.Weekday].data(),
                           ClockMonthNames[date.Month].data(), date.Day, date.Year, hour,
                           time.Minute, time.Second, pm ? "PM" : "AM"));
 }

@@ -3,6 +3,8 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -27,6 +29,7 @@ constexpr std::size_t MostOccurrences = 100'000;
 // leaves the calendar's years.
 constexpr chrono::seconds LongestEvent = chrono::days(400);
 constexpr std::size_t ShownLength = 60;
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 struct ComponentFree {
   void operator()(icalcomponent* component) const { icalcomponent_free(component); }
@@ -75,6 +78,50 @@ std::optional<std::string> Unreadable(std::string_view text) {
   return std::nullopt;
 }
 
+// The parser drops the blanks a value begins with, and with them the indent of a title or a note;
+// a no-break space for each keeps its place, and becomes a blank again in code page 437.
+constexpr std::string_view KeptBlank = "\xC2\xA0";
+constexpr std::array<std::string_view, 2> IndentedProperties = {"SUMMARY", "DESCRIPTION"};
+
+bool IsIndentedProperty(std::string_view name) {
+  return std::any_of(IndentedProperties.begin(), IndentedProperties.end(), [&](auto known) {
+    return known.size() == name.size() &&
+           std::equal(known.begin(), known.end(), name.begin(), [](char a, char b) {
+             return a == std::toupper(static_cast<unsigned char>(b));
+           });
+  });
+}
+
+void AppendKeepingIndent(std::string& out, std::string_view line) {
+  const std::size_t nameEnd = line.find_first_of(";:");
+  if (line.empty() || line[0] == ' ' || line[0] == '\t' || nameEnd == std::string_view::npos ||
+      !IsIndentedProperty(line.substr(0, nameEnd))) {
+    out.append(line);
+    return;
+  }
+  bool quoted = false;
+  std::size_t colon = nameEnd;
+  for (; colon < line.size() && (quoted || line[colon] != ':'); ++colon)
+    if (line[colon] == '"') quoted = !quoted;
+  const std::size_t valueStart = std::min(colon + 1, line.size());
+  const std::size_t blanks =
+      std::min(line.find_first_not_of(' ', valueStart), line.size()) - valueStart;
+  out.append(line.substr(0, valueStart));
+  for (std::size_t i = 0; i < blanks; ++i) out.append(KeptBlank);
+  out.append(line.substr(valueStart + blanks));
+}
+
+std::string KeepingIndents(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size() - 1);
+    AppendKeepingIndent(out, text.substr(0, end + 1));
+    text.remove_prefix(end + 1);
+  }
+  return out;
+}
+
 void Adopt(Component& root, icalcomponent* component) {
   if (!root) {
     root.reset(component);
@@ -90,7 +137,9 @@ void Adopt(Component& root, icalcomponent* component) {
 
 // What the text holds, components left open at its end closed and marked by the parser.
 Component Parse(std::string_view text) {
-  Source source{text};
+  if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
+  const std::string kept = KeepingIndents(text);
+  Source source{kept};
   icalparser* parser = icalparser_new();
   icalparser_set_gen_data(parser, &source);
   Component root;
@@ -100,18 +149,34 @@ Component Parse(std::string_view text) {
     if (line == nullptr) break;
     icalmemory_free_buffer(line);
   }
-  if (icalcomponent* rest = icalparser_clean(parser)) Adopt(root, rest);
+  // What was left open is closed by the parser, which still owns it and frees it with itself.
+  if (icalcomponent* rest = icalparser_clean(parser)) Adopt(root, icalcomponent_new_clone(rest));
   icalparser_free(parser);
   return root;
 }
 
+// A component keeps one place for walking its properties and one for its components, which
+// every lookup inside the library moves too; so each walk is taken whole before anything is done
+// with what it found.
+std::vector<icalproperty*> PropertiesOf(icalcomponent* component, icalproperty_kind kind) {
+  std::vector<icalproperty*> properties;
+  for (icalproperty* p = icalcomponent_get_first_property(component, kind); p;
+       p = icalcomponent_get_next_property(component, kind))
+    properties.push_back(p);
+  return properties;
+}
+
+std::vector<icalcomponent*> ComponentsOf(icalcomponent* component, icalcomponent_kind kind) {
+  std::vector<icalcomponent*> components;
+  for (icalcomponent* c = icalcomponent_get_first_component(component, kind); c;
+       c = icalcomponent_get_next_component(component, kind))
+    components.push_back(c);
+  return components;
+}
+
 std::vector<icalcomponent*> CalendarsIn(icalcomponent* root) {
   if (icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT) return {root};
-  std::vector<icalcomponent*> calendars;
-  for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT); c;
-       c = icalcomponent_get_next_component(root, ICAL_VCALENDAR_COMPONENT))
-    calendars.push_back(c);
-  return calendars;
+  return ComponentsOf(root, ICAL_VCALENDAR_COMPONENT);
 }
 
 std::string DateText(chrono::sys_days day) {
@@ -122,14 +187,9 @@ std::string DateText(chrono::sys_days day) {
   return text;
 }
 
-// Text from the file as a message may show it: at most ShownLength characters.
+// Text from the file as a message may show it.
 std::string Shortened(std::string_view utf8) {
-  std::string shown = ShownText(utf8.substr(0, 4 * ShownLength));
-  std::size_t characters = 0, at = 0;
-  for (; at < shown.size() && characters < ShownLength; ++at)
-    characters += (static_cast<unsigned char>(shown[at]) & 0xC0) != 0x80;
-  while (at < shown.size() && (static_cast<unsigned char>(shown[at]) & 0xC0) == 0x80) ++at;
-  return at < shown.size() || utf8.size() > 4 * ShownLength ? shown.substr(0, at) + "..." : shown;
+  return ShownText(utf8, ShownLength);
 }
 
 std::optional<Moment> MomentOf(const icaltimetype& time, const LocalTimeOfUtc& localTime) {
@@ -153,10 +213,9 @@ std::optional<Moment> MomentOf(const icaltimetype& time, const LocalTimeOfUtc& l
 // A duration in whole seconds; each of its parts fits 32 bits, so their sum cannot overflow.
 chrono::seconds LengthOf(const icaldurationtype& duration) {
   if (duration.is_neg) return chrono::seconds(0);
-  const std::int64_t seconds = std::int64_t{duration.weeks} * 604800 +
-                               std::int64_t{duration.days} * 86400 +
-                               std::int64_t{duration.hours} * 3600 +
-                               std::int64_t{duration.minutes} * 60 + duration.seconds;
+  const std::int64_t seconds =
+      std::int64_t{duration.weeks} * 604800 + std::int64_t{duration.days} * 86400 +
+      std::int64_t{duration.hours} * 3600 + std::int64_t{duration.minutes} * 60 + duration.seconds;
   return std::min(chrono::seconds(seconds), LongestEvent);
 }
 
@@ -178,6 +237,15 @@ Occurrence OccurrenceOf(const Moment& start, chrono::seconds length) {
   return occurrence;
 }
 
+// The time written, moved to the day of moment.
+icaltimetype OnDayOf(chrono::sys_seconds moment, icaltimetype written) {
+  const chrono::year_month_day date(chrono::floor<chrono::days>(moment));
+  written.year = static_cast<int>(date.year());
+  written.month = static_cast<int>(static_cast<unsigned>(date.month()));
+  written.day = static_cast<int>(static_cast<unsigned>(date.day()));
+  return written;
+}
+
 bool Within(const Occurrence& occurrence, const DateRange& range) {
   return occurrence.lastDay >= range.first && occurrence.firstDay <= range.last;
 }
@@ -191,7 +259,9 @@ struct Expansion {
   std::vector<Moment> starts;
   bool repeats = false;
   bool endless = false;
-  bool cut = false;  // a rule gave more than can be taken
+  bool cut = false;      // a rule gave more than can be taken
+  bool outside = false;  // a rule gave times before or after the range
+  bool badRule = false;  // a rule that repeats nothing, taken out
 };
 
 // The events of one calendar, with what every override and exception there says about them.
@@ -204,8 +274,7 @@ class CalendarReader {
   void Read() {
     NoteCalendarErrors();
     CollectOverrides();
-    for (icalcomponent* c = icalcomponent_get_first_component(calendar_, ICAL_ANY_COMPONENT); c;
-         c = icalcomponent_get_next_component(calendar_, ICAL_ANY_COMPONENT)) {
+    for (icalcomponent* c : ComponentsOf(calendar_, ICAL_ANY_COMPONENT)) {
       const icalcomponent_kind kind = icalcomponent_isa(c);
       if (kind == ICAL_VEVENT_COMPONENT)
         ReadEvent(c);
@@ -217,14 +286,21 @@ class CalendarReader {
 
  private:
   void NoteCalendarErrors() {
-    for (icalproperty* p = icalcomponent_get_first_property(calendar_, ICAL_XLICERROR_PROPERTY); p;
-         p = icalcomponent_get_next_property(calendar_, ICAL_XLICERROR_PROPERTY))
-      report_.notices.push_back("the calendar: " + Shortened(icalproperty_get_xlicerror(p)));
+    for (icalproperty* p : PropertiesOf(calendar_, ICAL_XLICERROR_PROPERTY))
+      report_.notices.push_back(NotWhole(p)
+                                    ? "the file ends before END:VCALENDAR; it may have "
+                                      "been cut short"
+                                    : "the calendar: " + Shortened(icalproperty_get_xlicerror(p)));
+  }
+
+  // The parser's mark on a component it had to close itself at the end of the file.
+  static bool NotWhole(icalproperty* error) {
+    icalparameter* type = icalproperty_get_first_parameter(error, ICAL_XLICERRORTYPE_PARAMETER);
+    return type && icalparameter_get_xlicerrortype(type) == ICAL_XLICERRORTYPE_COMPONENTPARSEERROR;
   }
 
   void CollectOverrides() {
-    for (icalcomponent* c = icalcomponent_get_first_component(calendar_, ICAL_VEVENT_COMPONENT); c;
-         c = icalcomponent_get_next_component(calendar_, ICAL_VEVENT_COMPONENT)) {
+    for (icalcomponent* c : ComponentsOf(calendar_, ICAL_VEVENT_COMPONENT)) {
       icalproperty* id = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
       const char* uid = icalcomponent_get_uid(c);
       if (id == nullptr || uid == nullptr) continue;
@@ -238,13 +314,17 @@ class CalendarReader {
   }
 
   // "summary" 2024-03-05, for the lines that name an event.
-  static std::string Named(icalcomponent* component) {
+  std::string Named(icalcomponent* component) const {
     const char* summary = icalcomponent_get_summary(component);
     std::string name =
         summary && *summary ? "\"" + Shortened(summary) + "\"" : "an event without a summary";
     icalproperty* start = icalcomponent_get_first_property(component, ICAL_DTSTART_PROPERTY);
     if (start == nullptr) start = icalcomponent_get_first_property(component, ICAL_DUE_PROPERTY);
-    const char* written = start ? icalproperty_get_value_as_string(start) : nullptr;
+    if (start == nullptr) return name + " (no date)";
+    const icaltimetype time = icalproperty_get_datetime_with_component(start, component);
+    if (const auto moment = MomentOf(time, options_.localTime))
+      return name + " " + DateText(chrono::floor<chrono::days>(moment->time));
+    const char* written = icalproperty_get_value_as_string(start);
     return name + " " + (written ? Shortened(written) : "(no date)");
   }
 
@@ -256,15 +336,13 @@ class CalendarReader {
   // property it could not read is named.
   bool ReadWhole(icalcomponent* event) {
     bool whole = true;
-    for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_XLICERROR_PROPERTY); p;
-         p = icalcomponent_get_next_property(event, ICAL_XLICERROR_PROPERTY)) {
-      const std::string what = Shortened(icalproperty_get_xlicerror(p));
-      icalparameter* type = icalproperty_get_first_parameter(p, ICAL_XLICERRORTYPE_PARAMETER);
-      if (type && icalparameter_get_xlicerrortype(type) == ICAL_XLICERRORTYPE_COMPONENTPARSEERROR) {
-        LeaveOut(event, "it is not whole (" + what + "); it is left out");
+    for (icalproperty* p : PropertiesOf(event, ICAL_XLICERROR_PROPERTY)) {
+      if (NotWhole(p)) {
+        LeaveOut(event, "the file ends before END:VEVENT, so it may not be whole; it is left out");
         whole = false;
       } else {
-        LeaveOut(event, "a line of it cannot be read and is left out (" + what + ")");
+        LeaveOut(event, "a line of it cannot be read and is left out (" +
+                            Shortened(icalproperty_get_xlicerror(p)) + ")");
       }
     }
     return whole;
@@ -306,20 +384,17 @@ class CalendarReader {
     return start.allDay ? chrono::seconds(chrono::days(1)) : chrono::seconds(0);
   }
 
-  Expansion Expand(icalcomponent* event, const icaltimetype& written, const Moment& start) const {
+  Expansion Expand(icalcomponent* event, const icaltimetype& written, const Moment& start) {
     Expansion expansion;
     expansion.starts.push_back(start);
-    for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); p;
-         p = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY))
-      FollowRule(icalproperty_get_rrule(p), written, expansion);
-    for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); p;
-         p = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
+    for (icalproperty* p : PropertiesOf(event, ICAL_RRULE_PROPERTY))
+      FollowRule(icalproperty_get_rrule(p), written, start, expansion);
+    for (icalproperty* p : PropertiesOf(event, ICAL_RDATE_PROPERTY)) {
       expansion.repeats = true;
       if (const auto moment = RepeatDate(p, written)) expansion.starts.push_back(*moment);
     }
     std::vector<Moment> exceptions;
-    for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); p;
-         p = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY))
+    for (icalproperty* p : PropertiesOf(event, ICAL_EXDATE_PROPERTY))
       if (const auto moment = TimeOf(p, event)) exceptions.push_back(*moment);
     const char* uid = icalcomponent_get_uid(event);
     const bool isOverride = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
@@ -330,14 +405,23 @@ class CalendarReader {
     return expansion;
   }
 
-  void FollowRule(const icalrecurrencetype& rule, const icaltimetype& written,
-                  Expansion& expansion) const {
+  void FollowRule(const icalrecurrencetype& rule, const icaltimetype& written, const Moment& start,
+                  Expansion& expansion) {
     if (rule.freq == ICAL_NO_RECURRENCE) return;
     expansion.repeats = true;
+    // The rule's iterator never moves on from an interval of 0.
+    if (rule.interval < 1) {
+      expansion.badRule = true;
+      return;
+    }
     expansion.endless |= rule.count == 0 && icaltime_is_null_time(rule.until);
     icalrecur_iterator* steps = icalrecur_iterator_new(rule, written);
     if (steps == nullptr) return;
     const chrono::sys_seconds earliest = chrono::sys_days(options_.range.first) - LongestEvent;
+    // A rule without a count can start where the range does, so one that began long ago, or
+    // repeats every minute, costs the range and not its whole past.
+    if (rule.count == 0 && earliest > start.time)
+      icalrecur_iterator_set_start(steps, OnDayOf(earliest, written));
     for (long step = 0;; ++step) {
       if (step == MostRuleSteps || expansion.starts.size() == MostOccurrences) {
         expansion.cut = true;
@@ -345,8 +429,14 @@ class CalendarReader {
       }
       const std::optional<Moment> moment =
           MomentOf(icalrecur_iterator_next(steps), options_.localTime);
-      if (!moment || chrono::floor<chrono::days>(moment->time) > options_.range.last) break;
-      if (moment->time >= earliest) expansion.starts.push_back(*moment);
+      if (!moment) break;
+      if (chrono::floor<chrono::days>(moment->time) > options_.range.last ||
+          moment->time < earliest) {
+        expansion.outside = true;
+        if (moment->time < earliest) continue;
+        break;
+      }
+      expansion.starts.push_back(*moment);
     }
     icalrecur_iterator_free(steps);
   }
@@ -382,6 +472,8 @@ class CalendarReader {
 
   void Take(icalcomponent* event, const Expansion& expansion, chrono::seconds length) {
     CalendarEvent taken;
+    const char* uid = icalcomponent_get_uid(event);
+    taken.uid = uid ? uid : "";
     const char* summary = icalcomponent_get_summary(event);
     const char* description = icalcomponent_get_description(event);
     taken.summary = summary ? summary : "";
@@ -403,14 +495,18 @@ class CalendarReader {
     const std::string range = RangeText(options_.range);
     if (expansion.endless)
       report_.notices.push_back(Named(event) + ": repeats without end; taken from " + range);
+    if (expansion.badRule)
+      LeaveOut(event, "its rule has an INTERVAL of 0, which repeats nothing; the rule is left out");
     if (expansion.cut)
       LeaveOut(event, "repeats more often than can be taken; what comes after its first " +
-                          std::to_string(expansion.starts.size()) + " times is left out");
-    if (outside > 0 && !expansion.endless)
-      LeaveOut(event, outside == 1 && !expansion.repeats
-                          ? "it falls outside " + range + "; it is left out"
-                          : std::to_string(outside) + " of its times fall outside " + range +
-                                " and are left out");
+                          std::to_string(MostOccurrences) +
+                          " times, or a million steps of its "
+                          "rule, is left out");
+    if (expansion.endless) return;
+    if (expansion.repeats && (outside > 0 || expansion.outside))
+      LeaveOut(event, "its times outside " + range + " are left out");
+    else if (outside > 0)
+      LeaveOut(event, "it falls outside " + range + "; it is left out");
   }
 
   icalcomponent* calendar_;
@@ -422,24 +518,58 @@ class CalendarReader {
 
 }  // namespace
 
-std::optional<ReadReport> ReadICalendar(std::string_view text, const ReadOptions& options,
-                                        const std::function<void(const CalendarEvent&)>& take,
-                                        std::string& problem) {
+struct ParsedCalendar::Tree {
+  Component root;
+  std::vector<icalcomponent*> calendars;
+};
+
+ParsedCalendar::ParsedCalendar(std::unique_ptr<Tree> tree) : tree_(std::move(tree)) {}
+ParsedCalendar::ParsedCalendar(ParsedCalendar&&) noexcept = default;
+ParsedCalendar::~ParsedCalendar() = default;
+
+std::optional<ParsedCalendar> ParseICalendar(std::string_view text, std::string& problem) {
   icalerror_set_errors_are_fatal(0);
   if (const std::optional<std::string> why = Unreadable(text)) {
     problem = *why;
     return std::nullopt;
   }
-  const Component root = Parse(text);
-  const std::vector<icalcomponent*> calendars = root ? CalendarsIn(root.get())
-                                                     : std::vector<icalcomponent*>{};
-  if (calendars.empty()) {
+  auto tree = std::make_unique<ParsedCalendar::Tree>();
+  tree->root = Parse(text);
+  if (tree->root) tree->calendars = CalendarsIn(tree->root.get());
+  if (tree->calendars.empty()) {
     problem = "it holds no calendar (BEGIN:VCALENDAR)";
     return std::nullopt;
   }
+  return ParsedCalendar(std::move(tree));
+}
+
+ReadReport ParsedCalendar::TakeEvents(const ReadOptions& options,
+                                      const std::function<void(const CalendarEvent&)>& take) const {
   ReadReport report;
-  for (icalcomponent* calendar : calendars) CalendarReader(calendar, options, take, report).Read();
+  for (icalcomponent* calendar : tree_->calendars)
+    CalendarReader(calendar, options, take, report).Read();
   return report;
+}
+
+DateRange DefaultRange(chrono::sys_days today, std::optional<DateRange> held) {
+  const chrono::year_month thisMonth =
+      chrono::year_month_day(today).year() / chrono::year_month_day(today).month();
+  const chrono::year_month lastMonth = thisMonth + chrono::months(11);
+  DateRange range{chrono::sys_days(thisMonth / 1), chrono::sys_days(lastMonth / chrono::last)};
+  if (held) range = {std::min(range.first, held->first), std::max(range.last, held->last)};
+  return range;
+}
+
+std::optional<CalendarFile> ReadICalendar(std::string_view text, const ReadOptions& options) {
+  std::string problem;
+  const std::optional<ParsedCalendar> parsed = ParseICalendar(text, problem);
+  if (!parsed) return std::nullopt;
+  CalendarFile file;
+  ReadReport report = parsed->TakeEvents(
+      options, [&](const CalendarEvent& event) { file.events.push_back(event); });
+  file.problems = std::move(report.leftOut);
+  file.problems.insert(file.problems.end(), report.notices.begin(), report.notices.end());
+  return file;
 }
 
 }  // namespace temporia

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@ struct Occurrence {
 };
 
 struct CalendarEvent {
+  std::string uid;                      // empty when the event has none
   std::string summary;                  // UTF-8, as the file has it
   std::string description;              // lines separated by \n
   std::vector<Occurrence> occurrences;  // within the range, in date order
@@ -31,12 +33,16 @@ struct DateRange {
   std::chrono::sys_days first, last;  // both included
 };
 
+// The range an import takes repetitions over when the user gives none: the months the note file
+// holds (held, when it holds any) and the twelve from the month of today.
+DateRange DefaultRange(std::chrono::sys_days today, std::optional<DateRange> held);
+
 // Turns a moment in UTC into the user's local time (the time zone of TZ, else the system's).
 using LocalTimeOfUtc = std::function<std::chrono::sys_seconds(std::chrono::sys_seconds)>;
 
 struct ReadOptions {
-  DateRange range;    // over which repetitions are taken
-  bool rangeGiven;    // asked for by the user: then single events outside it are left out too
+  DateRange range;  // over which repetitions are taken
+  bool rangeGiven;  // asked for by the user: then single events outside it are left out too
   LocalTimeOfUtc localTime;
 };
 
@@ -45,11 +51,34 @@ struct ReadReport {
   std::vector<std::string> notices;  // what was taken only in part, as for an endless rule
 };
 
-// The events go to take one by one, each with its occurrences, so a file of many repetitions
-// never has to be held expanded. Nothing when the text is no iCalendar file that can be read,
-// and then problem says why and take has not been called.
-std::optional<ReadReport> ReadICalendar(std::string_view text, const ReadOptions& options,
-                                        const std::function<void(const CalendarEvent&)>& take,
-                                        std::string& problem);
+// An iCalendar file parsed and found to be one, its events not yet taken.
+class ParsedCalendar {
+ public:
+  ParsedCalendar(ParsedCalendar&&) noexcept;
+  ~ParsedCalendar();
+
+  // The events go to take one by one, each with its occurrences, so a file of many repetitions
+  // never has to be held expanded.
+  ReadReport TakeEvents(const ReadOptions& options,
+                        const std::function<void(const CalendarEvent&)>& take) const;
+
+ private:
+  friend std::optional<ParsedCalendar> ParseICalendar(std::string_view, std::string&);
+  struct Tree;
+  explicit ParsedCalendar(std::unique_ptr<Tree> tree);
+  std::unique_ptr<Tree> tree_;
+};
+
+// Nothing when the text is no iCalendar file that can be read; problem says why.
+std::optional<ParsedCalendar> ParseICalendar(std::string_view text, std::string& problem);
+
+struct CalendarFile {
+  std::vector<CalendarEvent> events;  // in the order of the file
+  std::vector<std::string> problems;  // what was left out or taken in part, and why
+};
+
+// All the events at once, for a small file such as an item of a vdir; nothing when the text is
+// no iCalendar file.
+std::optional<CalendarFile> ReadICalendar(std::string_view text, const ReadOptions& options);
 
 }  // namespace temporia

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "console/padding.h"
 #include "interchange/note_text.h"
 #include "interchange/stored_notes.h"
 
@@ -16,17 +17,10 @@ namespace chrono = std::chrono;
 constexpr std::size_t NoteWidth = 18;
 constexpr int FirstNoteLine = TitleLine + 1;
 constexpr int NoteLines = LinesPerDay - TitleLine;
-constexpr std::uint64_t LastRecordNumber = 32767;  // the program counts records in 16 bits
 constexpr int MostDaysOfAnEvent = 366;
 constexpr std::size_t ShownLength = 60;  // of text that found no room, in a message
 
-// What an event puts on one day, in code page 437.
-struct DayText {
-  std::string title;               // empty when the event brings none
-  std::vector<std::string> notes;  // each at most 18 characters; an empty one keeps a gap
-  std::string overflow;            // what comes after the last note line a day can hold
-};
-
+// A view, not a copy as Trimmed gives: the rest of a long text is passed on many times.
 std::string_view TrimLeft(std::string_view text) {
   const std::size_t start = text.find_first_not_of(' ');
   return start == std::string_view::npos ? "" : text.substr(start);
@@ -43,8 +37,8 @@ std::string Joined(std::string_view a, std::string_view b) {
 std::pair<std::string, std::string_view> CutAt(std::string_view text, std::size_t width) {
   if (text.size() <= width) return {std::string(text), ""};
   std::size_t cut = text.substr(0, width + 1).find_last_of(' ');
-  if (cut == std::string_view::npos || TrimRight(text.substr(0, cut)).empty()) cut = width;
-  return {TrimRight(text.substr(0, cut)), TrimLeft(text.substr(cut))};
+  if (cut == std::string_view::npos || Trimmed(text.substr(0, cut)).empty()) cut = width;
+  return {Trimmed(text.substr(0, cut)), TrimLeft(text.substr(cut))};
 }
 
 std::size_t FilledLines(const DayText& text) {
@@ -89,7 +83,7 @@ std::vector<std::string> DescriptionLines(const std::string& description, bool& 
     const std::size_t end = std::min(description.find('\n', start), description.size());
     const Cp437Text line = Utf8ToCp437(std::string_view(description).substr(start, end - start));
     replaced |= line.replaced;
-    lines.push_back(TrimRight(line.text));
+    lines.push_back(Trimmed(line.text));
     start = end + 1;
   }
   DropEmptyEnds(lines);
@@ -105,18 +99,18 @@ DayText Layout(std::string title, std::string_view noteLead,
 }
 
 bool IsEmpty(const NoteLine& line) {
-  return TrimRight(line.View()).empty();
+  return Trimmed(line.View()).empty();
 }
 
 bool DayHolds(const MonthRecord& record, int day, const DayText& text) {
   if (!text.overflow.empty()) return false;
   if (!text.title.empty() &&
-      TrimRight(record.Line(day, TitleLine).View().substr(0, TitleLength)) != text.title)
+      Trimmed(record.Line(day, TitleLine).View().substr(0, TitleWidth)) != text.title)
     return false;
   return std::all_of(text.notes.begin(), text.notes.end(), [&](const std::string& note) {
     if (note.empty()) return true;
     for (int line = FirstNoteLine; line <= LinesPerDay; ++line)
-      if (TrimRight(record.Line(day, line).View()) == note) return true;
+      if (Trimmed(record.Line(day, line).View()) == note) return true;
     return false;
   });
 }
@@ -125,10 +119,6 @@ bool HasContent(const DayText& text) {
   return !text.title.empty() || !text.overflow.empty() ||
          std::any_of(text.notes.begin(), text.notes.end(),
                      [](const std::string& note) { return !note.empty(); });
-}
-
-std::string Padded(const std::string& text, std::size_t width) {
-  return text + std::string(width - std::min(width, text.size()), ' ');
 }
 
 struct Placement {
@@ -148,7 +138,7 @@ Placement Place(MonthRecord& record, int day, const DayText& text) {
   Placement placement;
   const bool keepGaps = NotesEmpty(record, day);
   if (!text.title.empty() && IsEmpty(record.Line(day, TitleLine))) {
-    record.Line(day, TitleLine) = Padded(text.title, TitleLength);
+    record.Line(day, TitleLine) = Padded(text.title, TitleWidth);
     placement.wrote = true;
   }
   int line = FirstNoteLine;
@@ -182,25 +172,13 @@ std::string DateText(chrono::sys_days date) {
 
 }  // namespace
 
-struct NoteImport::EventText {
-  DayText titleFree;   // for a day whose title is empty
-  DayText titleTaken;  // for a day that has a title: the whole summary goes into the notes
-};
-
 namespace {
 
-// The summary and description in code page 437, once for all the times of an event.
-struct EventWords {
-  std::string summary;
-  std::vector<std::string> description;
-  bool replaced = false;
-};
-
-EventWords WordsOf(const CalendarEvent& event) {
-  EventWords words;
+NoteImport::EventWords WordsOf(const CalendarEvent& event) {
+  NoteImport::EventWords words;
   const Cp437Text summary = Utf8ToCp437(event.summary);
   words.replaced = summary.replaced;
-  words.summary = TrimRight(summary.text);
+  words.summary = Trimmed(summary.text);
   words.description = DescriptionLines(event.description, words.replaced);
   return words;
 }
@@ -208,7 +186,7 @@ EventWords WordsOf(const CalendarEvent& event) {
 }  // namespace
 
 bool NoteImport::Prepare() {
-  NoteFileScan scan = ScanNoteFile(file_);
+  NoteFileScan scan = ScanNoteFile(store_);
   report_.fileWarnings = std::move(scan.warnings);
   if (scan.trailingBytes > 0) {
     report_.refusal =
@@ -223,19 +201,34 @@ bool NoteImport::Prepare() {
   return true;
 }
 
+NoteImport::EventText NoteImport::TextOf(const EventWords& words, const std::string& time) {
+  auto [title, titleRest] = CutAt(words.summary, TitleWidth);
+  return {Layout(std::move(title), Joined(time, titleRest), words.description),
+          Layout("", Joined(time, words.summary), words.description)};
+}
+
+std::optional<DateRange> NoteImport::HeldMonths() const {
+  std::optional<DateRange> held;
+  for (const auto& [key, month] : months_) {
+    const auto [year, number] = key;
+    if (year < 1 || year > 9999) continue;
+    const chrono::year_month heldMonth = chrono::year(year) / static_cast<int>(number);
+    const DateRange range{chrono::sys_days(heldMonth / 1),
+                          chrono::sys_days(heldMonth / chrono::last)};
+    held = held ? DateRange{std::min(held->first, range.first), std::max(held->last, range.last)}
+                : range;
+  }
+  return held;
+}
+
 void NoteImport::Take(const CalendarEvent& event) {
-  const std::string name = "\"" + ShownText(event.summary.substr(0, 4 * ShownLength)) + "\"";
+  const std::string name = "\"" + ShownText(event.summary, ShownLength) + "\"";
   const EventWords words = WordsOf(event);
   // The time goes on the first day of each occurrence only; the days after it carry the text.
-  const auto textOf = [&](const std::string& time) {
-    auto [title, titleRest] = CutAt(words.summary, TitleLength);
-    return EventText{Layout(std::move(title), Joined(time, titleRest), words.description),
-                     Layout("", Joined(time, words.summary), words.description)};
-  };
   std::map<std::string, EventText> textsByTime;
   const auto textAt = [&](const std::string& time) -> const EventText& {
     auto found = textsByTime.find(time);
-    if (found == textsByTime.end()) found = textsByTime.emplace(time, textOf(time)).first;
+    if (found == textsByTime.end()) found = textsByTime.emplace(time, TextOf(words, time)).first;
     return found->second;
   };
   const EventText& laterDayText = textAt("");
@@ -255,8 +248,9 @@ void NoteImport::Take(const CalendarEvent& event) {
     }
   }
   if (words.replaced)
-    report_.eventWarnings.push_back(name + " has characters that code page 437 lacks; they "
-                                           "became ?");
+    report_.eventWarnings.push_back(name +
+                                    " has characters that code page 437 lacks; they "
+                                    "became ?");
   if (placed) ++report_.eventsPlaced;
   if (present) ++report_.eventsPresent;
 }
@@ -266,17 +260,15 @@ void NoteImport::Write() {
   std::uint64_t next = recordCount_;
   for (auto& [key, month] : months_)
     if (month.changed && !month.recordNumber) month.recordNumber = next++;
-  if (next > LastRecordNumber + 1) {
+  if (next > static_cast<std::uint64_t>(LastRecordNumber) + 1) {
     report_.refusal = "the note file would need more than 32768 records; nothing is imported";
     return;
   }
-  for (const auto& [key, month] : months_) {
-    if (!month.changed) continue;
-    file_.Seek(*month.recordNumber * MonthRecordSize);
-    file_.Write(EncodeMonthRecord(month.record));
-    ++report_.recordsWritten;
-  }
-  file_.Flush();
+  std::vector<NumberedRecord> changed;
+  for (const auto& [key, month] : months_)
+    if (month.changed) changed.push_back({*month.recordNumber, month.record});
+  store_.WriteMonthRecords(changed);
+  report_.recordsWritten = static_cast<int>(changed.size());
 }
 
 NoteImport::MonthTarget& NoteImport::MonthOf(std::uint16_t year, std::uint16_t month) {
@@ -306,6 +298,24 @@ NoteImport::DayResult NoteImport::TakeDay(chrono::sys_days date, const EventText
                               Shown(placement.unplaced) + "\"");
   month.changed |= placement.wrote;
   return placement.wrote ? DayResult::Placed : DayResult::NoRoom;
+}
+
+DayText FirstDayText(const CalendarEvent& event, bool& replaced) {
+  const NoteImport::EventWords words = WordsOf(event);
+  replaced |= words.replaced;
+  const std::string time = event.occurrences.empty() ? "" : TimeText(event.occurrences.front());
+  DayText text = NoteImport::TextOf(words, time).titleFree;
+  if (!text.overflow.empty()) text.notes.push_back(std::exchange(text.overflow, {}));
+  return text;
+}
+
+ImportReport ImportEvents(NoteFileStore& store, const std::vector<CalendarEvent>& events) {
+  NoteImport import(store);
+  if (import.Prepare()) {
+    for (const CalendarEvent& event : events) import.Take(event);
+    import.Write();
+  }
+  return import.Report();
 }
 
 }  // namespace temporia

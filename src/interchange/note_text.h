@@ -22,14 +22,14 @@ struct Cp437Text {
 // that would steer the printer. Nothing here produces codes below 32.
 Cp437Text Utf8ToCp437(std::string_view utf8);
 
-// The line without the blanks at its end, as the program's own TrimRight leaves it.
-std::string TrimRight(std::string_view text);
-
 // Lines without the empty ones before the first and after the last that hold text.
 void DropEmptyEnds(std::vector<std::string>& lines);
 
 // Text from a file as it may be shown in a message on the user's terminal: whatever code page 437
 // lacks is "?", and no control character gets through.
 std::string ShownText(std::string_view utf8);
+
+// The same, cut after mostCharacters with "..." for the rest: a name in a message.
+std::string ShownText(std::string_view utf8, std::size_t mostCharacters);
 
 }  // namespace temporia

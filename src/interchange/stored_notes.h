@@ -3,17 +3,15 @@
 // program never shows.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "files/month_record.h"
-#include "platform/host_files.h"
+#include "files/note_file.h"
 
 namespace temporia {
-
-// What the Notepad shows and stores of a title, line 1 of a day.
-inline constexpr std::size_t TitleLength = 13;
 
 struct StoredMonth {
   std::uint64_t recordNumber;
@@ -28,7 +26,7 @@ struct NoteFileScan {
 };
 
 // Reads the whole file. A read error ends the run (RuntimeError).
-NoteFileScan ScanNoteFile(HostFile& file);
+NoteFileScan ScanNoteFile(NoteFileStore& store);
 
 // The days of the month that TEMPORIA shows: 28 to 31.
 int MonthLengthOf(std::uint16_t month, std::uint16_t year);
@@ -45,6 +43,10 @@ struct NoteDay {
 
 // In date order.
 std::vector<NoteDay> DaysWithNotes(const NoteFileScan& scan);
+
+// The days from first to last, both included, in the order given.
+std::vector<NoteDay> DaysBetween(const std::vector<NoteDay>& days, std::chrono::sys_days first,
+                                 std::chrono::sys_days last);
 
 // 2024-03-05; a year of fewer than four digits is padded with zeros.
 std::string IsoDate(std::uint16_t year, std::uint16_t month, int day);

@@ -20,7 +20,7 @@ chrono::sys_days Day(int year, unsigned month, unsigned day) {
 }
 
 CalendarEvent AllDay(chrono::sys_days day, std::string summary, std::string description = "") {
-  return {day, day, {}, {}, std::move(summary), std::move(description), false};
+  return {"", std::move(summary), std::move(description), {{day, day, {}, {}}}};
 }
 
 std::vector<std::string> Lines(const MonthRecord& record, int day) {
@@ -29,7 +29,7 @@ std::vector<std::string> Lines(const MonthRecord& record, int day) {
   return lines;
 }
 
-MonthRecord Record(const MemoryFile& file, std::size_t number) {
+MonthRecord Record(const NoteFileOnDisk& file, std::size_t number) {
   MonthRecordBytes bytes;
   std::copy_n(file.Bytes().begin() + static_cast<std::ptrdiff_t>(number * MonthRecordSize),
               MonthRecordSize, bytes.begin());
@@ -41,11 +41,11 @@ const std::string Blank(18, ' ');
 TEST(NoteImport, AnEventFillsAnEmptyDayAsTheEditorsWouldHave) {
   CalendarEvent meeting = AllDay(Day(2024, 3, 5), "Team meeting about the budget",
                                  "Room 4.12\n\nBring the figures of last quarter\n");
-  meeting.startTime = chrono::hours(10) + chrono::minutes(30);
-  meeting.endTime = chrono::hours(12);
-  MemoryFile file;
+  meeting.occurrences[0].startTime = chrono::hours(10) + chrono::minutes(30);
+  meeting.occurrences[0].endTime = chrono::hours(12);
+  NoteFileOnDisk file;
 
-  const ImportReport report = ImportEvents(file, {meeting});
+  const ImportReport report = ImportEvents(file.store, {meeting});
 
   ASSERT_EQ(file.Bytes().size(), MonthRecordSize);
   const MonthRecord record = Record(file, 0);
@@ -56,10 +56,10 @@ TEST(NoteImport, AnEventFillsAnEmptyDayAsTheEditorsWouldHave) {
                                       "Room 4.12         ", Blank, "Bring the figures "}));
   EXPECT_EQ(Lines(record, 4), std::vector<std::string>(6, Blank));
   EXPECT_EQ(report.leftOut,
-            (std::vector<std::string>{"2024-03-05: no room for \"of last quarter\""}));
+            (std::vector<std::string>{
+                "\"Team meeting about the budget\" 2024-03-05: no room for \"of last quarter\""}));
   EXPECT_EQ(report.eventsPlaced, 1);
   EXPECT_EQ(report.recordsWritten, 1);
-  EXPECT_EQ(file.flushes, 1);
 }
 
 // On a day that has notes of its own, the gap in the description is not worth the line it takes.
@@ -68,10 +68,10 @@ TEST(NoteImport, NothingTheDayHoldsIsOverwritten) {
   Store(march, 5, TitleLine, "Own title");
   Store(march, 5, 2, "own note");
   Store(march, 5, 4, "another");
-  MemoryFile file(Bytes(march));
+  NoteFileOnDisk file(Bytes(march));
 
-  const ImportReport report =
-      ImportEvents(file, {AllDay(Day(2024, 3, 5), "Dentist", "bring the card\n\nand the letter")});
+  const ImportReport report = ImportEvents(
+      file.store, {AllDay(Day(2024, 3, 5), "Dentist", "bring the card\n\nand the letter")});
 
   EXPECT_EQ(
       Lines(Record(file, 0), 5),
@@ -84,12 +84,12 @@ TEST(NoteImport, ImportingTheSameEventsAgainChangesNothing) {
   const std::vector<CalendarEvent> events = {
       AllDay(Day(2024, 3, 5), "Dentist", "bring the card"),
       AllDay(Day(2024, 3, 5), "Tea with Ann and Bob", "at the station"),
-      {Day(2024, 3, 10), Day(2024, 3, 12), chrono::hours(9), {}, "Holiday", "", false}};
-  MemoryFile file;
-  ImportEvents(file, events);
+      {"", "Holiday", "", {{Day(2024, 3, 10), Day(2024, 3, 12), chrono::hours(9), {}}}}};
+  NoteFileOnDisk file;
+  ImportEvents(file.store, events);
   const std::string once = file.Bytes();
 
-  const ImportReport again = ImportEvents(file, events);
+  const ImportReport again = ImportEvents(file.store, events);
 
   EXPECT_EQ(file.Bytes(), once);
   EXPECT_EQ(again.eventsPresent, 3);
@@ -105,11 +105,11 @@ TEST(NoteImport, MonthsAreUpdatedInTheirFirstRecordAndNewOnesAppendedInDateOrder
   const MonthRecord march = EmptyMonth(2024, 3);
   MonthRecord marchAgain = EmptyMonth(2024, 3);
   Store(marchAgain, 1, TitleLine, "never shown");
-  MemoryFile file(Bytes(may) + Bytes(march) + Bytes(marchAgain));
+  NoteFileOnDisk file(Bytes(may) + Bytes(march) + Bytes(marchAgain));
 
-  const ImportReport report =
-      ImportEvents(file, {AllDay(Day(2025, 1, 1), "New Year"), AllDay(Day(2024, 3, 1), "March"),
-                          AllDay(Day(2024, 1, 9), "January"), AllDay(Day(2024, 5, 2), "May")});
+  const ImportReport report = ImportEvents(
+      file.store, {AllDay(Day(2025, 1, 1), "New Year"), AllDay(Day(2024, 3, 1), "March"),
+                   AllDay(Day(2024, 1, 9), "January"), AllDay(Day(2024, 5, 2), "May")});
 
   ASSERT_EQ(file.Bytes().size(), 5 * MonthRecordSize);
   const std::vector<std::pair<std::string, std::string>> expected = {{"2024-05", "May          "},
@@ -130,27 +130,48 @@ TEST(NoteImport, MonthsAreUpdatedInTheirFirstRecordAndNewOnesAppendedInDateOrder
 
 TEST(NoteImport, AFileThatEndsInPartOfARecordIsLeftAsItIs) {
   const std::string bytes = Bytes(EmptyMonth(2024, 3)) + "partial";
-  MemoryFile file(bytes);
-  const ImportReport report = ImportEvents(file, {AllDay(Day(2024, 4, 1), "April")});
+  NoteFileOnDisk file(bytes);
+  const ImportReport report = ImportEvents(file.store, {AllDay(Day(2024, 4, 1), "April")});
   EXPECT_FALSE(report.refusal.empty());
   EXPECT_EQ(file.Bytes(), bytes);
 }
 
-TEST(NoteImport, LongEventsAndRepeatsAreTakenInPartAndSaidSo) {
-  CalendarEvent repeating = AllDay(Day(2024, 3, 5), "Birthday");
-  repeating.repeats = true;
+TEST(NoteImport, EachOccurrenceIsTakenAndLongOnesOnlyInPart) {
+  CalendarEvent weekly = AllDay(Day(2024, 3, 5), "Choir");
+  weekly.occurrences = {{Day(2024, 3, 5), Day(2024, 3, 5), chrono::hours(19), {}},
+                        {Day(2024, 3, 12), Day(2024, 3, 12), chrono::hours(20), {}}};
   const CalendarEvent sabbatical = {
-      Day(2024, 1, 1), Day(2026, 1, 1), {}, {}, "Sabbatical", "", false};
-  MemoryFile file;
-  const ImportReport report = ImportEvents(file, {repeating, sabbatical});
+      "", "Sabbatical", "", {{Day(2024, 1, 1), Day(2026, 1, 1), {}, {}}}};
+  NoteFileOnDisk file;
+  const ImportReport report = ImportEvents(file.store, {weekly, sabbatical});
   EXPECT_EQ(report.eventWarnings,
             (std::vector<std::string>{
-                "event \"Birthday\" repeats; only its first day, 2024-03-05, is imported",
-                "event \"Sabbatical\" lasts 732 days; only its first 366 are imported"}));
-  MemoryFile copy(file.Bytes());
-  const std::vector<NoteDay> days = DaysWithNotes(ScanNoteFile(copy));
+                "\"Sabbatical\" 2024-01-01 lasts 732 days; only its first 366 are imported"}));
+  NoteFileOnDisk copy(file.Bytes());
+  const std::vector<NoteDay> days = DaysWithNotes(ScanNoteFile(copy.store));
   ASSERT_EQ(days.size(), 366u);
   EXPECT_EQ(IsoDate(days.back().year, days.back().month, days.back().day), "2024-12-31");
+  const MonthRecord march = Record(file, 2);
+  EXPECT_EQ(march.Month, 3);
+  EXPECT_EQ(Lines(march, 5)[1], "19:00             ");
+  EXPECT_EQ(Lines(march, 12)[1], "20:00             ");
+}
+
+// The wrapping passes the rest of the text on without copying it, and no day takes more than
+// five lines: megabytes of summary cost their length once, not once a line.
+TEST(NoteImport, AHugeSummaryFillsItsDayAndNamesTheRestShortly) {
+  std::string summary;
+  for (int i = 0; i < 400000; ++i) summary += "word" + std::to_string(i % 10) + " ";
+  NoteFileOnDisk file;
+  const ImportReport report = ImportEvents(file.store, {AllDay(Day(2024, 3, 5), summary)});
+  EXPECT_EQ(
+      Lines(Record(file, 0), 5),
+      (std::vector<std::string>{"word0 word1  ", "word2 word3 word4 ", "word5 word6 word7 ",
+                                "word8 word9 word0 ", "word1 word2 word3 ", "word4 word5 word6 "}));
+  ASSERT_EQ(report.leftOut.size(), 1u);
+  EXPECT_LT(report.leftOut[0].size(), 200u);
+  EXPECT_NE(report.leftOut[0].find(": no room for \"word7 word8"), std::string::npos)
+      << report.leftOut[0];
 }
 
 // What the program holds, exported, imported into an empty note file and exported again, gives
@@ -164,21 +185,23 @@ TEST(NoteImport, AnExportImportedIntoAnEmptyFileExportsTheSame) {
   Store(march, 29, 6, "only the last line");
   MonthRecord december = EmptyMonth(1999, 12);
   Store(december, 31, TitleLine, "Party");
-  MemoryFile original(Bytes(march) + Bytes(december));
+  NoteFileOnDisk original(Bytes(march) + Bytes(december));
   const chrono::sys_seconds stamp = chrono::sys_days(chrono::year(2026) / 12 / 22);
 
-  const auto exportOf = [&](MemoryFile& file) {
+  const auto exportOf = [&](NoteFileOnDisk& file) {
     std::ostringstream out;
     std::vector<std::string> warnings;
-    WriteICalendar(out, DaysWithNotes(ScanNoteFile(file)), stamp,
+    WriteICalendar(out, DaysWithNotes(ScanNoteFile(file.store)), stamp,
                    "00000000000000000000000000000001", warnings);
     return out.str();
   };
   const std::string first = exportOf(original);
-  const auto calendar = ReadICalendar(first, [](chrono::sys_seconds utc) { return utc; });
+  const auto calendar = ReadICalendar(
+      first,
+      {{Day(2024, 1, 1), Day(2024, 12, 31)}, false, [](chrono::sys_seconds utc) { return utc; }});
   ASSERT_TRUE(calendar);
-  MemoryFile copy;
-  const ImportReport report = ImportEvents(copy, calendar->events);
+  NoteFileOnDisk copy;
+  const ImportReport report = ImportEvents(copy.store, calendar->events);
 
   EXPECT_EQ(exportOf(copy), first);
   EXPECT_EQ(report.eventsPlaced, 4);
