@@ -33,7 +33,6 @@ using namespace temporia;
 namespace chrono = std::chrono;
 
 constexpr int Success = 0, Failure = 1, UsageError = 2;
-constexpr std::string_view DefaultNoteFile = "NOTEFILE.TPR";
 constexpr int MostAgendaDays = 3660;
 
 constexpr std::string_view Usage =
@@ -138,7 +137,7 @@ int WriteOutput(const std::string& text) {
 
 int Export(const Arguments& arguments) {
   const std::string path =
-      arguments.files.empty() ? std::string(DefaultNoteFile) : arguments.files[0];
+      arguments.files.empty() ? std::string(DefaultNoteFileName) : arguments.files[0];
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
   const NoteFileOpening opening = store.OpenToRead(files, path);
@@ -186,7 +185,7 @@ std::vector<MonthOfYear> MonthsOf(chrono::sys_days first, chrono::sys_days last)
 // as quick on a note file of decades as on a new one; and nothing is said about the rest.
 int ShowAgenda(const Arguments& arguments) {
   const std::string path =
-      arguments.files.empty() ? std::string(DefaultNoteFile) : arguments.files[0];
+      arguments.files.empty() ? std::string(DefaultNoteFileName) : arguments.files[0];
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
   const NoteFileOpening opening = store.OpenToRead(files, path);
@@ -251,7 +250,7 @@ int ImportCalendar(const Arguments& arguments) {
   if (arguments.files.empty()) return Refuse("import needs the iCalendar file to read");
   const std::string& calendarPath = arguments.files[0];
   const std::string path =
-      arguments.files.size() > 1 ? arguments.files[1] : std::string(DefaultNoteFile);
+      arguments.files.size() > 1 ? arguments.files[1] : std::string(DefaultNoteFileName);
   std::string text;
   if (!ReadWholeFile(calendarPath, text)) return Fail("cannot read " + calendarPath);
   std::string problem;
@@ -285,7 +284,7 @@ int SyncWithVdir(const Arguments& arguments) {
   if (arguments.files.empty()) return Refuse("sync needs the vdir to keep in step with");
   const std::string& directory = arguments.files[0];
   const std::string path =
-      arguments.files.size() > 1 ? arguments.files[1] : std::string(DefaultNoteFile);
+      arguments.files.size() > 1 ? arguments.files[1] : std::string(DefaultNoteFileName);
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
   if (const std::optional<int> failure = OpenToWrite(store, files, path, "synced")) return *failure;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "calendar/calendar_math.h"
+#include "console/padding.h"
 #include "console/primitives.h"
 
 namespace temporia {
@@ -46,10 +47,6 @@ constexpr PanelLines CalendarLegend = {
     "Print  : F3    \xB3New Month: <\xC4\xD9",
     "Sound  : F5    \xB3Quit     : ESC",
 };
-
-constexpr std::array<std::string_view, 13> ClockMonthNames = {
-    "",     "January", "February",  "March",   "April",    "May",     "June",
-    "July", "August",  "September", "October", "November", "December"};
 
 std::string Formatted(const char* format, auto... values) {
   std::array<char, 64> text{};
@@ -102,7 +99,7 @@ void DrawMonth(Program& program) {
     console.SetForeground(program.PanelFg);
     console.SetBackground(program.PanelBg);
     column += 4;
-    Tone(console, 4500, 20);
+    console.Tone(4500, 20);
   }
   ShowMessagePanel(console, CalendarLegend, program.PanelFg, program.PanelBg);
 }
@@ -117,8 +114,8 @@ void RefreshClockLine(Program& program) {
   Console& console = program.console;
   console.GotoXY(17, 1);
   console.Write(Formatted("%9s %9s %2d, %4d  %02d:%02d:%02d %s", WeekdayNames[date.Weekday].data(),
-                          ClockMonthNames[date.Month].data(), date.Day, date.Year, hour,
-                          time.Minute, time.Second, pm ? "PM" : "AM"));
+                          Trimmed(MonthNames[date.Month], Side::Both).c_str(), date.Day, date.Year,
+                          hour, time.Minute, time.Second, pm ? "PM" : "AM"));
 }
 
 }  // namespace temporia

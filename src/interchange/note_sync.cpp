@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "console/padding.h"
 #include "interchange/icalendar_writer.h"
 #include "interchange/note_file_identity.h"
 #include "interchange/note_import.h"
@@ -66,10 +68,6 @@ std::string IsoDateOf(Day day) {
   return IsoDate(static_cast<std::uint16_t>(static_cast<int>(date.year())),
                  static_cast<std::uint16_t>(static_cast<unsigned>(date.month())),
                  static_cast<int>(static_cast<unsigned>(date.day())));
-}
-
-std::string Padded(const std::string& text, std::size_t width) {
-  return text + std::string(width - std::min(width, text.size()), ' ');
 }
 
 // The note file's days as the sync sees and changes them.
@@ -203,6 +201,8 @@ class Sync {
       return false;
     }
     state->directory = directory_;
+    RemoveLeftovers(places_.statePath);
+    RemoveLeftovers(directory_ + "/");
     state_ = *state;
     synced_ = std::move(*state);
     items_ = ListItems(directory_);
@@ -438,7 +438,8 @@ class Sync {
     char hash[20];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Hashed(text)));
     const std::string stem = name.substr(0, name.size() - ItemEnding.size());
-    const std::string copy = places_.conflictDirectory + "/" + stem + "." + hash + ".ics";
+    const std::string copy =
+        std::filesystem::absolute(places_.conflictDirectory) / (stem + "." + hash + ".ics");
     WriteFileAtomically(copy, text);
     ++report_.conflicts;
     Say(IsoDateOf(day) + ": changed in the note file and in " + directory_ +

@@ -1,5 +1,6 @@
 // The program as make install puts it into a prefix of its own, started from a directory that
-// holds no HELP.TPR: F1 shows the help installed with it.
+// holds no HELP.TPR: F1 shows the help installed with it, and a printout finds the PDF module
+// installed with it.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -42,6 +43,17 @@ TEST_F(InstalledProgram, ShowsItsOwnHelpWhereTheDirectoryHasNone) {
   ASSERT_TRUE(WaitForTheClockToTick(session));
   session.SendKeys(keys::Esc);
   EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+TEST_F(InstalledProgram, SavesAPrintoutAsPdfWithTheModuleInstalledBesideIt) {
+  TerminalSession session({.fakeTime = FakeNow,
+                           .environment = {{"TEMPORIA_SPEAKER", "off"}},
+                           .program = (prefix_ / "bin" / "temporia").string()});
+  StartOnTheCalendar(session);
+  PrintTheShownMonth(session);
+  session.SendKeys(keys::Esc);
+  EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_EQ(session.ReadFile("LPT1-0001.pdf").substr(0, 5), "%PDF-");
 }
 
 }  // namespace

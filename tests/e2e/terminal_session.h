@@ -66,6 +66,9 @@ struct SessionOptions {
   // "YYYY-MM-DD hh:mm:ss": the program's clock starts there and runs on (libfaketime). Empty: the
   // real time. The time zone is UTC and TEMPORIA_SPEAKER is off unless environment says otherwise.
   std::string fakeTime;
+  // The clock stays at fakeTime, so a screen with the clock on it can be compared whole; waits
+  // and delays still take their real time.
+  bool clockStands = false;
   std::string term = "xterm-256color";
   std::string lang = "C.UTF-8";
   std::map<std::string, std::string> environment = {};  // added or overriding variables
@@ -76,8 +79,11 @@ struct SessionOptions {
   // a write past it fails with EFBIG.
   std::optional<rlim_t> fileSizeLimit = {};
   // Started by root, the program runs as nobody, so that file permissions apply to it as they
-  // would to a user. The session's directory is then readable but not writable by it.
+  // would to a user. The session's directory is then readable but not writable by it, and the
+  // program runs from a copy there: the build tree may lie where nobody cannot go.
   bool unprivileged = false;
+  // The program runs from a copy in the session's directory, away from its modules.
+  bool copyOfProgram = false;
 };
 
 // One cell as the terminal shows it.
