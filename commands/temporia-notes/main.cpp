@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -130,6 +131,11 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
   return complete;
 }
 
+int CannotOpen(const std::string& path, const NoteFileOpening& opening) {
+  return Fail(path + ": " + DosErrorText(opening.error) +
+              (opening.reason.empty() ? "" : " (" + opening.reason + ")"));
+}
+
 int WriteOutput(const std::string& text) {
   std::cout << text << std::flush;
   return std::cout ? Success : Fail("cannot write standard output");
@@ -141,8 +147,8 @@ int Export(const Arguments& arguments) {
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
   const NoteFileOpening opening = store.OpenToRead(files, path);
-  if (opening.outcome == NoteFileOpened::Unusable)
-    return Fail(path + ": " + DosErrorText(opening.error));
+  if (opening.outcome == NoteFileOpened::Unusable) return CannotOpen(path, opening);
+  Warn(path, opening.repairs);
   const NoteFileScan scan = ScanNoteFile(store);
   Warn(path, scan.warnings);
   std::vector<NoteDay> days = DaysWithNotes(scan);
@@ -189,8 +195,7 @@ int ShowAgenda(const Arguments& arguments) {
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
   const NoteFileOpening opening = store.OpenToRead(files, path);
-  if (opening.outcome == NoteFileOpened::Unusable)
-    return Fail(path + ": " + DosErrorText(opening.error));
+  if (opening.outcome == NoteFileOpened::Unusable) return CannotOpen(path, opening);
   const chrono::sys_days first = Today(), last = first + chrono::days(arguments.days - 1);
   const std::vector<MonthOfYear> months = MonthsOf(first, last);
   NoteFileScan scan;
@@ -238,11 +243,11 @@ DateRange ImportRange(const Arguments& arguments, const NoteImport& import) {
 std::optional<int> OpenToWrite(NoteFileStore& store, LinuxHostFiles& files, const std::string& path,
                                std::string_view undone) {
   const NoteFileOpening opening = store.Open(files, path);
-  if (opening.outcome == NoteFileOpened::Unusable)
-    return Fail(path + ": " + DosErrorText(opening.error));
+  if (opening.outcome == NoteFileOpened::Unusable) return CannotOpen(path, opening);
   if (opening.outcome == NoteFileOpened::InUse)
     return Fail(path + " is open in TEMPORIA; leave the calendar first. Nothing is " +
                 std::string(undone));
+  Warn(path, opening.repairs);
   return std::nullopt;
 }
 
@@ -263,7 +268,7 @@ int ImportCalendar(const Arguments& arguments) {
   if (const std::optional<int> failure = OpenToWrite(store, files, path, "imported"))
     return *failure;
   NoteImport import(store);
-  if (!import.Prepare()) return ReportImport(calendarPath, path, import.Report(), {});
+  import.Prepare();
   const ReadOptions options{ImportRange(arguments, import), arguments.from || arguments.to,
                             LocalTimeOf};
   const ReadReport read =
@@ -449,10 +454,14 @@ int Run(const std::vector<std::string_view>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit then fails as a full disk does, and the import takes its part
+  // record back; by default the signal would kill the tool in the middle of a record.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     return Run(std::vector<std::string_view>(argv + 1, argv + argc));
   } catch (const RuntimeError& error) {
-    return Fail("the note file: " + DosErrorText(error.Code));
+    return Fail("the note file: " + DosErrorText(error.Code) +
+                (error.Reason.empty() ? "" : " (" + error.Reason + ")"));
   } catch (const std::exception& error) {
     return Fail(error.what());
   }

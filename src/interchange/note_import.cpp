@@ -185,20 +185,14 @@ NoteImport::EventWords WordsOf(const CalendarEvent& event) {
 
 }  // namespace
 
-bool NoteImport::Prepare() {
+// The store's open took off any part record a save cut short had left at the end.
+void NoteImport::Prepare() {
   NoteFileScan scan = ScanNoteFile(store_);
   report_.fileWarnings = std::move(scan.warnings);
-  if (scan.trailingBytes > 0) {
-    report_.refusal =
-        "the note file ends in part of a record, where TEMPORIA would write its next month; "
-        "nothing is imported";
-    return false;
-  }
   recordCount_ = scan.wholeRecords;
   for (StoredMonth& stored : scan.months)
     months_.emplace(std::pair{stored.record.Year, stored.record.Month},
                     MonthTarget{stored.recordNumber, std::move(stored.record)});
-  return true;
 }
 
 NoteImport::EventText NoteImport::TextOf(const EventWords& words, const std::string& time) {
@@ -267,7 +261,10 @@ void NoteImport::Write() {
   std::vector<NumberedRecord> changed;
   for (const auto& [key, month] : months_)
     if (month.changed) changed.push_back({*month.recordNumber, month.record});
-  store_.WriteMonthRecords(changed);
+  if (const std::optional<NoteFileGone> gone = store_.WriteMonthRecords(changed)) {
+    report_.refusal = gone->reason;
+    return;
+  }
   report_.recordsWritten = static_cast<int>(changed.size());
 }
 
@@ -311,10 +308,9 @@ DayText FirstDayText(const CalendarEvent& event, bool& replaced) {
 
 ImportReport ImportEvents(NoteFileStore& store, const std::vector<CalendarEvent>& events) {
   NoteImport import(store);
-  if (import.Prepare()) {
-    for (const CalendarEvent& event : events) import.Take(event);
-    import.Write();
-  }
+  import.Prepare();
+  for (const CalendarEvent& event : events) import.Take(event);
+  import.Write();
   return import.Report();
 }
 

@@ -48,8 +48,8 @@ class NoteImport {
  public:
   explicit NoteImport(NoteFileStore& store) : store_(store) {}
 
-  // Reads the note file; false when nothing may be written to it (the report says why).
-  bool Prepare();
+  // Reads the note file.
+  void Prepare();
   // From the first day of the earliest month the note file holds to the last of the latest, of
   // the years 1 to 9999; nothing when it holds none.
   std::optional<DateRange> HeldMonths() const;
