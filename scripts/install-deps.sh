@@ -20,13 +20,9 @@ test_packages=(
   clang-14
   libclang-rt-14-dev
   tmux
-<<<<<<< HEAD
   man-db dpkg-dev file python3-icalendar
-=======
-  man-db dpkg-dev python3-icalendar
   radicale vdirsyncer python3-caldav
   locales
->>>>>>> main
 )
 
 case "${1:-test}" in

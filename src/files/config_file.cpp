@@ -39,7 +39,7 @@ std::optional<TextFile> OpenConfigFile(Console& console, HostFiles& files, std::
   for (;;) {
     if (std::optional<TextFile> setupText = OpenTextFile(files, tried)) return setupText;
     std::string typed =
-        AskForMissingFile(console, tried, "a generic configuration file", TypedPathWidth);
+        AskForMissingFile(console, tried, "a generic configuration file", TypedPathWidth, true);
     if (!typed.empty() && typed.back() == '\\') typed.pop_back();
     if (IsQuit(typed)) return std::nullopt;
     if (typed.empty()) return WriteGenericConfiguration(files, tried);

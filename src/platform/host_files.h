@@ -34,6 +34,10 @@ class HostFile {
   virtual bool Truncate(std::uint64_t size) = 0;
   // An exclusive lock held until the file is closed. False when another process holds one.
   virtual bool TryLock() = 0;
+  // Moves the position past a hole it stands in (bytes a sparse file keeps no data for, which
+  // read as zeros), for a reader that is looking for something other than zeros. Files that
+  // know of no holes stay where they are.
+  virtual void SkipHole() {}
 };
 
 class HostFiles {

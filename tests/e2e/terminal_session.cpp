@@ -155,7 +155,8 @@ void TerminalSession::ExecuteProgram() const {
   setenv("TEMPORIA_SPEAKER", "off", 1);
   if (!options_.fakeTime.empty()) {
     setenv("LD_PRELOAD", FaketimeLibrary().c_str(), 1);
-    setenv("FAKETIME", ("@" + options_.fakeTime).c_str(), 1);
+    setenv("FAKETIME", ((options_.clockStands ? "" : "@") + options_.fakeTime).c_str(), 1);
+    if (options_.clockStands) setenv("DONT_FAKE_MONOTONIC", "1", 1);
   }
   for (const auto& [name, value] : options_.environment) setenv(name.c_str(), value.c_str(), 1);
   if (options_.fileSizeLimit) {

@@ -66,6 +66,9 @@ struct SessionOptions {
   // "YYYY-MM-DD hh:mm:ss": the program's clock starts there and runs on (libfaketime). Empty: the
   // real time. The time zone is UTC and TEMPORIA_SPEAKER is off unless environment says otherwise.
   std::string fakeTime;
+  // The clock stays at fakeTime, so a screen with the clock on it can be compared whole; waits
+  // and delays still take their real time.
+  bool clockStands = false;
   std::string term = "xterm-256color";
   std::string lang = "C.UTF-8";
   std::map<std::string, std::string> environment = {};  // added or overriding variables

@@ -96,6 +96,12 @@ class PosixFile : public HostFile {
     return true;
   }
 
+  // The file system says where the next data is; past the last there is only the end.
+  void SkipHole() override {
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at >= 0 && ::lseek(fd_, at, SEEK_DATA) < 0 && errno == ENXIO) ::lseek(fd_, 0, SEEK_END);
+  }
+
   bool TryLock() override {
     while (::flock(fd_, LOCK_EX | LOCK_NB) < 0) {
       if (errno == EINTR) continue;
