@@ -53,7 +53,8 @@ Configuration ReadConfiguration(TextFile& setupText) {
                                &c.DayNotesBg, &c.MainFg, &c.MainBg, &c.HelpFg, &c.HelpBg})
     *colour = setupText.ReadNumber();
   c.PrinterFont = setupText.ReadText(c.PrinterFont.Chars.size());
-  c.DataPath = setupText.ReadText(c.DataPath.Chars.size());
+  c.DataPathLine = setupText.ReadText(c.DataPathLine.Chars.size());
+  c.DataPath = c.DataPathLine.Str().substr(0, c.DataPath.Chars.size());
   c.SoundWord = setupText.ReadText(c.SoundWord.Chars.size());
   c.DriverFileName = setupText.ReadText(c.DriverFileName.Chars.size());
   return c;

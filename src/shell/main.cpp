@@ -1,5 +1,6 @@
 // TEMPORIA: start-up, the calendar until ESC, and the report of a runtime error after the
 // terminal has been given back.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -57,6 +58,8 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, tempori
     ExitProgram(program);
   }
   terminal.Close();
+  for (const std::string& message : program.ExitMessages)
+    std::fprintf(stderr, "%s\n", message.c_str());
   return 0;
 }
 
@@ -86,6 +89,9 @@ int RunToTheEnd(temporia::Speaker& speaker, temporia::Module& pdf) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit then fails as a full disk does, and the program ends the way
+  // it ends for one, with the terminal given back; by default the signal would kill it raw.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const temporia::CommandLineAnswer answer = temporia::AnswerCommandLine(arguments);
   if (!answer.runCalendar) {

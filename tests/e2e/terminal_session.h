@@ -75,8 +75,8 @@ struct SessionOptions {
   std::string program = TEMPORIA_BINARY;                // an installed copy, for instance
   // A whole command to run in place of the program, for measuring against other programs.
   std::vector<std::string> command = {};
-  // The largest file the program may write (RLIMIT_FSIZE), as on a disk with that much room:
-  // a write past it fails with EFBIG.
+  // The largest file the program may write (RLIMIT_FSIZE), as a login shell may set it; SIGXFSZ
+  // is at its default, which ends a program that does not ignore it.
   std::optional<rlim_t> fileSizeLimit = {};
   // Started by root, the program runs as nobody, so that file permissions apply to it as they
   // would to a user. The session's directory is then readable but not writable by it, and the
