@@ -35,7 +35,7 @@ struct MonthRecord {
   std::array<DayCell, DaysPerRecord> Days;
   // The bytes as read, kept only for a record with a length byte above 18: a line no edit
   // changed goes back to the file with its own length byte, not the 18 it is shown and edited as.
-  std::shared_ptr<const MonthRecordBytes> AsRead;
+  std::shared_ptr<const MonthRecordBytes> asRead;
 
   // Line l (1-6) of day d (1-31).
   NoteLine& Line(int day, int line) { return Days[day - 1].Lines[line - 1]; }

@@ -27,7 +27,7 @@ void TakeConfiguration(Program& program, const Configuration& read) {
   program.HelpBg = read.HelpBg;
   program.PrinterFont = read.PrinterFont;
   program.DataPath = read.DataPath;
-  program.DataDirectory = read.DataPathLine.Str();
+  program.dataDirectory = read.dataPathLine.Str();
   program.SoundWord = read.SoundWord;
   program.DriverFileName = read.DriverFileName;
 }
@@ -79,9 +79,9 @@ void EndDataPathWithBackslash(Program& program) {
 
 void TakeTodaysDate(Program& program) {
   const CalendarDate today = program.platform.clock.Date();
-  program.ShownYear = program.TodayYear = today.Year;
-  program.ShownMonth = program.TodayMonth = today.Month;
-  program.TodayDay = today.Day;
+  program.ShownYear = program.TodayYear = today.year;
+  program.ShownMonth = program.TodayMonth = today.month;
+  program.TodayDay = today.day;
 }
 
 }  // namespace
@@ -101,9 +101,9 @@ bool StartUp(Program& program) {
   DrawMainScreen(program);
   ClearMonthRecord(program.Record);
   EndDataPathWithBackslash(program);
-  const NoteFileLocation noteFile{program.DataPath, program.DataDirectory, program.NoteFileName};
+  const NoteFileLocation noteFile{program.DataPath, program.dataDirectory, program.NoteFileName};
   if (!OpenNoteFile(console, program.NoteFile, program.platform.files, noteFile, program.MainFg,
-                    program.MainBg, program.ExitMessages))
+                    program.MainBg, program.exitMessages))
     return false;
   TakeTodaysDate(program);
   return true;

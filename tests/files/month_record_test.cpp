@@ -74,7 +74,7 @@ TEST(MonthRecordLayout, ALineNoEditChangedKeepsItsLengthByteAsRead) {
       {"another line", [](MonthRecord& r) { r.Line(1, 1) = "new"; }, 4, 3},
       {"the same text again", [](MonthRecord& r) { r.Line(5, 1) = std::string(18, 'T'); }, 0, 0},
       {"the long title", [](MonthRecord& r) { r.Line(5, 1) = "short"; }, day5Title, 5},
-      {"a character of it", [](MonthRecord& r) { r.Line(5, 1).Chars[17] = 'U'; }, day5Title, 18},
+      {"a character of it", [](MonthRecord& r) { r.Line(5, 1).chars[17] = 'U'; }, day5Title, 18},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edit);
