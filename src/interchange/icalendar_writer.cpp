@@ -2,7 +2,9 @@
 
 #include <libical/ical.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "interchange/note_file_identity.h"
 #include "interchange/note_text.h"
@@ -21,12 +23,12 @@ struct ComponentFree {
 };
 using Component = std::unique_ptr<icalcomponent, ComponentFree>;
 
-icaltimetype DateValue(chrono::year_month_day date) {
-  icaltimetype time = icaltime_null_date();
-  time.year = static_cast<int>(date.year());
-  time.month = static_cast<int>(static_cast<unsigned>(date.month()));
-  time.day = static_cast<int>(static_cast<unsigned>(date.day()));
-  return time;
+// Made from its text: libical's own date values stop at the year 3000, its reader does not.
+icalproperty* DateProperty(std::string_view name, chrono::year_month_day date) {
+  char value[16];
+  std::snprintf(value, sizeof value, "%04d%02u%02u", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  return icalproperty_new_from_string((std::string(name) + ";VALUE=DATE:" + value).c_str());
 }
 
 std::string Description(const NoteDay& day) {
@@ -43,10 +45,10 @@ icalcomponent* EventOf(const NoteDay& day, const icaltimetype& stamp, std::strin
   icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
   icalcomponent_add_property(event, icalproperty_new_uid(EventUid(identity, date).c_str()));
   icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
-  icalcomponent_add_property(event, icalproperty_new_dtstart(DateValue(date)));
+  icalcomponent_add_property(event, DateProperty("DTSTART", date));
   // The last day of 9999 has no day after it to end on; without an end, a date is one day.
   if (static_cast<int>(next.year()) <= LastYear)
-    icalcomponent_add_property(event, icalproperty_new_dtend(DateValue(next)));
+    icalcomponent_add_property(event, DateProperty("DTEND", next));
   if (!day.title.empty())
     icalcomponent_add_property(event, icalproperty_new_summary(Cp437ToUtf8(day.title).c_str()));
   if (!day.notes.empty())

@@ -83,12 +83,13 @@ TEST(ICalendarWriter, LongLinesAreFoldedAt75OctetsBetweenCharacters) {
 TEST(ICalendarWriter, AnExportIsValidICalendarToLibical) {
   std::vector<std::string> warnings;
   const std::string ics = Export({{2024, 3, 5, "Tea, 5;\\", {"10:30", "", std::string(18, '\xCD')}},
+                                  {3001, 1, 1, "", {"far"}},
                                   {9999, 12, 31, "", {"end"}}},
                                  warnings);
   icalcomponent* calendar = icalparser_parse_string(ics.c_str());
   ASSERT_NE(calendar, nullptr);
   EXPECT_EQ(icalcomponent_count_errors(calendar), 0);
-  EXPECT_EQ(icalcomponent_count_components(calendar, ICAL_VEVENT_COMPONENT), 2);
+  EXPECT_EQ(icalcomponent_count_components(calendar, ICAL_VEVENT_COMPONENT), 3);
   for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
        event; event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
     EXPECT_EQ(icalcomponent_count_properties(event, ICAL_UID_PROPERTY), 1);
