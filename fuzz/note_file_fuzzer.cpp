@@ -44,7 +44,7 @@ void LookUpAndWriteBack(std::uint16_t month, std::uint16_t year, const std::stri
   try {
     number = store.LocateMonthRecord(record, month, year).recordNumber;
   } catch (const RuntimeError& error) {
-    if (error.Code != 100 || expected) std::abort();
+    if (error.code != 100 || expected) std::abort();
     return;
   }
   if (!expected || static_cast<std::size_t>(number) != *expected) std::abort();

@@ -460,8 +460,8 @@ int main(int argc, char** argv) {
   try {
     return Run(std::vector<std::string_view>(argv + 1, argv + argc));
   } catch (const RuntimeError& error) {
-    return Fail("the note file: " + DosErrorText(error.Code) +
-                (error.Reason.empty() ? "" : " (" + error.Reason + ")"));
+    return Fail("the note file: " + DosErrorText(error.code) +
+                (error.reason.empty() ? "" : " (" + error.reason + ")"));
   } catch (const std::exception& error) {
     return Fail(error.what());
   }

@@ -52,7 +52,7 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, tempori
   ShownBeforeWriting files(hostFiles, show);
   Platform platform{terminal, terminal, speaker, clock, printer, files};
   Program program(platform);
-  program.InstalledHelpFile = installedHelpFile;
+  program.installedHelpFile = installedHelpFile;
   if (StartUp(program)) {
     RunCalendarLoop(program);
     ExitProgram(program);
@@ -77,12 +77,12 @@ int RunToTheEnd(temporia::Speaker& speaker, temporia::Module& pdf) {
     return RunProgram(terminal, speaker, pdf);
   } catch (const temporia::RuntimeError& error) {
     terminal.Close();
-    std::fprintf(stderr, "Runtime error %d\n", error.Code);
-    if (!error.Reason.empty()) std::fprintf(stderr, "%s\n", error.Reason.c_str());
-    return error.Code;
+    std::fprintf(stderr, "Runtime error %d\n", error.code);
+    if (!error.reason.empty()) std::fprintf(stderr, "%s\n", error.reason.c_str());
+    return error.code;
   } catch (const temporia::TerminationRequest& request) {
     terminal.Close();
-    return SignalExitBase + request.Signal;
+    return SignalExitBase + request.signal;
   }
 }
 

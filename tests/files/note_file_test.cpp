@@ -76,7 +76,7 @@ int RuntimeErrorOf(const auto& operation) {
   try {
     operation();
   } catch (const RuntimeError& error) {
-    return error.Code;
+    return error.code;
   }
   return 0;
 }
@@ -172,7 +172,7 @@ TEST_F(NoteFileTest, ALookupThatReachesAPartRecordIsRuntimeError100AndWritesNoth
     Locate(3, 1991);
     ADD_FAILURE() << "the part record was read as a whole one";
   } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.Code, 100);
+    EXPECT_EQ(error.code, 100);
   }
   EXPECT_TRUE(NoteFile() == truncated);
 }

@@ -147,7 +147,7 @@ TEST_F(StartUpTest, AColourLineThatIsNotANumberIsRuntimeError106) {
     StartUp(program);
     ADD_FAILURE() << "a colour name was read as a number";
   } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.Code, 106);
+    EXPECT_EQ(error.code, 106);
   }
   EXPECT_FALSE(NoteFileExists());
 }
