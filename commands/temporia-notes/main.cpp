@@ -176,17 +176,6 @@ chrono::sys_days Today() {
       LocalTimeOf(chrono::floor<chrono::seconds>(chrono::system_clock::now())));
 }
 
-// The months that hold the days from first to last.
-std::vector<MonthOfYear> MonthsOf(chrono::sys_days first, chrono::sys_days last) {
-  std::vector<MonthOfYear> months;
-  const chrono::year_month_day end(last);
-  for (chrono::year_month_day day(first); day.year() / day.month() <= end.year() / end.month();
-       day = day.year() / day.month() / 1 + chrono::months(1))
-    months.push_back({static_cast<std::uint16_t>(static_cast<unsigned>(day.month())),
-                      static_cast<std::uint16_t>(static_cast<int>(day.year()))});
-  return months;
-}
-
 // Only the months of the days shown are looked up, all in one pass, so a look at the week is
 // as quick on a note file of decades as on a new one; and nothing is said about the rest.
 int ShowAgenda(const Arguments& arguments) {
@@ -196,12 +185,7 @@ int ShowAgenda(const Arguments& arguments) {
   NoteFileStore store;
   const NoteFileOpening opening = store.OpenToRead(files, path);
   if (opening.outcome == NoteFileOpened::Unusable) return CannotOpen(path, opening);
-  const chrono::sys_days first = Today(), last = first + chrono::days(arguments.days - 1);
-  const std::vector<MonthOfYear> months = MonthsOf(first, last);
-  NoteFileScan scan;
-  for (const std::optional<NumberedRecord>& found : store.LocateMonthRecords(months))
-    if (found) scan.months.push_back({found->number, found->record});
-  const std::vector<NoteDay> days = DaysBetween(DaysWithNotes(scan), first, last);
+  const std::vector<NoteDay> days = DaysAhead(store, Today(), arguments.days);
   if (days.empty()) return Success;
   std::ostringstream out;
   if (arguments.json)

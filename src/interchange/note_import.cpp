@@ -133,10 +133,12 @@ bool NotesEmpty(const MonthRecord& record, int day) {
 }
 
 // Into the empty lines of the day, in order. The gaps between the lines keep their place on a
-// day without notes; on one that has some, a gap would only take the room of the text after it.
+// day without notes when all of the text fits; otherwise a gap would only take the room of the
+// text after it, and would be left empty for the same text to fill again at the next import.
 Placement Place(MonthRecord& record, int day, const DayText& text) {
   Placement placement;
-  const bool keepGaps = NotesEmpty(record, day);
+  const bool keepGaps = NotesEmpty(record, day) && text.overflow.empty() &&
+                        text.notes.size() <= static_cast<std::size_t>(NoteLines);
   if (!text.title.empty() && IsEmpty(record.Line(day, TitleLine))) {
     record.Line(day, TitleLine) = Padded(text.title, TitleWidth);
     placement.wrote = true;

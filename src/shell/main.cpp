@@ -58,7 +58,7 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, tempori
     ExitProgram(program);
   }
   terminal.Close();
-  for (const std::string& message : program.ExitMessages)
+  for (const std::string& message : program.exitMessages)
     std::fprintf(stderr, "%s\n", message.c_str());
   return 0;
 }
