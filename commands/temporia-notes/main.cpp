@@ -90,6 +90,13 @@ struct Arguments {
   std::vector<std::string> files;
 };
 
+// The note file named after the files the command reads first (position of them), else the
+// one in the current directory.
+std::string NoteFilePath(const Arguments& arguments, std::size_t position) {
+  return arguments.files.size() > position ? arguments.files[position]
+                                           : std::string(DefaultNoteFileName);
+}
+
 int Refuse(std::string_view message) {
   std::cerr << "temporia-notes: " << message << "\nTry 'temporia-notes --help'.\n";
   return UsageError;
@@ -142,8 +149,7 @@ int WriteOutput(const std::string& text) {
 }
 
 int Export(const Arguments& arguments) {
-  const std::string path =
-      arguments.files.empty() ? std::string(DefaultNoteFileName) : arguments.files[0];
+  const std::string path = NoteFilePath(arguments, 0);
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
   const NoteFileOpening opening = store.OpenToRead(files, path);
@@ -179,8 +185,7 @@ chrono::sys_days Today() {
 // Only the months of the days shown are looked up, all in one pass, so a look at the week is
 // as quick on a note file of decades as on a new one; and nothing is said about the rest.
 int ShowAgenda(const Arguments& arguments) {
-  const std::string path =
-      arguments.files.empty() ? std::string(DefaultNoteFileName) : arguments.files[0];
+  const std::string path = NoteFilePath(arguments, 0);
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
   const NoteFileOpening opening = store.OpenToRead(files, path);
@@ -238,8 +243,7 @@ std::optional<int> OpenToWrite(NoteFileStore& store, LinuxHostFiles& files, cons
 int ImportCalendar(const Arguments& arguments) {
   if (arguments.files.empty()) return Refuse("import needs the iCalendar file to read");
   const std::string& calendarPath = arguments.files[0];
-  const std::string path =
-      arguments.files.size() > 1 ? arguments.files[1] : std::string(DefaultNoteFileName);
+  const std::string path = NoteFilePath(arguments, 1);
   std::string text;
   if (!ReadWholeFile(calendarPath, text)) return Fail("cannot read " + calendarPath);
   std::string problem;
@@ -272,8 +276,7 @@ std::string SyncSummary(const std::string& directory, const SyncReport& report) 
 int SyncWithVdir(const Arguments& arguments) {
   if (arguments.files.empty()) return Refuse("sync needs the vdir to keep in step with");
   const std::string& directory = arguments.files[0];
-  const std::string path =
-      arguments.files.size() > 1 ? arguments.files[1] : std::string(DefaultNoteFileName);
+  const std::string path = NoteFilePath(arguments, 1);
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
   if (const std::optional<int> failure = OpenToWrite(store, files, path, "synced")) return *failure;
