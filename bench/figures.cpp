@@ -109,6 +109,12 @@ std::vector<Figure> Figures(const std::vector<std::string>& locateNames,
                        Time(readNames[i]),
                        {MarkKind::RatioAtMost, 2}});
   }
+  figures.push_back({"Agenda of 7 days over two months, both last of 32767 records",
+                     "ms",
+                     Time(names::AgendaOfAWeek),
+                     "LocateMonthRecord of one month stored last",
+                     Time(locateNames.back()),
+                     {MarkKind::RatioAtMost, 2}});
   figures.push_back({"F6 to the month view, 32767 records, month last",
                      "ms",
                      Time(names::MonthViewOnTheLargestNoteFile),
@@ -141,6 +147,24 @@ std::vector<Figure> Figures(const std::vector<std::string>& locateNames,
                      "the sheet laid out, not drawn",
                      Time(names::SheetLaidOut),
                      {}});
+  figures.push_back({"Sync of 36500 filled days, nothing changed",
+                     "ms",
+                     Time(names::SyncNothingChanged),
+                     "one export of the note file",
+                     Time(names::ExportOfTheSameNoteFile),
+                     {MarkKind::AtMost, 500}});
+  figures.push_back({"Sync of 36500 filled days, one day changed",
+                     "ms",
+                     Time(names::SyncOneDayChanged),
+                     "one export of the note file",
+                     Time(names::ExportOfTheSameNoteFile),
+                     {MarkKind::AtMost, 500}});
+  figures.push_back({"Sync, one day changed: items written",
+                     "",
+                     {names::SyncOneDayChanged, ItemsCounter},
+                     "",
+                     {},
+                     {MarkKind::AtMost, 1}});
   return figures;
 }
 

@@ -16,6 +16,11 @@ std::string Key(std::string_view dosPath) {
   return key;
 }
 
+// A file is its bytes in the map, which stay where they are while it holds the name.
+FileIdentity IdentityOfBytes(const std::string& bytes) {
+  return {0, reinterpret_cast<std::uintptr_t>(&bytes)};
+}
+
 class MemoryFile : public HostFile {
  public:
   explicit MemoryFile(std::string& bytes) : bytes_(bytes) {}
@@ -34,6 +39,7 @@ class MemoryFile : public HostFile {
     position_ += bytes.size();
   }
   void Seek(std::uint64_t offset) override { position_ = offset; }
+  void SkipHole() override {}
   std::uint64_t Size() override { return bytes_.size(); }
   void Flush() override {}
   bool Truncate(std::uint64_t size) override {
@@ -41,6 +47,7 @@ class MemoryFile : public HostFile {
     return true;
   }
   bool TryLock() override { return true; }
+  FileIdentity Identity() override { return IdentityOfBytes(bytes_); }
 
  private:
   std::string& bytes_;
@@ -68,6 +75,12 @@ std::unique_ptr<HostFile> MemoryFiles::Open(std::string_view dosPath, FileMode m
 
 bool MemoryFiles::Remove(std::string_view dosPath) {
   return files_.erase(Key(dosPath)) > 0;
+}
+
+std::optional<FileIdentity> MemoryFiles::IdentityOf(std::string_view dosPath) {
+  const auto found = files_.find(Key(dosPath));
+  if (found == files_.end()) return std::nullopt;
+  return IdentityOfBytes(found->second);
 }
 
 void MemoryFiles::Put(std::string_view dosPath, std::string_view bytes) {

@@ -26,10 +26,10 @@ constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
 struct Options {
-  fs::path Input;
-  fs::path Output;
-  bool Png = false;
-  bool BlankPages = false;
+  fs::path input;
+  fs::path output;
+  bool png = false;
+  bool blankPages = false;
 };
 
 std::optional<Options> ParseArguments(int argc, char** argv) {
@@ -37,18 +37,18 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--png")
-      options.Png = true;
+      options.png = true;
     else if (argument == "--blank-pages")
-      options.BlankPages = true;
+      options.blankPages = true;
     else if (argument == "-o" && i + 1 < argc)
-      options.Output = argv[++i];
-    else if (argument.starts_with("-") || !options.Input.empty())
+      options.output = argv[++i];
+    else if (argument.starts_with("-") || !options.input.empty())
       return std::nullopt;
     else
-      options.Input = argument;
+      options.input = argument;
   }
-  if (options.Input.empty()) return std::nullopt;
-  if (options.Output.empty()) options.Output = fs::path(options.Input).replace_extension(".pdf");
+  if (options.input.empty()) return std::nullopt;
+  if (options.output.empty()) options.output = fs::path(options.input).replace_extension(".pdf");
   return options;
 }
 
@@ -60,7 +60,7 @@ std::vector<Page> PrintStream(const fs::path& path, bool blankPages) {
   std::vector<Page> pages;
   const auto take = [&] {
     for (Page& page : printer.TakeEjectedPages())
-      if (blankPages || !page.Glyphs.empty()) pages.push_back(std::move(page));
+      if (blankPages || !page.glyphs.empty()) pages.push_back(std::move(page));
   };
   std::vector<char> block(1 << 16);
   while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
@@ -86,16 +86,16 @@ void Report(const fs::path& path, std::string_view what) {
 }
 
 int Run(const Options& options) {
-  const std::vector<Page> pages = PrintStream(options.Input, options.BlankPages);
+  const std::vector<Page> pages = PrintStream(options.input, options.blankPages);
   if (pages.empty()) {
-    std::fprintf(stderr, "temporia-print: %s: nothing was printed\n", options.Input.c_str());
+    std::fprintf(stderr, "temporia-print: %s: nothing was printed\n", options.input.c_str());
     return ExitFailure;
   }
-  temporia::dotmatrix::WritePdf(pages, options.Output);
-  Report(options.Output, std::to_string(pages.size()) + (pages.size() == 1 ? " page" : " pages"));
-  if (options.Png)
+  temporia::dotmatrix::WritePdf(pages, options.output);
+  Report(options.output, std::to_string(pages.size()) + (pages.size() == 1 ? " page" : " pages"));
+  if (options.png)
     for (std::size_t i = 0; i < pages.size(); ++i) {
-      const fs::path png = PngPath(options.Output, i, pages.size());
+      const fs::path png = PngPath(options.output, i, pages.size());
       temporia::dotmatrix::WritePng(pages[i], png);
       Report(png, "page " + std::to_string(i + 1));
     }

@@ -2,8 +2,11 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "console/primitives.h"
+#include "platform/dos_errors.h"
+#include "platform/runtime_error.h"
 
 namespace temporia {
 
@@ -18,6 +21,19 @@ WindowLines CannotOpenOrCreate(std::string_view directory) {
   return {"Couldn't find the notefile in " + shown,
           "Unable to create " + shown + std::string(DefaultNoteFileName),
           "Check directory specification in TEMPSET.EXE"};
+}
+
+WindowLines PutRight(std::string_view directory) {
+  return {"The notefile in " + std::string(directory), "had a save that was cut short.",
+          "It is whole again; press a key to go on."};
+}
+
+// The name alone: the whole path may not fit the window.
+WindowLines Gone(const NoteFileGone& gone) {
+  const std::string kept = gone.keptIn.substr(gone.keptIn.find_last_of("\\/") + 1);
+  return {"The notefile was deleted or replaced while TEMPORIA ran,",
+          "so nothing could be saved into it.",
+          kept.empty() ? "This month could not be kept." : "This month is kept in " + kept + "."};
 }
 
 WindowLines InUse(std::string_view directory) {
@@ -35,21 +51,37 @@ void ShowNoteFileWindow(Console& console, const WindowLines& lines) {
   ClosePopup(console, NoteFileSlot);
 }
 
+// The program ends after this window: its text stays for the user to read once the screen has
+// been given back.
+void ShowNoteFileWindow(Console& console, const WindowLines& lines,
+                        std::vector<std::string>& afterwards) {
+  ShowNoteFileWindow(console, lines);
+  afterwards.insert(afterwards.end(), lines.begin(), lines.end());
+}
+
+std::string Joined(const WindowLines& lines) {
+  return lines[0] + "\n" + lines[1] + "\n" + lines[2];
+}
+
 }  // namespace
 
 bool OpenNoteFile(Console& console, NoteFileStore& store, HostFiles& files,
-                  std::string_view directory, std::string_view name, int mainFg, int mainBg) {
-  const NoteFileOpening opening = store.Open(files, directory, name);
+                  const NoteFileLocation& where, int mainFg, int mainBg,
+                  std::vector<std::string>& afterwards) {
+  const NoteFileOpening opening = store.Open(files, where.hostDirectory, where.name);
   if (opening.triedToCreate) ShowStatus(console, "New File ...", mainFg, mainBg);
   switch (opening.outcome) {
     case NoteFileOpened::Existing:
     case NoteFileOpened::Created:
+      afterwards.insert(afterwards.end(), opening.repairs.begin(), opening.repairs.end());
+      if (!opening.repairs.empty()) ShowNoteFileWindow(console, PutRight(where.shownDirectory));
       return true;
     case NoteFileOpened::Unusable:
-      ShowNoteFileWindow(console, CannotOpenOrCreate(directory));
+      ShowNoteFileWindow(console, CannotOpenOrCreate(where.shownDirectory), afterwards);
+      afterwards.push_back(opening.reason);
       return false;
     case NoteFileOpened::InUse:
-      ShowNoteFileWindow(console, InUse(directory));
+      ShowNoteFileWindow(console, InUse(where.shownDirectory), afterwards);
       return false;
   }
   return false;
@@ -65,7 +97,11 @@ std::int16_t LocateMonthRecord(Console& console, NoteFileStore& store, MonthReco
 void WriteMonthRecord(Console& console, NoteFileStore& store, const MonthRecord& buffer,
                       std::int16_t recordNumber, int mainFg, int mainBg) {
   ShowStatus(console, "Writing NoteFile ... ", mainFg, mainBg);
-  store.WriteMonthRecord(buffer, recordNumber);
+  if (const std::optional<NoteFileGone> gone = store.WriteMonthRecord(buffer, recordNumber)) {
+    const WindowLines lines = Gone(*gone);
+    ShowNoteFileWindow(console, lines);
+    throw RuntimeError(DiskWriteError, Joined(lines) + "\n" + gone->reason);
+  }
 }
 
 }  // namespace temporia

@@ -37,7 +37,7 @@ std::optional<TextFile> OpenPrinterDriverFile(Console& console, HostFiles& files
   for (;;) {
     if (std::optional<TextFile> setupText = OpenTextFile(files, path)) return setupText;
     const std::string typed =
-        AskForMissingFile(console, path, "a generic printer file      ", TypedPathWidth);
+        AskForMissingFile(console, path, "a generic printer file      ", TypedPathWidth, false);
     if (typed == "Q" || typed == "q") return std::nullopt;
     if (typed.empty()) return WriteGenericFile(files, path, GenericDriver);
     path = typed;
@@ -49,7 +49,7 @@ void LoadPrinterCodes(Console& console, HostFiles& files, ShortString<12>& drive
   if (driverFileName.Empty()) driverFileName = GenericDriverFileName;
   std::optional<TextFile> setupText = OpenPrinterDriverFile(console, files, driverFileName);
   if (!setupText) return;
-  for (PrinterCode& code : codes) code = setupText->ReadText(code.Chars.size());
+  for (PrinterCode& code : codes) code = setupText->ReadText(code.chars.size());
 }
 
 }  // namespace temporia

@@ -23,6 +23,8 @@
 #include "interchange/stored_notes.h"
 #include "interchange/sync_state.h"
 #include "interchange/vdir.h"
+#include "platform/dos_errors.h"
+#include "platform/runtime_error.h"
 
 namespace temporia {
 
@@ -89,7 +91,7 @@ class NoteDays {
       }
       const chrono::year_month_day date{chrono::year(day.year), chrono::month(day.month),
                                         chrono::day(static_cast<unsigned>(day.day))};
-      texts_.emplace(Day(date), DayText{day.title, day.notes});
+      texts_.emplace(Day(date), DayText{day.title, day.notes, {}});
     }
   }
 
@@ -130,7 +132,10 @@ class NoteDays {
     for (auto& [key, month] : months_)
       if (std::exchange(month.changed, false))
         changed.push_back({*month.recordNumber, month.record});
-    if (!changed.empty()) store.WriteMonthRecords(changed);
+    if (changed.empty()) return true;
+    // Nothing went into a note file deleted or replaced meanwhile; the months are kept beside it.
+    if (const std::optional<NoteFileGone> gone = store.WriteMonthRecords(changed))
+      throw RuntimeError(DiskWriteError, gone->reason);
     recordCount_ = next;
     return true;
   }
@@ -206,6 +211,15 @@ class Sync {
     state_ = *state;
     synced_ = std::move(*state);
     items_ = ListItems(directory_);
+    // As vdirsyncer does: a vdir emptied whole is more likely a mistake than the user's wish.
+    if (items_.empty() && !state_.days.empty()) {
+      report_.refusal = directory_ + " is empty, but the last sync left " +
+                        std::to_string(state_.days.size()) +
+                        " events there; nothing is synced, no day cleared. To fill it again from "
+                        "the note file, move " +
+                        places_.statePath + " away";
+      return false;
+    }
     return true;
   }
 
@@ -225,6 +239,12 @@ class Sync {
   void Say(std::string message) { report_.messages.push_back(std::move(message)); }
 
   std::string InDirectory(const std::string& name) const { return directory_ + "/" + name; }
+
+  // Items are read as import reads a file: repetitions over the twelve months from today.
+  ReadOptions ItemReading() const {
+    const chrono::sys_days today = chrono::floor<chrono::days>(localTime_(now_));
+    return {DefaultRange(today, std::nullopt), false, localTime_};
+  }
 
   // Items of others that are new since the last sync are imported together, before the note
   // file is read, so that the days they fill are synced as days of ours in this same run.
@@ -254,7 +274,7 @@ class Sync {
 
   void TakeForeignItem(const std::string& name, std::vector<CalendarEvent>& events) {
     const std::optional<CalendarFile> calendar =
-        ReadICalendar(ReadItem(directory_, name), localTime_);
+        ReadICalendar(ReadItem(directory_, name), ItemReading());
     if (!calendar) {
       Say(InDirectory(name) + " is not an iCalendar file; it is left alone");
       return;
@@ -333,7 +353,10 @@ class Sync {
       Change(day, *theirs);
       return SyncedDay{HashOf(*theirs), *tag};
     }
-    KeepConflictCopy(day, name);
+    KeepConflictCopy(day, name,
+                     theirs
+                         ? "changed in the note file and in " + directory_ + " since the last sync"
+                         : "the event in " + directory_ + " holds nothing a day can take");
     return Publish(day, name, here);
   }
 
@@ -356,7 +379,8 @@ class Sync {
         state_.days.emplace(day, SyncedDay{HashOf(here), tag});
         continue;
       }
-      KeepConflictCopy(day, name);
+      KeepConflictCopy(day, name,
+                       "new in the note file and in " + directory_ + ", and not the same");
       if (std::optional<SyncedDay> published = Publish(day, name, here))
         state_.days.emplace(day, *published);
     }
@@ -405,7 +429,7 @@ class Sync {
   // no event.
   std::optional<DayText> ReadOurItem(Day day, const std::string& name) {
     const std::optional<CalendarFile> calendar =
-        ReadICalendar(ReadItem(directory_, name), localTime_);
+        ReadICalendar(ReadItem(directory_, name), ItemReading());
     if (!calendar || calendar->events.empty()) return std::nullopt;
     bool replaced = false;
     DayText text = FirstDayText(calendar->events.front(), replaced);
@@ -423,9 +447,9 @@ class Sync {
     return text;
   }
 
-  // The vdir's version of a day changed on both sides, kept outside the vdir under a name made
-  // from its text, so that a run cut short and run again keeps it once.
-  void KeepConflictCopy(Day day, const std::string& name) {
+  // The vdir's version of a day the note file's text wins over, kept outside the vdir under a
+  // name made from its text, so that a run cut short and run again keeps it once.
+  void KeepConflictCopy(Day day, const std::string& name, const std::string& why) {
     const std::string text = ReadItem(directory_, name);
     if (::mkdir(places_.conflictDirectory.c_str(), 0777) != 0 && errno != EEXIST)
       throw std::runtime_error(places_.conflictDirectory + ": " + std::strerror(errno));
@@ -436,8 +460,8 @@ class Sync {
         std::filesystem::absolute(places_.conflictDirectory) / (stem + "." + hash + ".ics");
     WriteFileAtomically(copy, text);
     ++report_.conflicts;
-    Say(IsoDateOf(day) + ": changed in the note file and in " + directory_ +
-        " since the last sync; the note file's day stays, the other version is kept in " + copy);
+    Say(IsoDateOf(day) + ": " + why + "; the note file's day stays, the other version is kept in " +
+        copy);
   }
 
   // The note file first, then the items on the disk, then the state that counts on both.

@@ -1,5 +1,6 @@
 // TEMPORIA: start-up, the calendar until ESC, and the report of a runtime error after the
 // terminal has been given back.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -33,10 +34,10 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, tempori
   LinuxHostFiles hostFiles;
   const std::string installedHelpFile = InstalledDataFile("HELP.TPR");
   // The files the program has opened, and the help files it opens only on F1.
-  const auto ownFile = [&](const struct stat& destination) -> std::optional<std::string> {
+  const auto ownFile = [&](const FileIdentity& destination) -> std::optional<std::string> {
     if (std::optional<std::string> opened = hostFiles.OpenedAs(destination)) return opened;
     for (const std::string& help : {std::string("HELP.TPR"), installedHelpFile})
-      if (!help.empty() && hostFiles.Names(help, destination)) return help;
+      if (!help.empty() && hostFiles.IdentityOf(help) == destination) return help;
     return std::nullopt;
   };
   const char* setting = std::getenv("TEMPORIA_LPT1");
@@ -51,12 +52,14 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, tempori
   ShownBeforeWriting files(hostFiles, show);
   Platform platform{terminal, terminal, speaker, clock, printer, files};
   Program program(platform);
-  program.InstalledHelpFile = installedHelpFile;
+  program.installedHelpFile = installedHelpFile;
   if (StartUp(program)) {
     RunCalendarLoop(program);
     ExitProgram(program);
   }
   terminal.Close();
+  for (const std::string& message : program.exitMessages)
+    std::fprintf(stderr, "%s\n", message.c_str());
   return 0;
 }
 
@@ -74,18 +77,21 @@ int RunToTheEnd(temporia::Speaker& speaker, temporia::Module& pdf) {
     return RunProgram(terminal, speaker, pdf);
   } catch (const temporia::RuntimeError& error) {
     terminal.Close();
-    std::fprintf(stderr, "Runtime error %d\n", error.Code);
-    if (!error.Reason.empty()) std::fprintf(stderr, "%s\n", error.Reason.c_str());
-    return error.Code;
+    std::fprintf(stderr, "Runtime error %d\n", error.code);
+    if (!error.reason.empty()) std::fprintf(stderr, "%s\n", error.reason.c_str());
+    return error.code;
   } catch (const temporia::TerminationRequest& request) {
     terminal.Close();
-    return SignalExitBase + request.Signal;
+    return SignalExitBase + request.signal;
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit then fails as a full disk does, and the program ends the way
+  // it ends for one, with the terminal given back; by default the signal would kill it raw.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const temporia::CommandLineAnswer answer = temporia::AnswerCommandLine(arguments);
   if (!answer.runCalendar) {

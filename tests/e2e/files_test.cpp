@@ -35,6 +35,12 @@ TEST(Files, InAnEmptyDirectoryReturnAtBothDialogsWritesTheGenericFilesAndOpensTh
   ASSERT_TRUE(session.WaitUntil([&] { return session.CursorVisible(); }, "the cursor shown"));
   session.SendKeys(keys::Enter);
   ASSERT_TRUE(session.WaitForText(1, 1, "Can't find the file: IBMGRAPH.DRV"));
+  // The driver file's path is typed with the cursor hidden.
+  session.SendKeys("x");
+  ASSERT_TRUE(session.WaitForText(1, 25, "x"));
+  EXPECT_FALSE(session.CursorVisible());
+  session.SendKeys(keys::Backspace);
+  ASSERT_TRUE(session.WaitForText(1, 25, " "));
   session.SendKeys(keys::Enter);
   ASSERT_TRUE(WaitForTheCalendar(session));
   EXPECT_EQ(session.Text(40, 24, 21), "Using: .\\NOTEFILE.TPR");
@@ -76,6 +82,13 @@ TEST(Files, ASecondTemporiaOnTheSameNoteFileIsRefused) {
   EXPECT_TRUE(second.WaitUntil([&] { return second.Bells() == 1; }, "the bell"));
   second.SendKeys(" ");
   EXPECT_EQ(second.WaitForExit(), 0);
+  // The window's text stays readable once the screen is given back.
+  EXPECT_TRUE(second.WaitUntil(
+      [&] {
+        return !second.OnAlternateScreen() &&
+               second.RowText(2).starts_with("is in use by another TEMPORIA.");
+      },
+      "the window's text on the terminal"));
   EXPECT_EQ(first.ReadFile("NOTEFILE.TPR"), "");
 
   first.SendKeys(keys::Esc);

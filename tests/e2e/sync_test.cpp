@@ -154,6 +154,24 @@ TEST_F(SyncWithAServer, AChangeOnBothSidesKeepsBothAndARemovalOnThePhoneClearsTh
   EXPECT_EQ(server_.Events().size(), 1u);
 }
 
+TEST(Sync, WhileTheCalendarHasTheNoteFileOpenASyncIsRefusedAndWritesNothing) {
+  TerminalSession calendar({.fakeTime = FakeNow});
+  calendar.WriteFile("NOTEFILE.TPR", "");
+  fs::create_directory(calendar.Directory() / "vdir");
+  StartOnTheCalendar(calendar);
+  const CommandResult refused = RunCommand(
+      std::string(TEMPORIA_NOTES_BINARY) + " sync vdir NOTEFILE.TPR", calendar.Directory());
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(
+      refused.errors,
+      "temporia-notes: NOTEFILE.TPR is open in TEMPORIA; leave the calendar first. Nothing is "
+      "synced\n");
+  EXPECT_TRUE(fs::is_empty(calendar.Directory() / "vdir"));
+  EXPECT_FALSE(fs::exists(calendar.Directory() / "NOTEFILE.TPR.sync"));
+  calendar.SendKeys(keys::Esc);
+  EXPECT_EQ(calendar.WaitForExit(), 0);
+}
+
 // A month record with a title on every day, and five note lines on every day when full: the
 // items of full days are longer than the others.
 std::string FilledMonth(int year, int month, int days, bool full) {
@@ -173,9 +191,10 @@ std::string FilledMonth(int year, int month, int days, bool full) {
   return record;
 }
 
-// The sync killed by the signal of a file grown past its limit: first while it writes the items
-// of February (longer than January's), then while it writes its state. Neither leaves a side
-// half done, and the third run ends where one whole run would have, without a conflict.
+// The sync stopped by a file grown past its limit (a write fails as on a full disk): first while
+// it writes the items of February (longer than January's), then while it writes its state.
+// Neither leaves a side half done, and the third run ends where one whole run would have,
+// without a conflict.
 TEST_F(SyncWithAServer, ASyncKilledMidwayIsFinishedByTheNext) {
   std::ofstream(home_ / NoteFile, std::ios::binary)
       << FilledMonth(2027, 1, 31, false) << FilledMonth(2027, 2, 28, true);
@@ -193,9 +212,9 @@ TEST_F(SyncWithAServer, ASyncKilledMidwayIsFinishedByTheNext) {
                       home_)
         .status;
   };
-  ASSERT_EQ(killedAt(350), 128 + SIGXFSZ);
+  ASSERT_EQ(killedAt(350), 1);
   EXPECT_EQ(items(), 31) << "January's items are there, none of February's";
-  ASSERT_EQ(killedAt(1000), 128 + SIGXFSZ);
+  ASSERT_EQ(killedAt(1000), 1);
   EXPECT_EQ(items(), 59);
   EXPECT_FALSE(fs::exists(home_ / "NOTEFILE.TPR.sync"));
 

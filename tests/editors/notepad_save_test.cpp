@@ -43,13 +43,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SaveCase{"MovesPagesAndIns", Down + Up + Right + Left + Home + End + PgDn + PgUp + Ins,
                  false},
+        // Ctrl-Left, Ctrl-Right, Ctrl-Home, Ctrl-PgUp, Ctrl-PgDn and Shift-F1: keys of their own
+        // without an action here.
+        SaveCase{"KeysWithoutAnAction",
+                 Key(115) + Key(116) + Key(119) + Key(132) + Key(118) + Key(84), false},
         SaveCase{"Help", F1 + Esc, false}, SaveCase{"MonthView", F6 + Esc, false},
         SaveCase{"HelpAndMonthViewFromTheDayNotes", F2 + F1 + Esc + F6 + Esc + Esc, false},
         SaveCase{"DayNotesWithoutAChangeKey", F2 + Right + Down + PgUp + "\x0E" + Esc, false},
-        SaveCase{"CodesWithoutAMeaning", "\x7F\xE9\x01\x1A", false}, SaveCase{"Typing", "a", true},
-        SaveCase{"Enter", "\r", true}, SaveCase{"Backspace", "\b", true},
-        SaveCase{"Del", Del, true}, SaveCase{"CtrlEnd", CtrlEnd, true},
-        SaveCase{"Code14", "\x0E", true}, SaveCase{"ANoteLine", F2 + "n" + Esc, true},
+        SaveCase{"CodesWithoutAMeaning", "\x7F\xFF\x01\x1A", false}, SaveCase{"Typing", "a", true},
+        SaveCase{"AnAccentedLetter", "\xE9", true}, SaveCase{"Enter", "\r", true},
+        SaveCase{"Backspace", "\b", true}, SaveCase{"Del", Del, true},
+        SaveCase{"CtrlEnd", CtrlEnd, true}, SaveCase{"Code14", "\x0E", true},
+        SaveCase{"ANoteLine", F2 + "n" + Esc, true},
         SaveCase{"DelInTheDayNotes", F2 + Del + Esc, true},
         SaveCase{"EnterInTheDayNotes", F2 + "\r" + Esc, true}),
     [](const auto& info) { return info.param.name; });
@@ -112,7 +117,7 @@ TEST_F(NotepadSave, TheEndingGoesOnAsItCame) {
     RunNotepadWith("");
     ADD_FAILURE() << "the run did not end";
   } catch (const TerminationRequest& request) {
-    EXPECT_EQ(request.Signal, SIGHUP);
+    EXPECT_EQ(request.signal, SIGHUP);
   }
   machine.keyboard.Type("b");
   machine.keyboard.Then(DiskFault);
@@ -120,7 +125,7 @@ TEST_F(NotepadSave, TheEndingGoesOnAsItCame) {
     RunNotepadWith("");
     ADD_FAILURE() << "the run did not end";
   } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.Code, 162);
+    EXPECT_EQ(error.code, 162);
   }
 }
 
@@ -212,6 +217,33 @@ TEST_F(NotepadFromTheCalendar, TheCalendarComesBackAsItWas) {
   machine.keyboard.Then([&] { after = machine.screen.Page(); });
   RunProgram(program, Esc);
   ExpectSameBelowTheClock(after, calendar);
+}
+
+// A record of another writer, with length bytes over 18 on a title and past February's end: the
+// Notepad shows and edits them as 18 long, and a save that changed another title leaves their
+// bytes as they were. (A title the cursor passes over is stored again, 13 long, as any is.)
+TEST_F(NotepadSave, ASaveKeepsTheBytesOfEveryLineNoEditChanged) {
+  MonthRecord february;
+  ClearMonthRecord(february);
+  february.Month = 2;
+  february.Year = 2027;
+  MonthRecordBytes stored = EncodeMonthRecord(february);
+  const std::size_t day5Title = 4 + 114 * 4, day31Line6 = 4 + 114 * 30 + 19 * 5;
+  stored[day5Title] = 200;
+  std::copy_n("Dentist at ten and", 18, stored.begin() + day5Title + 1);
+  stored[day31Line6] = 19;
+  machine.WriteFile("NOTEFILE.TPR", std::string(stored.begin(), stored.end()));
+  UseMonth(2, 2027, 28);
+  RunNotepadWith("x" + Esc);
+  const std::string written = NoteFile();
+  ASSERT_EQ(written.size(), MonthRecordSize);
+  EXPECT_EQ(written.substr(4, 3), "\x0Dx ");
+  EXPECT_EQ(Title(5), "Dentist at ten and");
+  for (std::size_t offset = 23; offset < MonthRecordSize; offset += 19)
+    EXPECT_EQ(written.substr(offset, 19),
+              std::string(stored.begin() + static_cast<std::ptrdiff_t>(offset),
+                          stored.begin() + static_cast<std::ptrdiff_t>(offset + 19)))
+        << "the line at " << offset;
 }
 
 }  // namespace

@@ -6,15 +6,24 @@ import datetime
 import fcntl
 import json
 import os
+import resource
+import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import icalendar
 
 NOTES = sys.argv.pop(1)
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
+#The faketime command cannot run twice at once(its semaphore's name collides), so its library
+#is preloaded as the command would; ld.so fills in $LIB.
+FAKETIME_LIBRARY = os.path.join(os.path.dirname(os.path.dirname(shutil.which("faketime"))),
+                                "$LIB/faketime/libfaketime.so.1")
+TODAY = "2026-12-22 04:12:09"
 
 RECORD_SIZE = 3538
 
@@ -45,10 +54,17 @@ class Notes(unittest.TestCase):
         with open(self.path(name), "wb") as file:
             file.write(data)
 
-    def run_notes(self, *arguments, stdin=None):
+    def run_notes(self, *arguments, stdin=None, zone="UTC", today=None):
+        faked = {"FAKETIME": "@" + today, "LD_PRELOAD": FAKETIME_LIBRARY} if today else {
+}
         return subprocess.run(
             [NOTES, *arguments], cwd=self.dir, input=stdin, capture_output=True,
-            env=dict(os.environ, TZ="UTC"), timeout=30)
+            env=dict(os.environ, TZ=zone, **faked), timeout=30)
+
+    def listed(self, *arguments):
+        result = self.run_notes("list", "--json", *arguments)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return json.loads(result.stdout)
 
     def export(self, note_file="NOTEFILE.TPR"):
         result = self.run_notes("ics", note_file)
@@ -142,6 +158,128 @@ class Notes(unittest.TestCase):
             {"date": "2024-04-01", "title": "Holiday", "notes": []},
         ])
 
+#Files as two other calendars write them, a desktop one(CR LF) and a phone(LF alone), for a
+#user in New York : a Berlin meeting at its local hour, a weekly one with a day taken out and
+#one moved, UTC, floating, three whole days, a birthday since 1980, a folded summary with
+#characters beyond ASCII; what is no appointment is named and the status says so.
+    def test_other_calendars_files_land_on_their_days_in_local_time(self):
+        for name in ("desktop-calendar.ics", "phone-calendar.ics"):
+            result = self.run_notes("import", os.path.join(FIXTURES, name),
+                                    zone="America/New_York", today=TODAY)
+            self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(self.listed(), [
+            {"date": "2026-12-03", "title": "Kickoff", "notes": ["08:30-09:30 Berlin"]},
+            {"date": "2026-12-07", "title": "Standup", "notes": ["03:00-03:15"]},
+            {"date": "2026-12-10", "title": "Review",
+             "notes": ["15:00-16:00", "Slides:", "https://example.co", "m/r"]},
+            {"date": "2026-12-11", "title": "Lunch", "notes": ["12:30-13:30"]},
+            {"date": "2026-12-15", "title": "Trade fair", "notes": []},
+            {"date": "2026-12-16", "title": "Trade fair", "notes": []},
+            {"date": "2026-12-17", "title": "Trade fair", "notes": []},
+            {"date": "2026-12-19", "title": "Anna's", "notes": ["birthday"]},
+            {"date": "2026-12-22", "title": "Standup", "notes": ["04:00-04:15", "(moved)"]},
+            {"date": "2026-12-24", "title": "Weihnachtsfei",
+             "notes": ["er mit Glühwein", "und Lebkuchen in", "der Kantine - alle",
+                       "sind herzlich", "eingeladen"]},
+            {"date": "2026-12-28", "title": "Standup", "notes": ["03:00-03:15"]},
+            {"date": "2026-12-29", "title": "Choir", "notes": ["18:30-20:00", "Bring the", "scores"]},
+        ])
+        result = self.run_notes("import", os.path.join(FIXTURES, "desktop-calendar.ics"),
+                                zone="America/New_York", today=TODAY)
+        self.assertIn(b"0 events imported, 8 already there; 0 month records written", result.stdout)
+        for line in (b'"Anna\'s birthday" 1980-12-19: repeats without end; taken from 2026-12-01 '
+                     b'to 2027-11-30',
+                     b'"Order paper" 2026-12-18: a VTODO is no appointment; it is left out'):
+            self.assertIn(line, result.stderr)
+
+    def test_a_range_takes_repetitions_and_leaves_out_what_falls_outside(self):
+        result = self.run_notes("import", "--from", "2027-12-01", "--to=2028-12-31",
+                                os.path.join(FIXTURES, "desktop-calendar.ics"),
+                                zone="America/New_York", today=TODAY)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn(b'"Review" 2026-12-10: it falls outside 2027-12-01 to 2028-12-31; it is left '
+                      b'out', result.stderr)
+        self.assertEqual([day["date"] for day in self.listed()], ["2027-12-19", "2028-12-19"])
+        self.assertEqual([day["date"] for day in self.listed("--from", "2028-01-01")],
+                         ["2028-12-19"])
+        self.assertEqual(self.listed("--to", "2027-12-18"), [])
+
+#Today and the six days after it, whatever else the note file holds, in text and in JSON;
+#nothing at all for days without notes.
+    def test_the_agenda_shows_the_days_from_today(self):
+        self.write("NOTEFILE.TPR",
+                   month_record(2027, 1, {1: ["New Year", "late breakfast"], 5: ["too late"]})
+                   + month_record(2026, 12, {21: ["yesterday"], 22: ["Dentist", "10:30"],
+                                             28: ["", "", "a note alone"], 29: ["a day late"]})
+                   + month_record(2026, 12, {23: ["never shown"]}))
+        text = self.run_notes("agenda", today=TODAY)
+        self.assertEqual(text.returncode, 0, text.stderr)
+        self.assertEqual(text.stdout.decode(),
+                         "2026-12-22 Tuesday    Dentist\n"
+                         "                      10:30\n"
+                         "2026-12-28 Monday\n"
+                         "                      a note alone\n")
+        self.assertEqual(text.stderr, b"")
+        self.assertEqual([day["date"] for day in json.loads(
+            self.run_notes("agenda", "--days", "11", "--json", today=TODAY).stdout)],
+            ["2026-12-22", "2026-12-28", "2026-12-29", "2027-01-01"])
+        quiet = self.run_notes("agenda", "--days=2", today="2027-01-02 12:00:00")
+        self.assertEqual((quiet.returncode, quiet.stdout, quiet.stderr), (0, b"", b""))
+
+    def test_an_export_read_and_written_again_by_another_program_imports_as_it_was(self):
+        self.write("NOTEFILE.TPR", month_record(2026, 12, {
+            22: ["Dentist", "10:30", "", "bring the card"], 24: ["  Party", "Müller ══"]}))
+        rewritten = icalendar.Calendar.from_ical(self.export()).to_ical()
+        self.write("rewritten.ics", rewritten)
+        result = self.run_notes("import", "rewritten.ics", "COPY.TPR")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.listed("COPY.TPR"), self.listed())
+
+#Each of these took minutes or gigabytes, or crashed, or ran on for ever : now each is
+#answered within seconds, in bounded memory, with a word on what was left out or refused.
+    def test_hostile_files_are_answered_quickly_and_clearly(self):
+        def calendar(*events):
+            return ("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + "".join(
+                "BEGIN:VEVENT\r\n" + event + "END:VEVENT\r\n" for event in events)
+                + "END:VCALENDAR\r\n").encode()
+        start = "DTSTART;VALUE=DATE:20261222\r\n"
+        cases = [
+            ("a 4 MB summary", calendar(start + "SUMMARY:" + "word " * 800000 + "\r\n"), 1,
+             b"no room for"),
+            ("deep folding", calendar(start + "SUMMARY:x" + "\r\n y" * 2000000 + "\r\n"), 1,
+             b"no room for"),
+            ("a line of a megabyte",
+             calendar(start + "DESCRIPTION:" + "x" * (1 << 20) + "\r\n"), 1, b"no room for"),
+            ("invalid UTF-8", calendar(start).replace(b"VERSION", b"X-\xff\xfe:\xc3\r\nVERSION"),
+             0, b""),
+            ("a missing END", calendar(start + "SUMMARY:whole\r\n")[:-len(b"END:VCALENDAR\r\n")]
+             + b"BEGIN:VEVENT\r\n" + start.encode(), 1, b"the file ends before END:VEVENT"),
+            ("COUNT=1000000", calendar("DTSTART:20261222T100000Z\r\nSUMMARY:often\r\n"
+                                       "RRULE:FREQ=MINUTELY;COUNT=1000000\r\n"), 1,
+             b"repeats more often than can be taken"),
+            ("INTERVAL=0", calendar(start + "SUMMARY:never\r\nRRULE:FREQ=DAILY;INTERVAL=0\r\n"), 1,
+             b"cannot be read"),
+            ("years 0 and negative", calendar("DTSTART;VALUE=DATE:00000101\r\nSUMMARY:zero\r\n",
+                                              "DTSTART;VALUE=DATE:-0010101\r\nSUMMARY:minus\r\n"),
+             1, b"no date of the years 1 to 9999"),
+            ("100,000 events", calendar(*["UID:%d\r\nDTSTART:20261222T100000Z\r\nSUMMARY:e\r\n"
+                                          % n for n in range(100000)]), 0, b""),
+            ("a 128 MB DURATION", calendar(start + "DURATION:P" + "1000000W" * (16 << 20) + "\r\n"),
+             1, b"longer than 16 MiB"),
+        ]
+        for name, text, code, message in cases:
+            with self.subTest(name):
+                self.write("hostile.ics", text)
+                if os.path.exists(self.path("NOTEFILE.TPR")):
+                    os.remove(self.path("NOTEFILE.TPR"))
+                began = time.monotonic()
+                result = self.run_notes("import", "hostile.ics", today=TODAY)
+                self.assertLess(time.monotonic() - began, 10)
+                self.assertEqual(result.returncode, code, result.stderr[-2000:])
+                self.assertIn(message, result.stderr)
+                self.assertLess(len(result.stderr), 4096)
+        self.assertLess(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, 1 << 20)  # KiB
+
     def test_an_import_is_refused_and_writes_nothing_while_the_file_is_locked(self):
         original = month_record(2024, 3, {5: ["Dentist"]})
         self.write("NOTEFILE.TPR", original)
@@ -166,7 +304,14 @@ class Notes(unittest.TestCase):
                 (("import",), 2, b"needs the iCalendar file"),
                 (("list", "MISSING.TPR"), 1, b"MISSING.TPR: file not found"),
                 (("import", "not.ics"), 1, b"not.ics is not an iCalendar file"),
-                (("import", "absent.ics"), 1, b"cannot read absent.ics")]:
+                (("import", "absent.ics"), 1, b"cannot read absent.ics"),
+                (("list", "--from", "2026-02-30"), 2, b'--from: "2026-02-30" is no date'),
+                (("list", "--to=26-01-01"), 2, b'--to: "26-01-01" is no date'),
+                (("list", "--from", "2026-02-01", "--to", "2026-01-31"), 2,
+                 b"--from is after --to"),
+                (("list", "--from"), 2, b"--from needs a value"),
+                (("agenda", "--days", "0"), 2, b'--days: "0" is no number of days'),
+                (("import", "--days", "3", "not.ics"), 2, b'unknown option "--days"')]:
             result = self.run_notes(*arguments)
             self.assertEqual(result.returncode, code, arguments)
             self.assertIn(message, result.stderr, arguments)

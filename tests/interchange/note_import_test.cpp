@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/padding.h"
 #include "interchange/icalendar_writer.h"
 #include "interchange/note_files.h"
 #include "interchange/stored_notes.h"
@@ -20,7 +21,7 @@ chrono::sys_days Day(int year, unsigned month, unsigned day) {
 }
 
 CalendarEvent AllDay(chrono::sys_days day, std::string summary, std::string description = "") {
-  return {day, day, {}, {}, std::move(summary), std::move(description), false, {}};
+  return {"", std::move(summary), std::move(description), {{day, day, {}, {}}}};
 }
 
 std::vector<std::string> Lines(const MonthRecord& record, int day) {
@@ -38,11 +39,12 @@ MonthRecord Record(const NoteFileOnDisk& file, std::size_t number) {
 
 const std::string Blank(18, ' ');
 
+// The gap in the description goes when keeping it would leave text out.
 TEST(NoteImport, AnEventFillsAnEmptyDayAsTheEditorsWouldHave) {
   CalendarEvent meeting = AllDay(Day(2024, 3, 5), "Team meeting about the budget",
                                  "Room 4.12\n\nBring the figures of last quarter\n");
-  meeting.startTime = chrono::hours(10) + chrono::minutes(30);
-  meeting.endTime = chrono::hours(12);
+  meeting.occurrences[0].startTime = chrono::hours(10) + chrono::minutes(30);
+  meeting.occurrences[0].endTime = chrono::hours(12);
   NoteFileOnDisk file;
 
   const ImportReport report = ImportEvents(file.store, {meeting});
@@ -51,12 +53,12 @@ TEST(NoteImport, AnEventFillsAnEmptyDayAsTheEditorsWouldHave) {
   const MonthRecord record = Record(file, 0);
   EXPECT_EQ(record.Month, 3);
   EXPECT_EQ(record.Year, 2024);
-  EXPECT_EQ(Lines(record, 5),
-            (std::vector<std::string>{"Team meeting ", "10:30-12:00 about ", "the budget        ",
-                                      "Room 4.12         ", Blank, "Bring the figures "}));
+  EXPECT_EQ(
+      Lines(record, 5),
+      (std::vector<std::string>{"Team meeting ", "10:30-12:00 about ", "the budget        ",
+                                "Room 4.12         ", "Bring the figures ", "of last quarter   "}));
   EXPECT_EQ(Lines(record, 4), std::vector<std::string>(6, Blank));
-  EXPECT_EQ(report.leftOut,
-            (std::vector<std::string>{"2024-03-05: no room for \"of last quarter\""}));
+  EXPECT_TRUE(report.leftOut.empty());
   EXPECT_EQ(report.eventsPlaced, 1);
   EXPECT_EQ(report.recordsWritten, 1);
 }
@@ -69,8 +71,8 @@ TEST(NoteImport, NothingTheDayHoldsIsOverwritten) {
   Store(march, 5, 4, "another");
   NoteFileOnDisk file(Bytes(march));
 
-  const ImportReport report =
-      ImportEvents(file.store, {AllDay(Day(2024, 3, 5), "Dentist", "bring the card\n\nand the letter")});
+  const ImportReport report = ImportEvents(
+      file.store, {AllDay(Day(2024, 3, 5), "Dentist", "bring the card\n\nand the letter")});
 
   EXPECT_EQ(
       Lines(Record(file, 0), 5),
@@ -83,9 +85,14 @@ TEST(NoteImport, ImportingTheSameEventsAgainChangesNothing) {
   const std::vector<CalendarEvent> events = {
       AllDay(Day(2024, 3, 5), "Dentist", "bring the card"),
       AllDay(Day(2024, 3, 5), "Tea with Ann and Bob", "at the station"),
-      {Day(2024, 3, 10), Day(2024, 3, 12), chrono::hours(9), {}, "Holiday", "", false, {}}};
+      {"", "Holiday", "", {{Day(2024, 3, 10), Day(2024, 3, 12), chrono::hours(9), {}}}},
+      // More than the day holds, with a gap: one left empty would be filled at the next import.
+      AllDay(Day(2024, 3, 20), "Gaps", "a\n\nb\nc\nd\ne\nf")};
   NoteFileOnDisk file;
   ImportEvents(file.store, events);
+  EXPECT_EQ(Lines(Record(file, 0), 20),
+            (std::vector<std::string>{"Gaps         ", Padded("a", 18), Padded("b", 18),
+                                      Padded("c", 18), Padded("d", 18), Padded("e", 18)}));
   const std::string once = file.Bytes();
 
   const ImportReport again = ImportEvents(file.store, events);
@@ -106,9 +113,9 @@ TEST(NoteImport, MonthsAreUpdatedInTheirFirstRecordAndNewOnesAppendedInDateOrder
   Store(marchAgain, 1, TitleLine, "never shown");
   NoteFileOnDisk file(Bytes(may) + Bytes(march) + Bytes(marchAgain));
 
-  const ImportReport report =
-      ImportEvents(file.store, {AllDay(Day(2025, 1, 1), "New Year"), AllDay(Day(2024, 3, 1), "March"),
-                          AllDay(Day(2024, 1, 9), "January"), AllDay(Day(2024, 5, 2), "May")});
+  const ImportReport report = ImportEvents(
+      file.store, {AllDay(Day(2025, 1, 1), "New Year"), AllDay(Day(2024, 3, 1), "March"),
+                   AllDay(Day(2024, 1, 9), "January"), AllDay(Day(2024, 5, 2), "May")});
 
   ASSERT_EQ(file.Bytes().size(), 5 * MonthRecordSize);
   const std::vector<std::pair<std::string, std::string>> expected = {{"2024-05", "May          "},
@@ -127,29 +134,58 @@ TEST(NoteImport, MonthsAreUpdatedInTheirFirstRecordAndNewOnesAppendedInDateOrder
   EXPECT_NE(report.fileWarnings[0].find("record 2 holds 2024-03 again"), std::string::npos);
 }
 
-TEST(NoteImport, AFileThatEndsInPartOfARecordIsLeftAsItIs) {
-  const std::string bytes = Bytes(EmptyMonth(2024, 3)) + "partial";
-  NoteFileOnDisk file(bytes);
+// A save cut short leaves part of a record at the end: the open takes it off and says so, and the
+// month goes where a whole record can be read again.
+TEST(NoteImport, APartRecordAtTheEndIsTakenOffBeforeTheImportAppends) {
+  const std::string march = Bytes(EmptyMonth(2024, 3));
+  NoteFileOnDisk file(march + "partial");
+  ASSERT_EQ(file.opening.repairs.size(), 1u);
+  EXPECT_NE(file.opening.repairs[0].find("ended in 7 bytes"), std::string::npos);
+  EXPECT_EQ(file.Bytes(), march);
+
   const ImportReport report = ImportEvents(file.store, {AllDay(Day(2024, 4, 1), "April")});
-  EXPECT_FALSE(report.refusal.empty());
-  EXPECT_EQ(file.Bytes(), bytes);
+  EXPECT_TRUE(report.refusal.empty());
+  ASSERT_EQ(file.Bytes().size(), 2 * MonthRecordSize);
+  EXPECT_EQ(file.Bytes().substr(0, MonthRecordSize), march);
+  EXPECT_EQ(Lines(Record(file, 1), 1)[0], "April        ");
 }
 
-TEST(NoteImport, LongEventsAndRepeatsAreTakenInPartAndSaidSo) {
-  CalendarEvent repeating = AllDay(Day(2024, 3, 5), "Birthday");
-  repeating.repeats = true;
+TEST(NoteImport, EachOccurrenceIsTakenAndLongOnesOnlyInPart) {
+  CalendarEvent weekly = AllDay(Day(2024, 3, 5), "Choir");
+  weekly.occurrences = {{Day(2024, 3, 5), Day(2024, 3, 5), chrono::hours(19), {}},
+                        {Day(2024, 3, 12), Day(2024, 3, 12), chrono::hours(20), {}}};
   const CalendarEvent sabbatical = {
-      Day(2024, 1, 1), Day(2026, 1, 1), {}, {}, "Sabbatical", "", false, {}};
+      "", "Sabbatical", "", {{Day(2024, 1, 1), Day(2026, 1, 1), {}, {}}}};
   NoteFileOnDisk file;
-  const ImportReport report = ImportEvents(file.store, {repeating, sabbatical});
+  const ImportReport report = ImportEvents(file.store, {weekly, sabbatical});
   EXPECT_EQ(report.eventWarnings,
             (std::vector<std::string>{
-                "event \"Birthday\" repeats; only its first day, 2024-03-05, is imported",
-                "event \"Sabbatical\" lasts 732 days; only its first 366 are imported"}));
+                "\"Sabbatical\" 2024-01-01 lasts 732 days; only its first 366 are imported"}));
   NoteFileOnDisk copy(file.Bytes());
   const std::vector<NoteDay> days = DaysWithNotes(ScanNoteFile(copy.store));
   ASSERT_EQ(days.size(), 366u);
   EXPECT_EQ(IsoDate(days.back().year, days.back().month, days.back().day), "2024-12-31");
+  const MonthRecord march = Record(file, 2);
+  EXPECT_EQ(march.Month, 3);
+  EXPECT_EQ(Lines(march, 5)[1], "19:00             ");
+  EXPECT_EQ(Lines(march, 12)[1], "20:00             ");
+}
+
+// The wrapping passes the rest of the text on without copying it, and no day takes more than
+// five lines: megabytes of summary cost their length once, not once a line.
+TEST(NoteImport, AHugeSummaryFillsItsDayAndNamesTheRestShortly) {
+  std::string summary;
+  for (int i = 0; i < 400000; ++i) summary += "word" + std::to_string(i % 10) + " ";
+  NoteFileOnDisk file;
+  const ImportReport report = ImportEvents(file.store, {AllDay(Day(2024, 3, 5), summary)});
+  EXPECT_EQ(
+      Lines(Record(file, 0), 5),
+      (std::vector<std::string>{"word0 word1  ", "word2 word3 word4 ", "word5 word6 word7 ",
+                                "word8 word9 word0 ", "word1 word2 word3 ", "word4 word5 word6 "}));
+  ASSERT_EQ(report.leftOut.size(), 1u);
+  EXPECT_LT(report.leftOut[0].size(), 200u);
+  EXPECT_NE(report.leftOut[0].find(": no room for \"word7 word8"), std::string::npos)
+      << report.leftOut[0];
 }
 
 // What the program holds, exported, imported into an empty note file and exported again, gives
@@ -174,7 +210,9 @@ TEST(NoteImport, AnExportImportedIntoAnEmptyFileExportsTheSame) {
     return out.str();
   };
   const std::string first = exportOf(original);
-  const auto calendar = ReadICalendar(first, [](chrono::sys_seconds utc) { return utc; });
+  const auto calendar = ReadICalendar(
+      first,
+      {{Day(2024, 1, 1), Day(2024, 12, 31)}, false, [](chrono::sys_seconds utc) { return utc; }});
   ASSERT_TRUE(calendar);
   NoteFileOnDisk copy;
   const ImportReport report = ImportEvents(copy.store, calendar->events);

@@ -59,7 +59,7 @@ class NoteSync : public ::testing::Test {
     for (int line = 2; line <= LinesPerDay; ++line)
       Store(december_, day, line, line - 2 < static_cast<int>(notes.size()) ? notes[line - 2] : "");
     const NumberedRecord record{0, december_};
-    file_.store.WriteMonthRecords({&record, 1});
+    ASSERT_FALSE(file_.store.WriteMonthRecords({&record, 1}));
   }
 
   Day NoteOf(int day) {
@@ -333,6 +333,20 @@ TEST_F(NoteSync, AStateItCannotTrustStopsTheSyncBeforeAnythingIsWritten) {
     EXPECT_TRUE(Items().empty());
     EXPECT_EQ(ReadText(State()), bad.state);
   }
+}
+
+TEST_F(NoteSync, AVdirEmptiedWholeClearsNoDay) {
+  Note(5, "Dentist");
+  Note(6, "Gym");
+  Sync();
+  for (const std::string& name : Items()) fs::remove(Vdir() / name);
+  const SyncReport report = Sync();
+  EXPECT_NE(report.refusal.find("is empty, but the last sync left 2 events there"),
+            std::string::npos)
+      << report.refusal;
+  EXPECT_EQ(NoteOf(5), (Day{"Dentist", {}}));
+  fs::remove(State());
+  EXPECT_EQ(Sync().itemsWritten, 2);
 }
 
 }  // namespace

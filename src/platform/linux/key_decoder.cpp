@@ -160,6 +160,10 @@ constexpr KeypadKey KeypadKeys[] = {
     {'t', '4'},  {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
 };
 
+// What follows ESC O in the keys' sequences (with xterm's modifier digit), as far as a rest that
+// comes after its ESC was read is taken for one.
+constexpr std::string_view CutSs3Bytes = "ABCDFHPQRSabcd12345678";
+
 // Alt with a letter or digit: the scan codes the PC gives for them.
 constexpr std::uint8_t AltLetterScanCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23,
                                                  36, 37, 38, 50, 49, 24, 25, 16, 19,
@@ -438,7 +442,8 @@ void KeyDecoder::FeedPlain(std::uint8_t byte) {
   } else if (byte < 0x80) {
     TypeCharacter(byte);
   } else if (upperHalf_) {
-    TypeCharacter((*upperHalf_)[byte - 0x80]);
+    if (const char32_t character = (*upperHalf_)[byte - 0x80]; character >= 0x80)
+      TypeCharacter(character);
   } else if (byte >= 0xC2 && byte <= 0xF4) {
     utf8Remaining_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
     utf8Character_ = byte & (0x3F >> utf8Remaining_);
@@ -453,7 +458,8 @@ void KeyDecoder::FeedUtf8(std::uint8_t byte) {
   }
   utf8Character_ = (utf8Character_ << 6) | (byte & 0x3F);
   if (--utf8Remaining_ > 0) return;
-  TypeCharacter(utf8Character_);
+  // An overlong form of an ASCII character would slip a control code past the rules above.
+  if (utf8Character_ >= 0x80) TypeCharacter(utf8Character_);
 }
 
 // A typed character is its code page 437 code, or no key at all. An accent joins the letter
@@ -494,6 +500,15 @@ void KeyDecoder::FeedSequence(std::uint8_t byte) {
   if (pending_ == std::string(2, Esc) && byte != '[' && byte != 'O') {
     Emit(KeyEscape);
     pending_ = Esc;
+  }
+  if (dropWhole_ && pending_ == std::string{Esc, 'O'} &&
+      CutSs3Bytes.find(static_cast<char>(byte)) == std::string_view::npos) {
+    // A capital O typed just after the ESC key, not the rest of a key's sequence.
+    pending_.clear();
+    dropWhole_ = false;
+    TypeCharacter('O');
+    FeedByte(byte);
+    return;
   }
   pending_ += static_cast<char>(byte);
   const Decoded decoded = Classify(pending_, terminalKeys_);

@@ -15,6 +15,7 @@ class ShownFile final : public HostFile {
     file_->Write(bytes);
   }
   void Seek(std::uint64_t offset) override { file_->Seek(offset); }
+  void SkipHole() override { file_->SkipHole(); }
   std::uint64_t Size() override { return file_->Size(); }
   void Flush() override {
     show_();
@@ -22,6 +23,7 @@ class ShownFile final : public HostFile {
   }
   bool Truncate(std::uint64_t size) override { return file_->Truncate(size); }
   bool TryLock() override { return file_->TryLock(); }
+  FileIdentity Identity() override { return file_->Identity(); }
 
  private:
   std::unique_ptr<HostFile> file_;
