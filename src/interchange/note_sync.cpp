@@ -199,13 +199,9 @@ class Sync {
       report_.refusal = problem + "; nothing is synced";
       return false;
     }
-    if (!state->directory.empty() && state->directory != directory_) {
-      report_.refusal = "the note file is synced with " + state->directory + ", not with " +
-                        directory_ + "; to sync it with another, move " + places_.statePath +
-                        " away first. Nothing is synced";
-      return false;
-    }
+    if (!Belongs(*state)) return false;
     state->directory = directory_;
+    state->identity = identity_;
     RemoveLeftovers(places_.statePath);
     RemoveLeftovers(directory_ + "/");
     state_ = *state;
@@ -221,6 +217,21 @@ class Sync {
       return false;
     }
     return true;
+  }
+
+  // The state of another vdir, or of the note file under another identity, would take every
+  // item of this one for removed, and clear the days.
+  bool Belongs(const SyncState& state) {
+    const std::string startAgain = "; to sync with " + directory_ + " from the start, move " +
+                                   places_.statePath + " away first. Nothing is synced";
+    if (!state.directory.empty() && state.directory != directory_)
+      report_.refusal = "the note file is synced with " + state.directory + startAgain;
+    else if (!state.identity.empty() && state.identity != identity_)
+      report_.refusal =
+          "the note file's identity is not the one of its last sync, and its "
+          "events in the vdir have other names" +
+          startAgain;
+    return report_.refusal.empty();
   }
 
   std::string ItemName(Day day) const {
