@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -90,6 +91,13 @@ struct Arguments {
   std::vector<std::string> files;
 };
 
+// The note file named after the files the command reads first (position of them), else the
+// one in the current directory.
+std::string NoteFilePath(const Arguments& arguments, std::size_t position) {
+  return arguments.files.size() > position ? arguments.files[position]
+                                           : std::string(DefaultNoteFileName);
+}
+
 int Refuse(std::string_view message) {
   std::cerr << "temporia-notes: " << message << "\nTry 'temporia-notes --help'.\n";
   return UsageError;
@@ -142,8 +150,7 @@ int WriteOutput(const std::string& text) {
 }
 
 int Export(const Arguments& arguments) {
-  const std::string path =
-      arguments.files.empty() ? std::string(DefaultNoteFileName) : arguments.files[0];
+  const std::string path = NoteFilePath(arguments, 0);
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
   const NoteFileOpening opening = store.OpenToRead(files, path);
@@ -176,32 +183,15 @@ chrono::sys_days Today() {
       LocalTimeOf(chrono::floor<chrono::seconds>(chrono::system_clock::now())));
 }
 
-// The months that hold the days from first to last.
-std::vector<MonthOfYear> MonthsOf(chrono::sys_days first, chrono::sys_days last) {
-  std::vector<MonthOfYear> months;
-  const chrono::year_month_day end(last);
-  for (chrono::year_month_day day(first); day.year() / day.month() <= end.year() / end.month();
-       day = day.year() / day.month() / 1 + chrono::months(1))
-    months.push_back({static_cast<std::uint16_t>(static_cast<unsigned>(day.month())),
-                      static_cast<std::uint16_t>(static_cast<int>(day.year()))});
-  return months;
-}
-
 // Only the months of the days shown are looked up, all in one pass, so a look at the week is
 // as quick on a note file of decades as on a new one; and nothing is said about the rest.
 int ShowAgenda(const Arguments& arguments) {
-  const std::string path =
-      arguments.files.empty() ? std::string(DefaultNoteFileName) : arguments.files[0];
+  const std::string path = NoteFilePath(arguments, 0);
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
   const NoteFileOpening opening = store.OpenToRead(files, path);
   if (opening.outcome == NoteFileOpened::Unusable) return CannotOpen(path, opening);
-  const chrono::sys_days first = Today(), last = first + chrono::days(arguments.days - 1);
-  const std::vector<MonthOfYear> months = MonthsOf(first, last);
-  NoteFileScan scan;
-  for (const std::optional<NumberedRecord>& found : store.LocateMonthRecords(months))
-    if (found) scan.months.push_back({found->number, found->record});
-  const std::vector<NoteDay> days = DaysBetween(DaysWithNotes(scan), first, last);
+  const std::vector<NoteDay> days = DaysAhead(store, Today(), arguments.days);
   if (days.empty()) return Success;
   std::ostringstream out;
   if (arguments.json)
@@ -254,8 +244,7 @@ std::optional<int> OpenToWrite(NoteFileStore& store, LinuxHostFiles& files, cons
 int ImportCalendar(const Arguments& arguments) {
   if (arguments.files.empty()) return Refuse("import needs the iCalendar file to read");
   const std::string& calendarPath = arguments.files[0];
-  const std::string path =
-      arguments.files.size() > 1 ? arguments.files[1] : std::string(DefaultNoteFileName);
+  const std::string path = NoteFilePath(arguments, 1);
   std::string text;
   if (!ReadWholeFile(calendarPath, text)) return Fail("cannot read " + calendarPath);
   std::string problem;
@@ -288,8 +277,12 @@ std::string SyncSummary(const std::string& directory, const SyncReport& report) 
 int SyncWithVdir(const Arguments& arguments) {
   if (arguments.files.empty()) return Refuse("sync needs the vdir to keep in step with");
   const std::string& directory = arguments.files[0];
-  const std::string path =
-      arguments.files.size() > 1 ? arguments.files[1] : std::string(DefaultNoteFileName);
+  const std::string path = NoteFilePath(arguments, 1);
+  std::error_code error;
+  if (!std::filesystem::is_directory(directory, error))
+    return Fail(directory +
+                " is no directory; make the vdir first (see temporia-notes(1)). "
+                "Nothing is synced");
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
   if (const std::optional<int> failure = OpenToWrite(store, files, path, "synced")) return *failure;

@@ -18,7 +18,8 @@ constexpr std::size_t NoteWidth = 18;
 constexpr int FirstNoteLine = TitleLine + 1;
 constexpr int NoteLines = LinesPerDay - TitleLine;
 constexpr int MostDaysOfAnEvent = 366;
-constexpr std::size_t ShownLength = 60;  // of text that found no room, in a message
+constexpr std::size_t ShownLength = 60;    // of text that found no room, in a message
+constexpr std::size_t MostDaysNamed = 10;  // of one event's days that found no room
 
 // A view, not a copy as Trimmed gives: the rest of a long text is passed on many times.
 std::string_view TrimLeft(std::string_view text) {
@@ -47,12 +48,14 @@ std::size_t FilledLines(const DayText& text) {
 }
 
 // A text that fits stays as it is, leading blanks and all; a longer one is cut into lines. No
-// day holds more than five note lines, so what would come after them is kept as it is.
+// day holds more than five note lines, so what would come after them is not cut.
 void AppendWrapped(DayText& text, std::string_view line) {
   do {
     if (FilledLines(text) == NoteLines) {
+      // Kept only as far as a message shows it: an event of many times holds it once a time.
+      if (text.overflow.size() > ShownLength) return;
       if (!text.overflow.empty() && !line.empty()) text.overflow += ' ';
-      text.overflow.append(TrimLeft(line));
+      text.overflow.append(TrimLeft(line).substr(0, ShownLength + 1));
       return;
     }
     auto [piece, rest] = CutAt(line, NoteWidth);
@@ -133,10 +136,12 @@ bool NotesEmpty(const MonthRecord& record, int day) {
 }
 
 // Into the empty lines of the day, in order. The gaps between the lines keep their place on a
-// day without notes; on one that has some, a gap would only take the room of the text after it.
+// day without notes when all of the text fits; otherwise a gap would only take the room of the
+// text after it, and would be left empty for the same text to fill again at the next import.
 Placement Place(MonthRecord& record, int day, const DayText& text) {
   Placement placement;
-  const bool keepGaps = NotesEmpty(record, day);
+  const bool keepGaps = NotesEmpty(record, day) && text.overflow.empty() &&
+                        text.notes.size() <= static_cast<std::size_t>(NoteLines);
   if (!text.title.empty() && IsEmpty(record.Line(day, TitleLine))) {
     record.Line(day, TitleLine) = Padded(text.title, TitleWidth);
     placement.wrote = true;
@@ -189,10 +194,7 @@ NoteImport::EventWords WordsOf(const CalendarEvent& event) {
 void NoteImport::Prepare() {
   NoteFileScan scan = ScanNoteFile(store_);
   report_.fileWarnings = std::move(scan.warnings);
-  recordCount_ = scan.wholeRecords;
-  for (StoredMonth& stored : scan.months)
-    months_.emplace(std::pair{stored.record.Year, stored.record.Month},
-                    MonthTarget{stored.recordNumber, std::move(stored.record)});
+  months_.Load(scan);
 }
 
 NoteImport::EventText NoteImport::TextOf(const EventWords& words, const std::string& time) {
@@ -203,7 +205,7 @@ NoteImport::EventText NoteImport::TextOf(const EventWords& words, const std::str
 
 std::optional<DateRange> NoteImport::HeldMonths() const {
   std::optional<DateRange> held;
-  for (const auto& [key, month] : months_) {
+  for (const auto& [key, month] : months_.All()) {
     const auto [year, number] = key;
     if (year < 1 || year > 9999) continue;
     const chrono::year_month heldMonth = chrono::year(year) / static_cast<int>(number);
@@ -226,13 +228,15 @@ void NoteImport::Take(const CalendarEvent& event) {
     return found->second;
   };
   const EventText& laterDayText = textAt("");
-  bool placed = false, present = true;
+  bool placed = false, present = true, cutShort = false;
   for (const Occurrence& occurrence : event.occurrences) {
     const int days = static_cast<int>((occurrence.lastDay - occurrence.firstDay).count()) + 1;
-    if (days > MostDaysOfAnEvent)
+    if (days > MostDaysOfAnEvent && !cutShort) {
+      cutShort = true;  // said once for all the times of the event
       report_.eventWarnings.push_back(name + " " + DateText(occurrence.firstDay) + " lasts " +
                                       std::to_string(days) + " days; only its first " +
                                       std::to_string(MostDaysOfAnEvent) + " are imported");
+    }
     const EventText& firstDayText = textAt(TimeText(occurrence));
     for (int n = 0; n < std::min(days, MostDaysOfAnEvent); ++n) {
       const DayResult result = TakeDay(occurrence.firstDay + chrono::days(n),
@@ -241,6 +245,7 @@ void NoteImport::Take(const CalendarEvent& event) {
       present &= result == DayResult::Present;
     }
   }
+  ReportNoRoom(name);
   if (words.replaced)
     report_.eventWarnings.push_back(name +
                                     " has characters that code page 437 lacks; they "
@@ -251,39 +256,30 @@ void NoteImport::Take(const CalendarEvent& event) {
 
 // Months the file holds are written at their records; new ones are appended in date order.
 void NoteImport::Write() {
-  std::uint64_t next = recordCount_;
-  for (auto& [key, month] : months_)
-    if (month.changed && !month.recordNumber) month.recordNumber = next++;
-  if (next > static_cast<std::uint64_t>(LastRecordNumber) + 1) {
+  if (!months_.Fit())
     report_.refusal = "the note file would need more than 32768 records; nothing is imported";
-    return;
-  }
-  std::vector<NumberedRecord> changed;
-  for (const auto& [key, month] : months_)
-    if (month.changed) changed.push_back({*month.recordNumber, month.record});
-  if (const std::optional<NoteFileGone> gone = store_.WriteMonthRecords(changed)) {
+  else if (const std::optional<NoteFileGone> gone = months_.Write(store_, report_.recordsWritten))
     report_.refusal = gone->reason;
-    return;
-  }
-  report_.recordsWritten = static_cast<int>(changed.size());
 }
 
-NoteImport::MonthTarget& NoteImport::MonthOf(std::uint16_t year, std::uint16_t month) {
-  auto [it, added] = months_.try_emplace({year, month});
-  if (added) {
-    ClearMonthRecord(it->second.record);
-    it->second.record.Month = month;
-    it->second.record.Year = year;
-  }
-  return it->second;
+// A repeating event that finds full days is named for its first few, and the rest are counted.
+void NoteImport::ReportNoRoom(const std::string& name) {
+  const std::size_t named = std::min(noRoom_.size(), MostDaysNamed);
+  report_.leftOut.insert(report_.leftOut.end(), noRoom_.begin(),
+                         noRoom_.begin() + static_cast<std::ptrdiff_t>(named));
+  if (noRoom_.size() > named)
+    report_.leftOut.push_back(name + ": no room either on " +
+                              std::to_string(noRoom_.size() - named) + " days more");
+  noRoom_.clear();
 }
 
 NoteImport::DayResult NoteImport::TakeDay(chrono::sys_days date, const EventText& text,
                                           const std::string& name) {
   const chrono::year_month_day ymd(date);
   if (!HasContent(text.titleFree)) return DayResult::Present;
-  MonthTarget& month = MonthOf(static_cast<std::uint16_t>(static_cast<int>(ymd.year())),
-                               static_cast<std::uint16_t>(static_cast<unsigned>(ymd.month())));
+  ChangedMonths::Month& month =
+      months_.Of(static_cast<std::uint16_t>(static_cast<int>(ymd.year())),
+                 static_cast<std::uint16_t>(static_cast<unsigned>(ymd.month())));
   const int day = static_cast<int>(static_cast<unsigned>(ymd.day()));
   MonthRecord& record = month.record;
   if (DayHolds(record, day, text.titleFree) || DayHolds(record, day, text.titleTaken))
@@ -291,8 +287,8 @@ NoteImport::DayResult NoteImport::TakeDay(chrono::sys_days date, const EventText
   const bool titleFree = IsEmpty(record.Line(day, TitleLine));
   const Placement placement = Place(record, day, titleFree ? text.titleFree : text.titleTaken);
   if (!placement.unplaced.empty())
-    report_.leftOut.push_back(name + " " + DateText(date) + ": no room for \"" +
-                              Shown(placement.unplaced) + "\"");
+    noRoom_.push_back(name + " " + DateText(date) + ": no room for \"" + Shown(placement.unplaced) +
+                      "\"");
   month.changed |= placement.wrote;
   return placement.wrote ? DayResult::Placed : DayResult::NoRoom;
 }

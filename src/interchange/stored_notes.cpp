@@ -119,4 +119,63 @@ std::vector<NoteDay> DaysBetween(const std::vector<NoteDay>& days, std::chrono::
   return within;
 }
 
+std::vector<NoteDay> DaysAhead(NoteFileStore& store, std::chrono::sys_days first, int count) {
+  namespace chrono = std::chrono;
+  const chrono::sys_days last = first + chrono::days(count - 1);
+  std::vector<MonthOfYear> months;
+  const chrono::year_month end =
+      chrono::year_month_day(last).year() / chrono::year_month_day(last).month();
+  for (chrono::year_month month =
+           chrono::year_month_day(first).year() / chrono::year_month_day(first).month();
+       month <= end; month += chrono::months(1))
+    months.push_back({static_cast<std::uint16_t>(static_cast<unsigned>(month.month())),
+                      static_cast<std::uint16_t>(static_cast<int>(month.year()))});
+  NoteFileScan scan;
+  for (const std::optional<NumberedRecord>& found : store.LocateMonthRecords(months))
+    if (found) scan.months.push_back({found->number, found->record});
+  return DaysBetween(DaysWithNotes(scan), first, last);
+}
+
+void ChangedMonths::Load(NoteFileScan& scan) {
+  recordCount_ = scan.wholeRecords;
+  for (StoredMonth& stored : scan.months)
+    months_.emplace(Key{stored.record.Year, stored.record.Month},
+                    Month{stored.recordNumber, std::move(stored.record), false});
+  scan.months.clear();
+}
+
+ChangedMonths::Month& ChangedMonths::Of(std::uint16_t year, std::uint16_t month) {
+  auto [it, added] = months_.try_emplace({year, month});
+  if (added) {
+    ClearMonthRecord(it->second.record);
+    it->second.record.Month = month;
+    it->second.record.Year = year;
+  }
+  return it->second;
+}
+
+bool ChangedMonths::Fit() const {
+  std::uint64_t records = recordCount_;
+  for (const auto& [key, month] : months_)
+    if (month.changed && !month.recordNumber) ++records;
+  return records <= static_cast<std::uint64_t>(LastRecordNumber) + 1;
+}
+
+std::optional<NoteFileGone> ChangedMonths::Write(NoteFileStore& store, int& recordsWritten) {
+  std::uint64_t next = recordCount_;
+  std::vector<NumberedRecord> changed;
+  for (auto& [key, month] : months_) {
+    if (!month.changed) continue;
+    if (!month.recordNumber) month.recordNumber = next++;
+    changed.push_back({*month.recordNumber, month.record});
+  }
+  recordsWritten = 0;
+  if (changed.empty()) return std::nullopt;
+  if (std::optional<NoteFileGone> gone = store.WriteMonthRecords(changed)) return gone;
+  for (auto& [key, month] : months_) month.changed = false;
+  recordCount_ = next;
+  recordsWritten = static_cast<int>(changed.size());
+  return std::nullopt;
+}
+
 }  // namespace temporia
