@@ -58,7 +58,7 @@ std::filesystem::path SavePage(const Page& page, const PageFiles& files) {
   int number = HighestNumber(files) + 1;
   while (!Claim(NumberedPath(files, number))) ++number;
   const std::filesystem::path pdf = NumberedPath(files, number);
-  WritePdf({&page, 1}, pdf);
+  WritePdf({&page, 1}, pdf, files.Sheet);
   if (files.Png) WritePng(page, std::filesystem::path(pdf).replace_extension(".png"));
   return pdf;
 }

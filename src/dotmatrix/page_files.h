@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dotmatrix/page.h"
+#include "dotmatrix/paper.h"
 
 namespace temporia::dotmatrix {
 
@@ -15,6 +16,7 @@ struct PageFiles {
   std::filesystem::path Directory;
   std::string Stem;
   bool Png = false;  // also a picture of the sheet, under the same name with .png
+  Paper Sheet = LetterPaper;
 };
 
 // Returns the path of the PDF written. Throws std::runtime_error when it cannot be written.

@@ -35,6 +35,10 @@ std::optional<TextFile> OpenConfigFile(Console& console, HostFiles& files, std::
   }
 }
 
+std::string GenericConfigFile() {
+  return GenericFileContents(GenericConfiguration);
+}
+
 Configuration ReadConfiguration(TextFile& setupText) {
   Configuration c;
   for (std::int16_t* colour : {&c.PanelFg, &c.PanelBg, &c.NotepadFg, &c.NotepadBg, &c.DayNotesFg,

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -30,6 +31,9 @@ struct Configuration {
 // asks for a directory to look in, writes the generic file on RETURN, or gives up on an answer
 // that starts with Q: then nothing is returned.
 std::optional<TextFile> OpenConfigFile(Console& console, HostFiles& files, std::string_view name);
+
+// The bytes the dialog writes on RETURN.
+std::string GenericConfigFile();
 
 // The fourteen lines in their order. A line that is not a number where a colour belongs ends the
 // program with runtime error 106; lines past the end of the file read as 0 or empty.

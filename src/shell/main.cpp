@@ -1,12 +1,24 @@
-// TEMPORIA: start-up, the calendar until ESC, and the report of a runtime error after the
-// terminal has been given back.
+// TEMPORIA: start-up in the calendar's directory, the calendar until ESC, and the report of a
+// runtime error and of the sheets printed after the terminal has been given back.
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
+#include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "dotmatrix/paper.h"
+#include "files/config_file.h"
+#include "files/printer_driver_file.h"
+#include "platform/linux/home_directory.h"
 #include "platform/linux/host_files.h"
 #include "platform/linux/installed_files.h"
 #include "platform/linux/lpt1_printer.h"
@@ -20,15 +32,57 @@
 
 namespace {
 
-constexpr int SignalExitBase = 128;
+namespace fs = std::filesystem;
 
-int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker) {
+constexpr int SignalExitBase = 128;
+constexpr int HomeFailure = 1;
+
+const char* Environment(const char* name) {
+  return std::getenv(name);
+}
+
+// The calendar's directory becomes the current one, so that the note file, LPT1.PRN and the
+// sheets land there. Empty, or the line that says why it cannot be used.
+std::string EnterCalendarDirectory() {
+  using namespace temporia;
+  CalendarDirectory place = FindCalendarDirectory(fs::current_path(), Environment);
+  if (!place.problem.empty()) return place.problem;
+  if (place.isHome) {
+    const std::array<SeedFile, 2> seeds = {
+        {{"CONFIG.TPR", GenericConfigFile()}, {GenericDriverFileName, GenericDriverFile()}}};
+    if (std::string problem = PrepareHomeDirectory(place.path, seeds); !problem.empty())
+      return problem;
+  }
+  if (::chdir(place.path.c_str()) < 0) return place.path.string() + ": " + std::strerror(errno);
+  return "";
+}
+
+// For --help: where the calendar started in this directory would keep its files.
+std::string WhereLine() {
+  std::error_code unknown;  // a directory removed under us has no CONFIG.TPR
+  const temporia::CalendarDirectory place =
+      temporia::FindCalendarDirectory(fs::current_path(unknown), Environment);
+  if (!place.problem.empty()) return "Started here it could not run: " + place.problem + ".";
+  if (!place.isHome) return "Started here it works in this directory: " + place.path.string();
+  return "Started here it works in its home: " + place.path.string();
+}
+
+void ReportSheets(const std::vector<fs::path>& sheets) {
+  for (const fs::path& sheet : sheets)
+    std::fprintf(stderr, "temporia: printed %s\n", sheet.c_str());
+}
+
+int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker,
+               std::vector<fs::path>& sheets) {
   using namespace temporia;
   SystemClock clock(terminal);
   const char* lpt1 = std::getenv("TEMPORIA_LPT1");
   Lpt1Printer port(lpt1 != nullptr ? lpt1 : "", [&terminal] { terminal.NoteActivity(); });
   // Unless the user named a destination, every printout is also saved as PDF pages.
-  VirtualPrinter virtualPrinter(port, {".", "LPT1", false});
+  const dotmatrix::Paper paper =
+      dotmatrix::SystemPaper(std::getenv("PAPERSIZE"), std::getenv("PAPERCONF"));
+  VirtualPrinter virtualPrinter(port, {fs::current_path(), "LPT1", false, paper},
+                                [&sheets](const fs::path& sheet) { sheets.push_back(sheet); });
   PrinterPort& printer = lpt1 != nullptr ? static_cast<PrinterPort&>(port) : virtualPrinter;
   LinuxHostFiles files;
   Platform platform{terminal, terminal, speaker, clock, printer, files};
@@ -46,7 +100,7 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  const temporia::CommandLineAnswer answer = temporia::AnswerCommandLine(arguments);
+  const temporia::CommandLineAnswer answer = temporia::AnswerCommandLine(arguments, WhereLine());
   if (!answer.runCalendar) {
     std::fputs(answer.output.c_str(), stdout);
     std::fputs(answer.error.c_str(), stderr);
@@ -55,17 +109,26 @@ int main(int argc, char** argv) {
   }
   try {
     // Before the terminal is taken, so that a word about a bad setting stays readable.
+    if (const std::string problem = EnterCalendarDirectory(); !problem.empty()) {
+      std::fprintf(stderr, "temporia: %s\n", problem.c_str());
+      return HomeFailure;
+    }
     const auto speaker = temporia::MakeSpeaker(std::getenv("TEMPORIA_SPEAKER"), std::cerr);
     temporia::Terminal terminal;
+    std::vector<fs::path> sheets;
     try {
-      return RunProgram(terminal, *speaker);
+      const int status = RunProgram(terminal, *speaker, sheets);
+      ReportSheets(sheets);
+      return status;
     } catch (const temporia::RuntimeError& error) {
       terminal.Close();
+      ReportSheets(sheets);
       std::fprintf(stderr, "Runtime error %d\n", error.Code);
       if (!error.Reason.empty()) std::fprintf(stderr, "%s\n", error.Reason.c_str());
       return error.Code;
     } catch (const temporia::TerminationRequest& request) {
       terminal.Close();
+      ReportSheets(sheets);
       return SignalExitBase + request.Signal;
     }
   } catch (const std::exception& error) {

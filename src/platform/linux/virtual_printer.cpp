@@ -43,7 +43,10 @@ void VirtualPrinter::Print(std::span<const std::uint8_t> bytes) {
 // A sheet that cannot be saved is a printer that failed to print it, not a silent loss.
 void VirtualPrinter::SaveEjectedSheets() {
   try {
-    for (const dotmatrix::Page& page : model_.TakeEjectedPages()) dotmatrix::SavePage(page, files_);
+    for (const dotmatrix::Page& page : model_.TakeEjectedPages()) {
+      const std::filesystem::path sheet = dotmatrix::SavePage(page, files_);
+      if (saved_) saved_(sheet);
+    }
   } catch (const std::runtime_error&) {
     throw RuntimeError(DeviceWriteFault);
   }

@@ -3,6 +3,8 @@
 // (LPT1-0001.pdf, LPT1-0002.pdf, ... in the current directory), never over an earlier one.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <utility>
 
 #include "dotmatrix/dot_matrix_printer.h"
@@ -13,8 +15,10 @@ namespace temporia {
 
 class VirtualPrinter : public PrinterPort {
  public:
-  VirtualPrinter(PrinterPort& port, dotmatrix::PageFiles files)
-      : port_(port), files_(std::move(files)) {}
+  // saved hears of every sheet saved, with its path.
+  using SheetSaved = std::function<void(const std::filesystem::path&)>;
+  VirtualPrinter(PrinterPort& port, dotmatrix::PageFiles files, SheetSaved saved = {})
+      : port_(port), files_(std::move(files)), saved_(std::move(saved)) {}
 
   std::uint8_t PrintCharacter(std::uint8_t character) override;
   // Initialising the port resets the printer, as ESC @ does.
@@ -30,6 +34,7 @@ class VirtualPrinter : public PrinterPort {
 
   PrinterPort& port_;
   dotmatrix::PageFiles files_;
+  SheetSaved saved_;
   dotmatrix::DotMatrixPrinter model_;
 };
 
