@@ -14,6 +14,7 @@
 
 #include "interchange/icalendar_reader.h"
 #include "interchange/icalendar_writer.h"
+#include "interchange/note_file_identity.h"
 #include "interchange/note_import.h"
 #include "interchange/note_listing.h"
 #include "interchange/stored_notes.h"
@@ -40,8 +41,9 @@ NOTEFILE names another:
            with --json as a JSON array of {"date", "title", "notes"}
   ics      an iCalendar file on standard output, one all-day event per day with
            the title as its summary and the note lines as its description; each
-           event's UID comes from its date, so importing a later export updates
-           the events instead of adding them twice
+           event's UID comes from its date and the note file's identity (kept in
+           NOTEFILE.TPR.id beside it, made by the first export), so importing a
+           later export updates the events instead of adding them twice
   import   the events of FILE.ics (- for standard input) into the days they fall
            on: the summary into an empty title, the time and the rest into empty
            note lines. Nothing in the note file is overwritten; what finds no room
@@ -135,9 +137,11 @@ int Export(const Arguments& arguments) {
   const std::vector<NoteDay> days = DaysWithNotes(scan);
   std::ostringstream out;
   if (arguments.command == "ics") {
+    const NoteFileIdentity identity = IdentityOfNoteFile(path);
     std::vector<std::string> warnings;
+    if (!identity.warning.empty()) warnings.push_back(identity.warning);
     WriteICalendar(out, days, chrono::floor<chrono::seconds>(chrono::system_clock::now()),
-                   warnings);
+                   identity.id, warnings);
     Warn(path, warnings);
   } else if (arguments.json) {
     WriteJsonList(out, days);

@@ -8,8 +8,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "codepage/code_page_437.h"
+#include "codepage/utf8.h"
 #include "dotmatrix/block_shapes.h"
-#include "dotmatrix/code_page_437.h"
 
 namespace temporia::dotmatrix {
 
@@ -73,7 +74,9 @@ void DrawText(cairo_t* cr, std::uint8_t code, const Box& box, double advancePerE
   cairo_matrix_init_scale(&matrix, box.Width / advancePerEm, TextEm * scale);
   cairo_set_font_matrix(cr, &matrix);
   cairo_move_to(cr, box.X, box.Y + Baseline * scale);
-  cairo_show_text(cr, Utf8Of(code).c_str());
+  std::string text;
+  AppendUtf8(text, Cp437Character(code));
+  cairo_show_text(cr, text.c_str());
 }
 
 // Each pass of the head leaves the whole character again, shifted as the printer shifts it.

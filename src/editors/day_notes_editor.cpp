@@ -1,12 +1,12 @@
 #include "editors/day_notes_editor.h"
 
-#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "calendar/month_grid.h"
 #include "console/primitives.h"
-#include "editors/editing.h"
+#include "editors/editor_run.h"
 #include "help/help_viewer.h"
 #include "monthview/month_view.h"
 #include "platform/keys.h"
@@ -16,9 +16,9 @@ namespace temporia {
 namespace {
 
 constexpr int BoxLeft = 58, BoxRight = 78;
-constexpr int FirstCell = 59, LastCell = 76;  // the 18 edit cells
+constexpr int FirstCell = 59;  // the first of the 18 edit cells
 constexpr int FirstNoteLine = 2, LastNoteLine = 6;
-constexpr int NoteWidth = 18;
+constexpr std::size_t NoteWidth = 18;
 constexpr char LeftArrow = '\x1B';
 
 constexpr PanelLines DayNotesLegend = {
@@ -29,246 +29,39 @@ constexpr PanelLines DayNotesLegend = {
     "Preview      : F6",
 };
 
-// The state of one run of the editor; the record, InsertMode and RecordChanged belong to others.
-struct DayNotesRun {
+// One run of the editor: the five note lines of a day on its one page. The record, InsertMode
+// and RecordChanged belong to others.
+struct DayNotesRun : EditorRun<DayNotesRun, NoteWidth> {
+  static constexpr int PageCount = 1;
+  static constexpr std::string_view HelpTopic = DaynotesTopic;
+
   DayNotesRun(Program& p, int day, int row, int fg, int bg, bool& recordChanged)
-      : program(p),
-        console(p.console),
-        Day(day),
-        Fg(fg),
-        Bg(bg),
-        RecordChanged(recordChanged),
-        TopRow(row - 2),
-        BottomRow(row + 2),
-        CursorRow(TopRow),
-        PreviousRow(TopRow) {}
+      : EditorRun(p, fg, bg, recordChanged, FirstCell, row - 2, row + 2), Day(day) {}
+
+  // Code 14, which the Notepad takes as a title character, is not a note character.
+  static bool Counts(std::uint8_t key) { return key >= 32 && key <= 126; }
+  // The note line follows the cursor row: line 2 on the first row, line 6 on the last.
+  NoteLine& LineUnderCursor() {
+    return program.Record.Line(Day, CursorRow - firstRow + FirstNoteLine);
+  }
+  // Up, Down and Enter past the last line go round to the other end.
+  int LastRowOfPage(int) const { return PageLastRow; }
+  void ShowPage() {}
+  void LeftRow() {}
+  // PgUp, PgDn and F2 do nothing here.
+  static std::span<const EditorKey<DayNotesRun>> OwnKeys() { return {}; }
 
   void Start(int row);
-  void KeyLoop();
 
-  void Pass();
-  void WaitForKey();
-  void ReadAndHandleKey();
-  void HandleExtendedKey();
-  void HandleCharacter();
-  void EndPass();
-
-  void LoadNoteLine() { NoteBuffer = program.Record.Line(Day, NoteLine); }
-  void StoreNoteLine() { program.Record.Line(Day, NoteLine) = NoteBuffer.View(); }
-  void RedrawNoteLine();
-  void WriteCell(int column, int row, char character);
-
-  void ShowDayNotesHelp();
-  void ShowMonthView();
-  void Home() { CursorColumn = FirstCell; }
-  void Up();
-  void Down();
-  void Left() { --CursorColumn; }
-  void Right() { ++CursorColumn; }
-  void End();
-  void ToggleInsertMode() { program.InsertMode = !program.InsertMode; }
-  void Delete() { DeleteCharacter(NoteBuffer, Pos); }
-  void DeleteToEndOfLine() { DeleteToEnd(NoteBuffer, Pos); }
-  void Enter();
-  void Backspace();
-  void TypeCharacter();
-
-  Program& program;
-  Console& console;
   const int Day;
-  const int Fg, Bg;
-  bool& RecordChanged;
-  const int TopRow, BottomRow;
-
-  NoteText NoteBuffer;
-  int NoteLine = FirstNoteLine;
-  int CursorRow;
-  int CursorColumn = FirstCell;
-  int Pos = 1;
-  int PreviousRow;
-  int PreviousColumn = FirstCell;
-  char PreviousChar = ' ';
-  std::uint8_t LastKey = ' ';
 };
 
-constexpr std::array<EditorKey<DayNotesRun>, 11> DayNotesKeys = {{
-    {ScanF1, &DayNotesRun::ShowDayNotesHelp, AfterKey::Reload},
-    {ScanF6, &DayNotesRun::ShowMonthView, AfterKey::Reload},
-    {ScanHome, &DayNotesRun::Home, AfterKey::Reload},
-    {ScanUp, &DayNotesRun::Up, AfterKey::ReloadAndReachCursor},
-    {ScanLeft, &DayNotesRun::Left, AfterKey::Reload},
-    {ScanRight, &DayNotesRun::Right, AfterKey::ReloadAndReachCursor},
-    {ScanEnd, &DayNotesRun::End, AfterKey::Reload},
-    {ScanDown, &DayNotesRun::Down, AfterKey::ReloadAndReachCursor},
-    {ScanIns, &DayNotesRun::ToggleInsertMode, AfterKey::Reload},
-    {ScanDel, &DayNotesRun::Delete, AfterKey::MarkChanged},
-    {ScanCtrlEnd, &DayNotesRun::DeleteToEndOfLine, AfterKey::MarkChanged},
-}};
-
-// Code 14, which the Notepad takes as a title character, is not a note character.
-bool IsNoteCharacter(std::uint8_t key) {
-  return key >= 32 && key <= 126;
-}
-
 void DayNotesRun::Start(int row) {
-  LoadNoteLine();
-  SetEditColours(console, Fg, Bg);
-  PreviousChar = NoteBuffer.At(1);
-  DrawDayNotesBox(program, Day, row, Fg, Bg);
-  ShowMessagePanel(console, DayNotesLegend, Fg, Bg);
-}
-
-void DayNotesRun::KeyLoop() {
-  while (LastKey != KeyEsc) Pass();
-}
-
-void DayNotesRun::Pass() {
-  ShowInsertMode(program, Fg, Bg);
-  Pos = CursorColumn - BoxLeft;
-  WaitForKey();
-  PreviousChar = NoteBuffer.At(static_cast<std::size_t>(Pos));
-  PreviousRow = CursorRow;
-  PreviousColumn = CursorColumn;
-  ReadAndHandleKey();
-  EndPass();
-}
-
-// The cell the cursor left on another line loses its highlight; the cell under the cursor gets it.
-void DayNotesRun::WaitForKey() {
-  do {
-    RefreshClockLine(program);
-    if (CursorRow != PreviousRow) WriteCell(PreviousColumn, PreviousRow, PreviousChar);
-    SetCursorCellColours(console, Fg, Bg, program.InsertMode);
-    WriteCell(CursorColumn, CursorRow, NoteBuffer.At(static_cast<std::size_t>(Pos)));
-    SetEditColours(console, Fg, Bg);
-  } while (!console.KeyPressed());
-}
-
-void DayNotesRun::ReadAndHandleKey() {
-  LastKey = console.ReadKey();
-  KeyClick(console);
-  if (LastKey == ExtendedKeyPrefix) {
-    LastKey = console.ReadKey();
-    HandleExtendedKey();
-  } else {
-    HandleCharacter();
-  }
-}
-
-void DayNotesRun::HandleExtendedKey() {
-  const EditorKey<DayNotesRun>* key = FindEditorKey(DayNotesKeys, LastKey);
-  if (key != nullptr) (this->*key->action)();
-  if (key != nullptr && key->after == AfterKey::MarkChanged) {
-    RecordChanged = true;
-    return;
-  }
-  LoadNoteLine();
-  if (key != nullptr && key->after == AfterKey::ReloadAndReachCursor) PadToLength(NoteBuffer, Pos);
-}
-
-void DayNotesRun::HandleCharacter() {
-  if (LastKey == KeyBackspace)
-    Backspace();
-  else if (LastKey == KeyEnter)
-    Enter();
-  else if (IsNoteCharacter(LastKey))
-    TypeCharacter();
-  else
-    return;
-  RecordChanged = true;
-}
-
-void DayNotesRun::EndPass() {
-  if (RecordChanged) PadToLength(NoteBuffer, NoteWidth);
-  StoreNoteLine();
-  RedrawNoteLine();
-  const int rowBefore = CursorRow;
-  WrapCursor(CursorColumn, CursorRow, FirstCell, LastCell, TopRow, BottomRow);
-  if (CursorRow != rowBefore) {
-    NoteLine = CursorRow - TopRow + FirstNoteLine;
-    LoadNoteLine();
-  }
-  RedrawNoteLine();
-  StoreNoteLine();
-  console.GotoXY(CursorColumn, CursorRow);
-}
-
-void DayNotesRun::RedrawNoteLine() {
-  console.GotoXY(FirstCell, CursorRow);
-  console.Write(std::string(NoteWidth, ' '));
-  console.GotoXY(FirstCell, CursorRow);
-  console.WriteGlyphs(NoteBuffer);
-}
-
-void DayNotesRun::WriteCell(int column, int row, char character) {
-  console.GotoXY(column, row);
-  console.WriteGlyphs(std::string_view(&character, 1));
-}
-
-void DayNotesRun::ShowDayNotesHelp() {
-  ShowHelp(program, DaynotesTopic, program.HelpFg, program.HelpBg);
-  SetEditColours(console, Fg, Bg);
-}
-
-// The view shows the record as edited so far.
-void DayNotesRun::ShowMonthView() {
-  BuildMonthView(program, program.ShownMonth, program.ShownYear, program.FirstWeekday,
-                 program.MonthLength);
-  SetEditColours(console, Fg, Bg);
-}
-
-void DayNotesRun::Up() {
-  --NoteLine;
-  --CursorRow;
-  if (NoteLine < FirstNoteLine) {
-    NoteLine = LastNoteLine;
-    CursorRow = BottomRow;
-  }
-}
-
-void DayNotesRun::Down() {
-  ++NoteLine;
-  ++CursorRow;
-  if (NoteLine > LastNoteLine) {
-    NoteLine = FirstNoteLine;
-    CursorRow = TopRow;
-  }
-}
-
-void DayNotesRun::End() {
-  const int n = LengthWithoutTrailingBlanks(NoteBuffer);
-  CursorColumn = n == NoteWidth ? LastCell : FirstCell + n;
-}
-
-void DayNotesRun::Enter() {
-  StoreNoteLine();
-  Down();
-  CursorColumn = FirstCell;
-  LoadNoteLine();
-}
-
-// At the first cell Backspace reaches back to the last character of the line above.
-void DayNotesRun::Backspace() {
-  if (CursorColumn == FirstCell) {
-    CursorColumn = FirstCell - 1;
-    WrapCursor(CursorColumn, CursorRow, FirstCell, LastCell, TopRow, BottomRow);
-    NoteLine = CursorRow - TopRow + FirstNoteLine;
-    Pos = CursorColumn - BoxLeft;
-    LoadNoteLine();
-    DeleteCharacter(NoteBuffer, Pos);
-  } else {
-    DeleteCharacter(NoteBuffer, Pos - 1);
-    --CursorColumn;
-  }
-  console.GotoXY(CursorColumn, CursorRow);
-}
-
-void DayNotesRun::TypeCharacter() {
-  const char character = static_cast<char>(LastKey);
-  if (!program.InsertMode) DeleteCharacter(NoteBuffer, Pos);
-  InsertCharacter(NoteBuffer, Pos, character);
-  ++CursorColumn;
-  PreviousChar = character;
+  LoadLine();
+  SetEditColours(console, fg, bg);
+  PreviousChar = LineBuffer.At(1);
+  DrawDayNotesBox(program, Day, row, fg, bg);
+  ShowMessagePanel(console, DayNotesLegend, fg, bg);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "console/primitives.h"
@@ -39,9 +40,8 @@ struct EditorKey {
 };
 
 // The table's entry for the scan code; none for a key without an action.
-template <typename Run, std::size_t N>
-const EditorKey<Run>* FindEditorKey(const std::array<EditorKey<Run>, N>& keys,
-                                    std::uint8_t scanCode) {
+template <typename Run>
+const EditorKey<Run>* FindEditorKey(std::span<const EditorKey<Run>> keys, std::uint8_t scanCode) {
   const auto found = std::find_if(keys.begin(), keys.end(),
                                   [scanCode](const auto& key) { return key.scanCode == scanCode; });
   return found == keys.end() ? nullptr : &*found;

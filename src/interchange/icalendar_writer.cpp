@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "interchange/note_file_identity.h"
 #include "interchange/note_text.h"
 
 namespace temporia {
@@ -70,11 +71,12 @@ std::string Description(const NoteDay& day) {
   return text;
 }
 
-void WriteEvent(std::ostream& out, const NoteDay& day, const std::string& stamp) {
+void WriteEvent(std::ostream& out, const NoteDay& day, const std::string& stamp,
+                std::string_view identity) {
   const chrono::year_month_day date{chrono::year(day.year), chrono::month(day.month),
                                     chrono::day(static_cast<unsigned>(day.day))};
   const chrono::year_month_day next{chrono::sys_days(date) + chrono::days(1)};
-  out << Folded("BEGIN:VEVENT") << Folded("UID:" + DateValue(date) + "@temporia")
+  out << Folded("BEGIN:VEVENT") << Folded("UID:" + EventUid(identity, date))
       << Folded("DTSTAMP:" + stamp) << Folded("DTSTART;VALUE=DATE:" + DateValue(date))
       << Folded("DTEND;VALUE=DATE:" + DateValue(next));
   if (!day.title.empty()) out << Folded("SUMMARY:" + EscapedText(Cp437ToUtf8(day.title)));
@@ -85,7 +87,7 @@ void WriteEvent(std::ostream& out, const NoteDay& day, const std::string& stamp)
 }  // namespace
 
 void WriteICalendar(std::ostream& out, const std::vector<NoteDay>& days, chrono::sys_seconds stamp,
-                    std::vector<std::string>& warnings) {
+                    std::string_view identity, std::vector<std::string>& warnings) {
   const std::string stampValue = StampValue(stamp);
   out << Folded("BEGIN:VCALENDAR") << Folded("VERSION:2.0")
       << Folded("PRODID:-//TEMPORIA//temporia-notes " TEMPORIA_VERSION "//EN")
@@ -96,7 +98,7 @@ void WriteICalendar(std::ostream& out, const std::vector<NoteDay>& days, chrono:
                          ": iCalendar has no such year; this day is left out");
       continue;
     }
-    WriteEvent(out, day, stampValue);
+    WriteEvent(out, day, stampValue, identity);
   }
   out << Folded("END:VCALENDAR");
 }

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/linux/cp437.h"
+#include "codepage/code_page_437.h"
+#include "codepage/utf8.h"
 
 namespace temporia {
 
@@ -38,25 +39,6 @@ constexpr std::array<StandIn, 15> StandIns = {{
     {U'\u202F', " "},
     {U'\u20AC', "EUR"},
 }};
-
-void AppendUtf8(std::string& out, char32_t c) {
-  const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
-  if (c < 0x80) {
-    out += byte(c);
-  } else if (c < 0x800) {
-    out += byte(0xC0 | c >> 6);
-    out += byte(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += byte(0xE0 | c >> 12);
-    out += byte(0x80 | (c >> 6 & 0x3F));
-    out += byte(0x80 | (c & 0x3F));
-  } else {
-    out += byte(0xF0 | c >> 18);
-    out += byte(0x80 | (c >> 12 & 0x3F));
-    out += byte(0x80 | (c >> 6 & 0x3F));
-    out += byte(0x80 | (c & 0x3F));
-  }
-}
 
 struct SequenceKind {
   std::uint8_t leadMask;

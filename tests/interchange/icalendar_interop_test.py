@@ -55,6 +55,10 @@ class Notes(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         return result.stdout
 
+    def identity(self, note_file="NOTEFILE.TPR"):
+        with open(self.path(note_file + ".id")) as file:
+            return file.read().strip()
+
     @staticmethod
     def events(ics):
         calendar = icalendar.Calendar.from_ical(ics)
@@ -71,12 +75,13 @@ class Notes(unittest.TestCase):
         ics = self.export()
         for line in ics.split(b"\r\n")[:-1]:
             self.assertLessEqual(len(line), 75, line)
+        uid = "{}-" + self.identity() + "@temporia"
         self.assertEqual(self.events(ics), [
-            ("20231224@temporia", datetime.date(2023, 12, 24), datetime.date(2023, 12, 25),
+            (uid.format("20231224"), datetime.date(2023, 12, 24), datetime.date(2023, 12, 25),
              "Christmas Eve", ""),
-            ("20240305@temporia", datetime.date(2024, 3, 5), datetime.date(2024, 3, 6),
+            (uid.format("20240305"), datetime.date(2024, 3, 5), datetime.date(2024, 3, 6),
              "Tea, 5; \\ok", "10:30\n\nMüller ══"),
-            ("20240331@temporia", datetime.date(2024, 3, 31), datetime.date(2024, 4, 1),
+            (uid.format("20240331"), datetime.date(2024, 3, 31), datetime.date(2024, 4, 1),
              "", "only a note"),
         ])
 
@@ -89,7 +94,22 @@ class Notes(unittest.TestCase):
         result = self.run_notes("import", "first.ics", "COPY.TPR")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(os.path.getsize(self.path("COPY.TPR")), 2 * RECORD_SIZE)
-        self.assertEqual(self.events(self.export("COPY.TPR")), self.events(first))
+        copied = self.events(self.export("COPY.TPR"))
+        self.assertEqual([event[1:] for event in copied], [event[1:] for event in self.events(first)])
+
+    def test_uids_stay_with_their_note_file_and_differ_between_two(self):
+        day = month_record(2024, 3, {5: ["Tea"]})
+        self.write("NOTEFILE.TPR", day)
+        self.write("OTHER.TPR", day)
+        first = self.events(self.export())
+        self.assertEqual(self.events(self.export()), first)
+        os.mkdir(self.path("moved"))
+        for name in ("NOTEFILE.TPR", "NOTEFILE.TPR.id"):
+            os.rename(self.path(name), self.path(os.path.join("moved", name)))
+        self.assertEqual(self.events(self.export("moved/NOTEFILE.TPR")), first)
+        other = self.events(self.export("OTHER.TPR"))
+        self.assertNotEqual(other[0][0], first[0][0])
+        self.assertEqual(other[0][1:], first[0][1:])
 
     def test_events_of_another_calendar_land_on_their_days(self):
         calendar = icalendar.Calendar()

@@ -14,11 +14,11 @@ const chrono::sys_seconds Stamp = chrono::sys_days(chrono::year(2026) / 12 / 22)
 
 std::string Export(const std::vector<NoteDay>& days, std::vector<std::string>& warnings) {
   std::ostringstream out;
-  WriteICalendar(out, days, Stamp, warnings);
+  WriteICalendar(out, days, Stamp, "0123456789abcdef0123456789abcdef", warnings);
   return out.str();
 }
 
-TEST(ICalendarWriter, OneAllDayEventPerDayWithItsDateAsUid) {
+TEST(ICalendarWriter, OneAllDayEventPerDayWithTheNoteFileAndDateInItsUid) {
   std::vector<std::string> warnings;
   const std::string ics =
       Export({{2024, 3, 5, "Tea, 5;\\", {"10:30", "", "M\x81ller"}}, {2024, 12, 31, "", {"last"}}},
@@ -30,7 +30,7 @@ TEST(ICalendarWriter, OneAllDayEventPerDayWithItsDateAsUid) {
             "//EN\r\n"
             "CALSCALE:GREGORIAN\r\n"
             "BEGIN:VEVENT\r\n"
-            "UID:20240305@temporia\r\n"
+            "UID:20240305-0123456789abcdef0123456789abcdef@temporia\r\n"
             "DTSTAMP:20261222T041209Z\r\n"
             "DTSTART;VALUE=DATE:20240305\r\n"
             "DTEND;VALUE=DATE:20240306\r\n"
@@ -38,7 +38,7 @@ TEST(ICalendarWriter, OneAllDayEventPerDayWithItsDateAsUid) {
             "DESCRIPTION:10:30\\n\\nMüller\r\n"
             "END:VEVENT\r\n"
             "BEGIN:VEVENT\r\n"
-            "UID:20241231@temporia\r\n"
+            "UID:20241231-0123456789abcdef0123456789abcdef@temporia\r\n"
             "DTSTAMP:20261222T041209Z\r\n"
             "DTSTART;VALUE=DATE:20241231\r\n"
             "DTEND;VALUE=DATE:20250101\r\n"

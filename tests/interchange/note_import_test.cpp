@@ -170,7 +170,8 @@ TEST(NoteImport, AnExportImportedIntoAnEmptyFileExportsTheSame) {
   const auto exportOf = [&](MemoryFile& file) {
     std::ostringstream out;
     std::vector<std::string> warnings;
-    WriteICalendar(out, DaysWithNotes(ScanNoteFile(file)), stamp, warnings);
+    WriteICalendar(out, DaysWithNotes(ScanNoteFile(file)), stamp,
+                   "00000000000000000000000000000001", warnings);
     return out.str();
   };
   const std::string first = exportOf(original);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/linux/cp437.h"
+#include "codepage/code_page_437.h"
 
 namespace temporia {
 

@@ -15,7 +15,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/linux/cp437.h"
+#include "codepage/code_page_437.h"
+#include "platform/linux/glyph_stand_ins.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {

@@ -1,4 +1,4 @@
-#include "platform/linux/cp437.h"
+#include "codepage/code_page_437.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace temporia {
 namespace {
@@ -46,31 +47,6 @@ TEST(Cp437, KnownGlyphs) {
     EXPECT_EQ(Cp437Glyph(static_cast<std::uint8_t>(code)), glyph) << code;
 }
 
-TEST(Cp437, LineDrawingSetDrawsDoubleLinesSingle) {
-  const std::pair<int, char> known[] = {
-      {201, 'l'}, {218, 'l'}, {205, 'q'}, {196, 'q'}, {186, 'x'},  {179, 'x'},  {187, 'k'},
-      {188, 'j'}, {200, 'm'}, {206, 'n'}, {219, '0'}, {'A', '\0'}, {130, '\0'},
-  };
-  for (auto [code, letter] : known)
-    EXPECT_EQ(Cp437LineDrawing(static_cast<std::uint8_t>(code)), letter) << code;
-}
-
-TEST(Cp437, AsciiStandInsArePrintable) {
-  for (int code = 0; code < 256; ++code) {
-    const char standIn = Cp437Ascii(static_cast<std::uint8_t>(code));
-    EXPECT_TRUE(standIn >= 0x20 && standIn < 0x7F) << code;
-    if (code >= 0x20 && code < 0x7F) {
-      EXPECT_EQ(standIn, code);
-    }
-  }
-  EXPECT_EQ(Cp437Ascii(130), 'e');
-  EXPECT_EQ(Cp437Ascii(154), 'U');
-  EXPECT_EQ(Cp437Ascii(201), '+');
-  EXPECT_EQ(Cp437Ascii(205), '=');
-  EXPECT_EQ(Cp437Ascii(0), ' ');
-  EXPECT_EQ(Cp437Ascii(255), ' ');
-}
-
 TEST(Cp437, TypedCharactersFindTheUpperHalfOnly) {
   for (int code = 128; code < 255; ++code)
     EXPECT_EQ(Cp437FromUnicode(Cp437Glyph(static_cast<std::uint8_t>(code))), code);
@@ -78,6 +54,15 @@ TEST(Cp437, TypedCharactersFindTheUpperHalfOnly) {
   EXPECT_EQ(Cp437FromUnicode(U'☺'), std::nullopt);
   EXPECT_EQ(Cp437FromUnicode(U'A'), std::nullopt);
   EXPECT_EQ(Cp437FromUnicode(U'€'), std::nullopt);
+}
+
+TEST(Cp437, CharacterOfTheNoBreakSpaceIsDrawnBlank) {
+  EXPECT_EQ(Cp437Character(255), U'\u00A0');
+  EXPECT_EQ(Cp437Glyph(255), U' ');
+  for (int code = 0; code < 255; ++code)
+    EXPECT_EQ(Cp437Character(static_cast<std::uint8_t>(code)),
+              Cp437Glyph(static_cast<std::uint8_t>(code)))
+        << code;
 }
 
 }  // namespace
