@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -12,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "interchange/calendar_note_file.h"
 #include "interchange/icalendar_reader.h"
 #include "interchange/icalendar_writer.h"
 #include "interchange/note_file_identity.h"
@@ -27,16 +30,20 @@ using namespace temporia;
 namespace chrono = std::chrono;
 
 constexpr int Success = 0, Failure = 1, UsageError = 2;
-constexpr std::string_view DefaultNoteFile = "NOTEFILE.TPR";
 
-constexpr std::string_view Usage =
+constexpr std::string_view Synopsis =
     R"(Usage: temporia-notes list [--json] [NOTEFILE]
        temporia-notes ics [NOTEFILE] > FILE.ics
        temporia-notes import FILE.ics [NOTEFILE]
        temporia-notes --help | --version
+)";
 
-The notes of TEMPORIA's note file, NOTEFILE.TPR in the current directory unless
-NOTEFILE names another:
+constexpr std::string_view Usage =
+    R"(
+The notes of TEMPORIA's note file: NOTEFILE names it; without it, the one the
+calendar started in the current directory uses (NOTEFILE.TPR in the data
+directory of CONFIG.TPR there, or of the calendar's home when there is none),
+named on standard error.
   list     every day that has a title or a note, in date order, as plain text;
            with --json as a JSON array of {"date", "title", "notes"}
   ics      an iCalendar file on standard output, one all-day event per day with
@@ -80,7 +87,8 @@ std::string DosErrorText(int number) {
 }
 
 int Refuse(std::string_view message) {
-  std::cerr << "temporia-notes: " << message << "\nTry 'temporia-notes --help'.\n";
+  std::cerr << "temporia-notes: " << message << '\n'
+            << Synopsis << "Try 'temporia-notes --help' for more information.\n";
   return UsageError;
 }
 
@@ -108,6 +116,25 @@ std::unique_ptr<HostFile> OpenNoteFile(std::string_view path, FileMode mode, int
   return files.Open(path, mode, error);
 }
 
+// The note file named on the command line, else the one the calendar started here would use,
+// named on standard error. Empty when there is none, the reason said.
+std::string ChosenNoteFile(const std::vector<std::string>& files, std::size_t index) {
+  if (files.size() > index) return files[index];
+  const auto environment = [](const char* name) -> const char* { return std::getenv(name); };
+  CalendarNoteFile found;
+  try {
+    found = FindCalendarNoteFile(std::filesystem::current_path(), environment);
+  } catch (const RuntimeError& error) {
+    found.problem = "the calendar's CONFIG.TPR: " + DosErrorText(error.Code);
+  }
+  if (!found.problem.empty()) {
+    Fail(found.problem);
+    return {};
+  }
+  std::cerr << "temporia-notes: using " << found.path.string() << '\n';
+  return found.path.string();
+}
+
 // The whole file, or standard input for "-"; false when it cannot be read to its end.
 bool ReadWholeFile(const std::string& path, std::string& text) {
   const bool standardInput = path == "-";
@@ -127,8 +154,8 @@ int WriteOutput(const std::string& text) {
 }
 
 int Export(const Arguments& arguments) {
-  const std::string path =
-      arguments.files.empty() ? std::string(DefaultNoteFile) : arguments.files[0];
+  const std::string path = ChosenNoteFile(arguments.files, 0);
+  if (path.empty()) return Failure;
   int error = 0;
   const std::unique_ptr<HostFile> file = OpenNoteFile(path, FileMode::Read, error);
   if (!file) return Fail(path + ": " + DosErrorText(error));
@@ -170,13 +197,13 @@ int ReportImport(const std::string& calendarPath, const std::string& path,
 int ImportCalendar(const Arguments& arguments) {
   if (arguments.files.empty()) return Refuse("import needs the iCalendar file to read");
   const std::string& calendarPath = arguments.files[0];
-  const std::string path =
-      arguments.files.size() > 1 ? arguments.files[1] : std::string(DefaultNoteFile);
   std::string text;
   if (!ReadWholeFile(calendarPath, text)) return Fail("cannot read " + calendarPath);
   const std::optional<CalendarFile> calendar = ReadICalendar(text, LocalTimeOf);
   if (!calendar) return Fail(calendarPath + " is not an iCalendar file; nothing is imported");
   Warn(calendarPath, calendar->problems);
+  const std::string path = ChosenNoteFile(arguments.files, 1);
+  if (path.empty()) return Failure;
   int error = 0;
   const std::unique_ptr<HostFile> file = OpenNoteFile(path, FileMode::OpenOrCreate, error);
   if (!file) return Fail(path + ": " + DosErrorText(error));
@@ -210,11 +237,11 @@ std::optional<Arguments> Parse(const std::vector<std::string_view>& words, std::
 int Run(const std::vector<std::string_view>& words) {
   if (words.empty()) return Refuse("a command is needed: list, ics or import");
   if (words.size() == 1 && (words[0] == "--help" || words[0] == "-h")) {
-    std::cout << Usage;
+    std::cout << Synopsis << Usage;
     return std::cout.flush() ? Success : Failure;
   }
   if (words.size() == 1 && words[0] == "--version") {
-    std::cout << "temporia-notes (TEMPORIA) " TEMPORIA_VERSION "\n";
+    std::cout << "temporia-notes " TEMPORIA_VERSION "\n";
     return std::cout.flush() ? Success : Failure;
   }
   std::string problem;

@@ -48,7 +48,7 @@ class Notes(unittest.TestCase):
     def run_notes(self, *arguments, stdin=None):
         return subprocess.run(
             [NOTES, *arguments], cwd=self.dir, input=stdin, capture_output=True,
-            env=dict(os.environ, TZ="UTC"), timeout=30)
+            env=dict(os.environ, TZ="UTC", TEMPORIA_HOME=self.dir), timeout=30)
 
     def export(self, note_file="NOTEFILE.TPR"):
         result = self.run_notes("ics", note_file)

@@ -53,13 +53,14 @@ int WriteNewFile(const fs::path& path, std::string_view contents) {
   return error;
 }
 
-int MakeDirectory(const fs::path& home) {
+// made tells whether the home is new.
+int MakeDirectory(const fs::path& home, bool& made) {
   std::error_code failure;
   fs::create_directories(home.parent_path(), failure);
   if (failure) return failure.value();
   // The notes are nobody else's business.
-  if (::mkdir(home.c_str(), 0700) < 0 && errno != EEXIST) return errno;
-  return 0;
+  made = ::mkdir(home.c_str(), 0700) == 0;
+  return made || errno == EEXIST ? 0 : errno;
 }
 
 }  // namespace
@@ -97,11 +98,12 @@ std::string PrepareHomeDirectory(const fs::path& home, std::span<const SeedFile>
   std::error_code failure;
   if (fs::exists(home, failure) && !fs::is_directory(home, failure))
     return "the calendar's home " + home.string() + " is not a directory";
-  if (const int error = MakeDirectory(home))
+  bool made = false;
+  if (const int error = MakeDirectory(home, made))
     return HostProblem("cannot make the calendar's home", home, error);
   if (::access(home.c_str(), W_OK | X_OK) < 0)
     return HostProblem("cannot write in the calendar's home", home, errno);
-  if (HoldsConfigFile(home)) return "";
+  if (!made) return "";
   for (const SeedFile& seed : seeds)
     if (const int error = WriteNewFile(home / seed.name, seed.contents))
       return HostProblem("cannot write", home / seed.name, error);
