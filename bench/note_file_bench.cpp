@@ -12,7 +12,6 @@
 #include "bench/figures.h"
 #include "files/month_record.h"
 #include "files/note_file.h"
-#include "program/program.h"
 #include "support/fake_platform.h"
 
 namespace temporia::bench {
@@ -45,17 +44,16 @@ void WriteNoteFile(const std::filesystem::path& path, int records) {
 void LocateMonthRecordLast(benchmark::State& state, int records) {
   testing::FakeMachine machine;
   WriteNoteFile(machine.Directory() / "NOTEFILE.TPR", records);
-  Program program(machine.platform);
   NoteFileStore store;
-  if (!store.OpenNoteFile(program.console, machine.files, ".\\", "NOTEFILE.TPR", 0, 7)) {
+  MonthRecord record;
+  if (store.Open(machine.files, ".\\", "NOTEFILE.TPR").outcome != NoteFileOpened::Existing) {
     state.SkipWithError("the note file did not open");
     return;
   }
   for (auto _ : state) {
-    const std::int16_t number =
-        store.LocateMonthRecord(program.Record, SoughtMonth, SoughtYear, program.console, 7);
-    if (number != records - 1) state.SkipWithError("the month was not found last");
-    benchmark::DoNotOptimize(program.Record);
+    const MonthLookup lookup = store.LocateMonthRecord(record, SoughtMonth, SoughtYear);
+    if (lookup.recordNumber != records - 1) state.SkipWithError("the month was not found last");
+    benchmark::DoNotOptimize(record);
   }
 }
 

@@ -10,7 +10,6 @@
 #include "files/note_file.h"
 #include "fuzz/memory_machine.h"
 #include "platform/runtime_error.h"
-#include "program/program.h"
 
 namespace {
 
@@ -36,24 +35,25 @@ std::optional<std::size_t> RecordByRecord(const std::string& file, std::uint16_t
 void LookUpAndWriteBack(std::uint16_t month, std::uint16_t year, const std::string& contents) {
   fuzz::MemoryMachine machine(27, 8);
   machine.files.Put("NOTEFILE.TPR", contents);
-  Program program(machine.platform());
-  if (!program.NoteFile.OpenNoteFile(program.console, machine.files, ".\\", "NOTEFILE.TPR", 0, 15))
+  NoteFileStore store;
+  if (store.Open(machine.files, ".\\", "NOTEFILE.TPR").outcome != NoteFileOpened::Existing)
     std::abort();
+  MonthRecord record;
   const std::optional<std::size_t> expected = RecordByRecord(contents, month, year);
   std::int16_t number = 0;
   try {
-    number = LocateMonthRecord(program, month, year, 15);
+    number = store.LocateMonthRecord(record, month, year).recordNumber;
   } catch (const RuntimeError& error) {
     if (error.Code != 100 || expected) std::abort();
     return;
   }
   if (!expected || static_cast<std::size_t>(number) != *expected) std::abort();
-  if (program.Record.Month != month || program.Record.Year != year) std::abort();
+  if (record.Month != month || record.Year != year) std::abort();
 
-  program.Record.Line(1, 1) = "written back";
-  WriteMonthRecord(program, number);
+  record.Line(1, 1) = "written back";
+  store.WriteMonthRecord(record, number);
   const std::size_t at = *expected * MonthRecordSize;
-  const MonthRecordBytes record = EncodeMonthRecord(program.Record);
+  const MonthRecordBytes record = EncodeMonthRecord(record);
   std::string expectedFile = contents;
   expectedFile.resize(std::max(contents.size(), at + MonthRecordSize));
   expectedFile.replace(at, MonthRecordSize, reinterpret_cast<const char*>(record.data()),

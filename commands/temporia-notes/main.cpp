@@ -14,13 +14,16 @@
 #include <string_view>
 #include <vector>
 
+#include "files/note_file.h"
 #include "interchange/calendar_note_file.h"
 #include "interchange/icalendar_reader.h"
 #include "interchange/icalendar_writer.h"
 #include "interchange/note_file_identity.h"
 #include "interchange/note_import.h"
 #include "interchange/note_listing.h"
+#include "interchange/note_sync.h"
 #include "interchange/stored_notes.h"
+#include "platform/dos_errors.h"
 #include "platform/linux/host_files.h"
 #include "platform/runtime_error.h"
 
@@ -35,6 +38,7 @@ constexpr std::string_view Synopsis =
     R"(Usage: temporia-notes list [--json] [NOTEFILE]
        temporia-notes ics [NOTEFILE] > FILE.ics
        temporia-notes import FILE.ics [NOTEFILE]
+       temporia-notes sync DIR [NOTEFILE]
        temporia-notes --help | --version
 )";
 
@@ -55,12 +59,21 @@ named on standard error.
            on: the summary into an empty title, the time and the rest into empty
            note lines. Nothing in the note file is overwritten; what finds no room
            is listed on standard error. The note file must not be open in TEMPORIA.
+  sync     the note file and the vdir DIR (a directory of .ics files, kept in
+           step with a CalDAV server by vdirsyncer) made to agree, both ways:
+           each day with a title or a note is one event in DIR, and what changed
+           on one side since the last sync goes to the other. A day changed on
+           both sides keeps the note file's text; the other version is kept in
+           NOTEFILE.conflicts and named on standard error. Events from elsewhere
+           are imported once, as by import. The state of the last sync is kept
+           in NOTEFILE.sync. The note file must not be open in TEMPORIA.
 
 Where the note file holds a month twice, TEMPORIA shows and saves only the first
 record, and so does this command; it says so on standard error.
 
 Exit status: 0 done; 1 a file could not be read or written, or an import left
-something out; 2 a command line it does not understand.
+something out, or the note file is open in TEMPORIA; 2 a command line it does
+not understand.
 See temporia-notes(1).
 )";
 
@@ -69,22 +82,6 @@ struct Arguments {
   bool json = false;
   std::vector<std::string> files;
 };
-
-struct DosErrorName {
-  int number;
-  std::string_view name;
-};
-
-constexpr DosErrorName DosErrorNames[] = {
-    {2, "file not found"}, {3, "path not found"},      {4, "too many open files"},
-    {5, "access denied"},  {100, "read past the end"}, {101, "disk full or write error"},
-};
-
-std::string DosErrorText(int number) {
-  for (const auto& [code, name] : DosErrorNames)
-    if (code == number) return std::string(name);
-  return "error " + std::to_string(number);
-}
 
 int Refuse(std::string_view message) {
   std::cerr << "temporia-notes: " << message << '\n'
@@ -110,10 +107,9 @@ chrono::sys_seconds LocalTimeOf(chrono::sys_seconds utc) {
   return utc + chrono::seconds(local.tm_gmtoff);
 }
 
-std::unique_ptr<HostFile> OpenNoteFile(std::string_view path, FileMode mode, int& error) {
-  // The names given here are the host's own: no drive letters stand for directories.
-  LinuxHostFiles files{DriveDirectories{}};
-  return files.Open(path, mode, error);
+// The names given here are the host's own: no drive letters stand for directories.
+LinuxHostFiles HostOwnFiles() {
+  return LinuxHostFiles{DriveDirectories{}};
 }
 
 // The note file named on the command line, else the one the calendar started here would use,
@@ -156,10 +152,12 @@ int WriteOutput(const std::string& text) {
 int Export(const Arguments& arguments) {
   const std::string path = ChosenNoteFile(arguments.files, 0);
   if (path.empty()) return Failure;
-  int error = 0;
-  const std::unique_ptr<HostFile> file = OpenNoteFile(path, FileMode::Read, error);
-  if (!file) return Fail(path + ": " + DosErrorText(error));
-  const NoteFileScan scan = ScanNoteFile(*file);
+  LinuxHostFiles files = HostOwnFiles();
+  NoteFileStore store;
+  const NoteFileOpening opening = store.OpenToRead(files, path);
+  if (opening.outcome == NoteFileOpened::Unusable)
+    return Fail(path + ": " + DosErrorText(opening.error));
+  const NoteFileScan scan = ScanNoteFile(store);
   Warn(path, scan.warnings);
   const std::vector<NoteDay> days = DaysWithNotes(scan);
   std::ostringstream out;
@@ -194,6 +192,19 @@ int ReportImport(const std::string& calendarPath, const std::string& path,
   return report.leftOut.empty() ? Success : Failure;
 }
 
+// The note file opened for writing, and so locked; the exit status when it cannot be, said on
+// standard error with what is left undone.
+std::optional<int> OpenToWrite(NoteFileStore& store, LinuxHostFiles& files, const std::string& path,
+                               std::string_view undone) {
+  const NoteFileOpening opening = store.Open(files, path);
+  if (opening.outcome == NoteFileOpened::Unusable)
+    return Fail(path + ": " + DosErrorText(opening.error));
+  if (opening.outcome == NoteFileOpened::InUse)
+    return Fail(path + " is open in TEMPORIA; leave the calendar first. Nothing is " +
+                std::string(undone));
+  return std::nullopt;
+}
+
 int ImportCalendar(const Arguments& arguments) {
   if (arguments.files.empty()) return Refuse("import needs the iCalendar file to read");
   const std::string& calendarPath = arguments.files[0];
@@ -204,12 +215,57 @@ int ImportCalendar(const Arguments& arguments) {
   Warn(calendarPath, calendar->problems);
   const std::string path = ChosenNoteFile(arguments.files, 1);
   if (path.empty()) return Failure;
-  int error = 0;
-  const std::unique_ptr<HostFile> file = OpenNoteFile(path, FileMode::OpenOrCreate, error);
-  if (!file) return Fail(path + ": " + DosErrorText(error));
-  if (!file->TryLock())
-    return Fail(path + " is open in TEMPORIA; leave the calendar first. Nothing is imported");
-  return ReportImport(calendarPath, path, ImportEvents(*file, calendar->events));
+  LinuxHostFiles files = HostOwnFiles();
+  NoteFileStore store;
+  if (const std::optional<int> failure = OpenToWrite(store, files, path, "imported"))
+    return *failure;
+  return ReportImport(calendarPath, path, ImportEvents(store, calendar->events));
+}
+
+std::string SyncSummary(const std::string& directory, const SyncReport& report) {
+  return "temporia-notes: " + directory + ": " + Count(report.itemsWritten, "item") + " written, " +
+         std::to_string(report.itemsRemoved) + " removed; " + Count(report.daysChanged, "day") +
+         " changed and " + Count(report.eventsImported, "event") + " imported in the note file; " +
+         Count(report.conflicts, "conflict") + "\n";
+}
+
+int SyncWithVdir(const Arguments& arguments) {
+  if (arguments.files.empty()) return Refuse("sync needs the vdir to keep in step with");
+  const std::string& directory = arguments.files[0];
+  const std::string path = ChosenNoteFile(arguments.files, 1);
+  if (path.empty()) return Failure;
+  LinuxHostFiles files = HostOwnFiles();
+  NoteFileStore store;
+  if (const std::optional<int> failure = OpenToWrite(store, files, path, "synced")) return *failure;
+  const NoteFileIdentity identity = IdentityOfNoteFile(path);
+  if (!identity.warning.empty()) Warn(path, {identity.warning});
+  const SyncPlaces places{directory, path + ".sync", path + ".conflicts"};
+  const SyncReport report =
+      SyncNotes(store, places, identity.id,
+                chrono::floor<chrono::seconds>(chrono::system_clock::now()), LocalTimeOf);
+  for (const std::string& line : report.messages) std::cerr << "temporia-notes: " << line << '\n';
+  if (!report.refusal.empty()) return Fail(report.refusal);
+  std::cout << SyncSummary(directory, report);
+  return std::cout.flush() ? Success : Failure;
+}
+
+struct Command {
+  std::string_view name;
+  std::size_t mostFiles;
+  int (*run)(const Arguments&);
+};
+
+constexpr Command Commands[] = {
+    {"list", 1, Export},
+    {"ics", 1, Export},
+    {"import", 2, ImportCalendar},
+    {"sync", 2, SyncWithVdir},
+};
+
+const Command* CommandNamed(std::string_view name) {
+  for (const Command& command : Commands)
+    if (command.name == name) return &command;
+  return nullptr;
 }
 
 std::optional<Arguments> Parse(const std::vector<std::string_view>& words, std::string& problem) {
@@ -226,8 +282,8 @@ std::optional<Arguments> Parse(const std::vector<std::string_view>& words, std::
       arguments.files.emplace_back(word);
     }
   }
-  const std::size_t mostFiles = arguments.command == "import" ? 2 : 1;
-  if (arguments.files.size() > mostFiles) {
+  const Command* command = CommandNamed(arguments.command);
+  if (command != nullptr && arguments.files.size() > command->mostFiles) {
     problem = "too many file names";
     return std::nullopt;
   }
@@ -235,7 +291,7 @@ std::optional<Arguments> Parse(const std::vector<std::string_view>& words, std::
 }
 
 int Run(const std::vector<std::string_view>& words) {
-  if (words.empty()) return Refuse("a command is needed: list, ics or import");
+  if (words.empty()) return Refuse("a command is needed: list, ics, import or sync");
   if (words.size() == 1 && (words[0] == "--help" || words[0] == "-h")) {
     std::cout << Synopsis << Usage;
     return std::cout.flush() ? Success : Failure;
@@ -247,9 +303,9 @@ int Run(const std::vector<std::string_view>& words) {
   std::string problem;
   const std::optional<Arguments> arguments = Parse(words, problem);
   if (!arguments) return Refuse(problem);
-  if (arguments->command == "list" || arguments->command == "ics") return Export(*arguments);
-  if (arguments->command == "import") return ImportCalendar(*arguments);
-  return Refuse("unknown command \"" + arguments->command + "\"");
+  const Command* command = CommandNamed(arguments->command);
+  if (command == nullptr) return Refuse("unknown command \"" + arguments->command + "\"");
+  return command->run(*arguments);
 }
 
 }  // namespace

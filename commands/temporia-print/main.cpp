@@ -1,13 +1,13 @@
 // temporia-print: renders a captured printer stream (LPT1.PRN or any other IBM Graphics /
 // Epson ESC/P byte stream) as the virtual dot-matrix printer prints it, one PDF holding every
-// sheet, and on request a PNG picture of each sheet beside it.
+// sheet, and on request a PNG picture of each sheet beside it. Blank sheets (form feeds with
+// nothing between them) are paper, not pages, and are left out unless asked for.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 using temporia::dotmatrix::Page;
 
 constexpr char Synopsis[] =
-    "Usage: temporia-print FILE.PRN [-o OUT.pdf] [--png] [--paper a4|letter]\n"
+    "Usage: temporia-print FILE.PRN [-o OUT.pdf] [--png] [--blank-pages] [--paper a4|letter]\n"
     "       temporia-print --help | --version\n";
 constexpr char Description[] =
     R"(
@@ -33,6 +33,8 @@ stream) on the virtual dot-matrix printer: one PDF with every sheet, FILE.pdf
 unless -o names another.
   -o OUT.pdf           the PDF to write
   --png                also a picture of each sheet: OUT.png, or OUT-1.png, ...
+  --blank-pages        keep the blank sheets that form feeds with nothing between
+                       them eject; they are left out otherwise
   --paper a4|letter    the PDF's paper; the 11-inch page sits at the top of an A4
                        sheet. Default: the system's paper (PAPERSIZE, PAPERCONF or
                        /etc/papersize), Letter when it is neither.
@@ -49,6 +51,7 @@ struct Options {
   fs::path Input;
   fs::path Output;
   bool Png = false;
+  bool BlankPages = false;
   temporia::dotmatrix::Paper Paper =
       temporia::dotmatrix::SystemPaper(std::getenv("PAPERSIZE"), std::getenv("PAPERCONF"));
   const char* Answer = nullptr;  // the text of --help or --version, when asked
@@ -78,6 +81,8 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
     const std::string_view argument = argv[i];
     if (argument == "--png")
       options.Png = true;
+    else if (argument == "--blank-pages")
+      options.BlankPages = true;
     else if (argument == "-o" || argument == "--paper") {
       if (!TakeOption(argument, i, argc, argv, options)) return std::nullopt;
     } else if (argument.starts_with("-") || !options.Input.empty())
@@ -96,17 +101,26 @@ int Answer(const char* text) {
   return std::fflush(stdout) == 0 ? 0 : ExitFailure;
 }
 
-std::vector<std::uint8_t> ReadStream(const fs::path& path) {
+// The stream is read a block at a time, so memory holds the sheets, not the bytes that made them.
+std::vector<Page> PrintStream(const fs::path& path, bool blankPages) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path.string());
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<Page> PrintStream(const std::vector<std::uint8_t>& bytes) {
   temporia::dotmatrix::DotMatrixPrinter printer;
-  printer.Feed(bytes);
+  std::vector<Page> pages;
+  const auto take = [&] {
+    for (Page& page : printer.TakeEjectedPages())
+      if (blankPages || !page.Glyphs.empty()) pages.push_back(std::move(page));
+  };
+  std::vector<char> block(1 << 16);
+  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+    printer.Feed({reinterpret_cast<const std::uint8_t*>(block.data()),
+                  static_cast<std::size_t>(in.gcount())});
+    take();
+  }
+  if (in.bad()) throw std::runtime_error("cannot read " + path.string());
   printer.Finish();
-  return printer.TakeEjectedPages();
+  take();
+  return pages;
 }
 
 // OUT.png for a single sheet; OUT-1.png, OUT-2.png, ... for more.
@@ -121,7 +135,7 @@ void Report(const fs::path& path, std::string_view what) {
 }
 
 int Run(const Options& options) {
-  const std::vector<Page> pages = PrintStream(ReadStream(options.Input));
+  const std::vector<Page> pages = PrintStream(options.Input, options.BlankPages);
   if (pages.empty()) {
     std::fprintf(stderr, "temporia-print: %s: nothing was printed\n", options.Input.c_str());
     return ExitFailure;

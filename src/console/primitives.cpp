@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "console/padding.h"
+
 namespace temporia {
 
 namespace {
@@ -122,16 +124,13 @@ void SetCursorVisible(Console& console, bool visible) {
     screen.SetCursorType(6, 7);
 }
 
+// The blanks past the 18th place are lost.
 NoteText PadRight(const NoteText& text, int count) {
-  std::string padded(text.View());
-  for (int i = 0; i < count && padded.size() < 18; ++i) padded += ' ';
-  return NoteText(padded);
+  return NoteText(Padded(text, text.Size() + static_cast<std::size_t>(std::max(count, 0))));
 }
 
 NoteText TrimRight(const NoteText& text) {
-  std::string_view trimmed = text.View();
-  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
-  return NoteText(trimmed);
+  return NoteText(Trimmed(text));
 }
 
 }  // namespace temporia

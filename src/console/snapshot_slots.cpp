@@ -2,13 +2,12 @@
 
 #include <new>
 
+#include "platform/dos_errors.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {
 
-namespace {
-constexpr int OutOfMemory = 203;
-}
+namespace {}
 
 void SnapshotSlots::Save(int k, VideoPage& page, int cursorColumn, int cursorRow) {
   ScreenPtr = &page;

@@ -43,6 +43,15 @@ bool Selects(std::uint8_t parameter) {
   return (parameter & 1) != 0;
 }  // 1 and '1' switch on
 
+// Every field of a glyph in one number; the positions and widths on a sheet fit 16 bits each.
+std::uint64_t GlyphKey(const Glyph& glyph) {
+  const auto field = [](auto value, int shift) {
+    return static_cast<std::uint64_t>(static_cast<std::uint16_t>(value)) << shift;
+  };
+  return field(glyph.X, 0) | field(glyph.Y, 16) | field(glyph.Width, 32) | field(glyph.Code, 48) |
+         field(glyph.Level, 56) | field(glyph.Emphasized, 60) | field(glyph.DoubleStrike, 61);
+}
+
 }  // namespace
 
 void DotMatrixPrinter::Feed(std::span<const std::uint8_t> bytes) {
@@ -159,9 +168,9 @@ void DotMatrixPrinter::Print(std::uint8_t code) {
     LineFeed(modes_.LineSpacing);
   }
   const int width = CharacterWidth();
-  if (LeavesInk(code))
-    sheet_.Glyphs.push_back(
-        {headX_, paperY_, width, code, modes_.Level, modes_.Emphasized, modes_.DoubleStrike});
+  const Glyph glyph{
+      headX_, paperY_, width, code, modes_.Level, modes_.Emphasized, modes_.DoubleStrike};
+  if (LeavesInk(code) && struck_.insert(GlyphKey(glyph)).second) sheet_.Glyphs.push_back(glyph);
   headX_ += width;
 }
 
@@ -183,15 +192,20 @@ void DotMatrixPrinter::LineFeed(int distance) {
 void DotMatrixPrinter::AdvancePaper(int distance) {
   paperY_ += distance;
   while (paperY_ >= PaperHeight) {
-    ejected_.push_back(std::exchange(sheet_, {}));
+    Eject();
     paperY_ -= PaperHeight;
   }
 }
 
 void DotMatrixPrinter::FormFeed() {
-  ejected_.push_back(std::exchange(sheet_, {}));
+  Eject();
   paperY_ = 0;
   CarriageReturn();
+}
+
+void DotMatrixPrinter::Eject() {
+  ejected_.push_back(std::exchange(sheet_, {}));
+  struck_.clear();
 }
 
 void DotMatrixPrinter::Tab() {

@@ -9,7 +9,8 @@
 // (ESC S 0/1, ESC T), ESC @ resetting every mode, CR returning the head without feeding, LF and
 // FF, the line spacings of ESC 0/1/2/3/A and ESC J. Other control codes and escape sequences
 // are consumed without effect; bit images are not drawn. A full line wraps; paper that runs
-// past 66 lines goes on to the next sheet.
+// past 66 lines goes on to the next sheet. A character struck again where it already stands,
+// in the same modes, adds no ink and is kept once, so overstriking one place costs no memory.
 //
 //   DotMatrixPrinter printer;
 //   printer.Feed(bytes);                                 // whenever bytes arrive
@@ -20,6 +21,7 @@
 
 #include <cstdint>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 #include "dotmatrix/escape_reader.h"
@@ -55,6 +57,7 @@ class DotMatrixPrinter {
   void LineFeed(int distance);
   void AdvancePaper(int distance);
   void FormFeed();
+  void Eject();
   void Tab();
 
   Modes modes_;
@@ -62,6 +65,7 @@ class DotMatrixPrinter {
   int headX_ = 0;
   int paperY_ = 0;
   Page sheet_;
+  std::unordered_set<std::uint64_t> struck_;  // the glyphs on sheet_, as GlyphKey gives them
   std::vector<Page> ejected_;
 };
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 
 #include "dotmatrix/page_renderer.h"
 
@@ -16,28 +17,34 @@ namespace {
 
 constexpr std::string_view PdfExtension = ".pdf";
 constexpr int NumberDigits = 4;
+// A name with a number above this is not taken for a sheet: the numbers after it must still fit.
+constexpr std::uint64_t HighestSheetNumber = 999'999'999'999'999'999;
 
-std::filesystem::path NumberedPath(const PageFiles& files, int number) {
+std::filesystem::path NumberedPath(const PageFiles& files, std::uint64_t number) {
   std::string digits = std::to_string(number);
   if (digits.size() < NumberDigits) digits.insert(0, NumberDigits - digits.size(), '0');
   return files.Directory / (files.Stem + "-" + digits + std::string(PdfExtension));
 }
 
 // The number of a name Stem-N.pdf, or 0 for any other name.
-int NumberOf(std::string_view name, const std::string& stem) {
+std::uint64_t NumberOf(std::string_view name, const std::string& stem) {
   const std::string prefix = stem + "-";
   if (!name.starts_with(prefix) || !name.ends_with(PdfExtension)) return 0;
   const std::string_view digits =
       name.substr(prefix.size(), name.size() - prefix.size() - PdfExtension.size());
-  int number = 0;
+  std::uint64_t number = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-  return error == std::errc{} && end == digits.data() + digits.size() ? number : 0;
+  const bool whole = error == std::errc{} && end == digits.data() + digits.size();
+  return whole && number <= HighestSheetNumber ? number : 0;
 }
 
-int HighestNumber(const PageFiles& files) {
-  int highest = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(files.Directory))
-    highest = std::max(highest, NumberOf(entry.path().filename().string(), files.Stem));
+// A directory that cannot be read holds no sheets; creating the first one then says why not.
+std::uint64_t HighestNumber(const PageFiles& files) {
+  std::uint64_t highest = 0;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(files.Directory, error);
+       !error && it != std::filesystem::directory_iterator(); it.increment(error))
+    highest = std::max(highest, NumberOf(it->path().filename().string(), files.Stem));
   return highest;
 }
 
@@ -54,9 +61,10 @@ bool Claim(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::filesystem::path SavePage(const Page& page, const PageFiles& files) {
-  int number = HighestNumber(files) + 1;
+std::filesystem::path SavePage(const Page& page, PageFiles& files) {
+  std::uint64_t number = files.NextNumber > 0 ? files.NextNumber : HighestNumber(files) + 1;
   while (!Claim(NumberedPath(files, number))) ++number;
+  files.NextNumber = number + 1;
   const std::filesystem::path pdf = NumberedPath(files, number);
   WritePdf({&page, 1}, pdf, files.Sheet);
   if (files.Png) WritePng(page, std::filesystem::path(pdf).replace_extension(".png"));

@@ -1,9 +1,11 @@
 // Sheets of the virtual printer saved one file each, the way a printer on a port leaves them:
-// Directory/Stem-0001.pdf, -0002.pdf, ... Each sheet takes the number after the highest one
-// already in the directory, and the name is claimed before it is written, so a printout never
-// overwrites an earlier one, not even one saved at the same moment by another run.
+// Directory/Stem-0001.pdf, -0002.pdf, ... The first sheet takes the number after the highest one
+// already in the directory, each later one the number after it, and the name is claimed before
+// it is written, so a printout never overwrites an earlier one, not even one saved at the same
+// moment by another run.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -17,9 +19,13 @@ struct PageFiles {
   std::string Stem;
   bool Png = false;  // also a picture of the sheet, under the same name with .png
   Paper Sheet = LetterPaper;
+  // The number the next sheet tries; 0 until the directory has been looked at, so that a run of
+  // many sheets reads the directory once, not once a sheet.
+  std::uint64_t NextNumber = 0;
 };
 
-// Returns the path of the PDF written. Throws std::runtime_error when it cannot be written.
-std::filesystem::path SavePage(const Page& page, const PageFiles& files);
+// Returns the path of the PDF written and moves files.NextNumber past it. Throws
+// std::runtime_error when it cannot be written.
+std::filesystem::path SavePage(const Page& page, PageFiles& files);
 
 }  // namespace temporia::dotmatrix

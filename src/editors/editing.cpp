@@ -1,5 +1,7 @@
 #include "editors/editing.h"
 
+#include "console/padding.h"
+
 namespace temporia {
 
 namespace {
@@ -35,9 +37,7 @@ void KeyClick(Console& console) {
 }
 
 std::string DayNumber(int day) {
-  std::string number = std::to_string(day);
-  if (number.size() < 2) number.insert(0, 2 - number.size(), ' ');
-  return number;
+  return Padded(std::to_string(day), 2, Side::Left);
 }
 
 }  // namespace temporia

@@ -9,6 +9,7 @@
 #include "calendar/month_grid.h"
 #include "editors/day_notes_editor.h"
 #include "editors/editor_run.h"
+#include "files/note_file_dialog.h"
 #include "help/help_viewer.h"
 #include "monthview/month_view.h"
 #include "platform/keys.h"
@@ -18,7 +19,6 @@ namespace temporia {
 
 namespace {
 
-constexpr std::size_t TitleWidth = 13;
 constexpr int FirstRow = 7;
 constexpr int FirstPageLastRow = 21;
 constexpr int ListTop = 5, ListBottom = 23, HeadingRow = 6;
@@ -96,7 +96,9 @@ void NotepadRun::Start() {
 }
 
 void NotepadRun::SaveIfChanged(std::int16_t monthRecordNumber) {
-  if (RecordChanged) WriteMonthRecord(program, monthRecordNumber);
+  if (RecordChanged)
+    WriteMonthRecord(program.console, program.NoteFile, program.Record, monthRecordNumber,
+                     program.MainFg, program.MainBg);
 }
 
 void NotepadRun::GoToPage(int page) {

@@ -16,6 +16,8 @@ using NoteLine = ShortString<18>;
 inline constexpr int LinesPerDay = 6;
 inline constexpr int DaysPerRecord = 31;
 inline constexpr int TitleLine = 1;
+// The characters of a title that the program shows, edits and prints; the rest of line 1 is kept.
+inline constexpr std::size_t TitleWidth = 13;
 
 struct DayCell {
   std::array<NoteLine, LinesPerDay> Lines;  // Lines[0] is line 1, the title

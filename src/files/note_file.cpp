@@ -1,28 +1,20 @@
 #include "files/note_file.h"
 
-#include <array>
 #include <cstring>
-#include <limits>
+#include <map>
 #include <string>
-#include <vector>
+#include <utility>
 
-#include "console/primitives.h"
+#include "platform/dos_errors.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {
 
 namespace {
 
-constexpr int DiskReadError = 100, DiskWriteError = 101, FileNotOpen = 103;
-// A record past the last one a 16-bit record number reaches cannot be sought.
-constexpr int SeekError = 156;
-constexpr std::uint64_t LastRecordNumber = std::numeric_limits<std::int16_t>::max();
-constexpr int NoteFileSlot = 5;
 // A lookup reads this many records at a time: a file of thousands of months is then read at the
 // speed of the disk, not of one system call per month.
 constexpr std::size_t RecordsPerRead = 64;
-
-using WindowLines = std::array<std::string, 3>;
 
 bool EndsWithSeparator(std::string_view directory) {
   return !directory.empty() && (directory.back() == '\\' || directory.back() == '/');
@@ -34,69 +26,58 @@ std::string NoteFilePath(std::string_view directory, std::string_view name) {
   return path += name;
 }
 
-WindowLines CannotOpenOrCreate(std::string_view directory) {
-  const std::string shown(directory);
-  return {"Couldn't find the notefile in " + shown, "Unable to create " + shown + "NOTEFILE.TPR",
-          "Check directory specification in TEMPSET.EXE"};
-}
-
-WindowLines InUse(std::string_view directory) {
-  return {"The notefile in " + std::string(directory), "is in use by another TEMPORIA.",
-          "Leave that one first, then start this one again."};
-}
-
-// Wide and tall enough for the longest line (a 30-character directory) and all three line ends,
-// so nothing wraps or scrolls out of sight.
-void ShowNoteFileWindow(Console& console, const WindowLines& lines) {
-  OpenPopup(console, NoteFileSlot, 10, 10, 74, 15, 15, 11);
-  console.Write('\a');
-  for (const std::string& line : lines) console.WriteLine(line);
-  console.ReadKey();
-  ClosePopup(console, NoteFileSlot);
+std::uint16_t WordAt(const std::uint8_t* bytes, int at) {
+  return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
 }
 
 // Whether the record that starts at bytes is that of month and year (little-endian, as stored).
 bool HoldsMonth(const std::uint8_t* bytes, std::uint16_t month, std::uint16_t year) {
-  const auto word = [&](int at) {
-    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-  };
-  return word(0) == month && word(2) == year;
+  return WordAt(bytes, 0) == month && WordAt(bytes, 2) == year;
 }
 
-MonthRecordBytes RecordAt(const std::uint8_t* bytes) {
+MonthRecord RecordAt(const std::uint8_t* bytes) {
   MonthRecordBytes record;
   std::memcpy(record.data(), bytes, record.size());
-  return record;
+  return DecodeMonthRecord(record);
 }
 
 }  // namespace
 
-bool NoteFileStore::OpenNoteFile(Console& console, HostFiles& files, std::string_view directory,
-                                 std::string_view name, int mainFg, int mainBg) {
-  const std::string path = NoteFilePath(directory, name);
-  int error = 0;
-  file_ = files.Open(path, FileMode::ReadWrite, error);
-  if (!file_) {
-    ShowStatus(console, "New File ...", mainFg, mainBg);
-    // Should another TEMPORIA create the file in the meantime, it is taken as it stands, never
-    // emptied; the lock below then tells the two apart.
-    file_ = files.Open(path, FileMode::OpenOrCreate, error);
-  }
-  if (!file_) {
-    ShowNoteFileWindow(console, CannotOpenOrCreate(directory));
-    return false;
-  }
-  if (!file_->TryLock()) {
-    file_.reset();
-    ShowNoteFileWindow(console, InUse(directory));
-    return false;
-  }
-  return true;
+NoteFileOpening NoteFileStore::Open(HostFiles& files, std::string_view directory,
+                                    std::string_view name) {
+  return Open(files, NoteFilePath(directory, name));
 }
 
-std::int16_t NoteFileStore::LocateMonthRecord(MonthRecord& buffer, std::uint16_t month,
-                                              std::uint16_t year, Console& console,
-                                              int statusBackground) {
+NoteFileOpening NoteFileStore::Open(HostFiles& files, std::string_view path) {
+  NoteFileOpening opening{NoteFileOpened::Existing, false, std::string(path)};
+  int& error = opening.error;
+  file_ = files.Open(opening.path, FileMode::ReadWrite, error);
+  if (!file_) {
+    opening.triedToCreate = true;
+    opening.outcome = NoteFileOpened::Created;
+    // Should another TEMPORIA create the file in the meantime, it is taken as it stands, never
+    // emptied; the lock below then tells the two apart.
+    file_ = files.Open(opening.path, FileMode::OpenOrCreate, error);
+  }
+  if (!file_) {
+    opening.outcome = NoteFileOpened::Unusable;
+  } else if (!file_->TryLock()) {
+    opening.error = 0;
+    file_.reset();
+    opening.outcome = NoteFileOpened::InUse;
+  }
+  return opening;
+}
+
+NoteFileOpening NoteFileStore::OpenToRead(HostFiles& files, std::string_view path) {
+  NoteFileOpening opening{NoteFileOpened::Existing, false, std::string(path)};
+  file_ = files.Open(path, FileMode::Read, opening.error);
+  if (!file_) opening.outcome = NoteFileOpened::Unusable;
+  return opening;
+}
+
+bool NoteFileStore::ReadRecords(
+    const std::function<bool(std::uint64_t, const std::uint8_t*)>& visit, bool partRecordFails) {
   HostFile& file = File();
   file.Seek(0);
   block_.resize(RecordsPerRead * MonthRecordSize);
@@ -104,40 +85,73 @@ std::int16_t NoteFileStore::LocateMonthRecord(MonthRecord& buffer, std::uint16_t
   std::size_t read = 0;
   do {
     read = file.Read(block_);
-    for (std::size_t at = 0; at + MonthRecordSize <= read; at += MonthRecordSize, ++number) {
-      if (number > LastRecordNumber) throw RuntimeError(SeekError);
-      if (HoldsMonth(&block_[at], month, year)) {
-        buffer = DecodeMonthRecord(RecordAt(&block_[at]));
-        return static_cast<std::int16_t>(number);
-      }
-    }
-    if (read % MonthRecordSize != 0) throw RuntimeError(DiskReadError);
+    for (std::size_t at = 0; at + MonthRecordSize <= read; at += MonthRecordSize, ++number)
+      if (visit(number, &block_[at])) return true;
+    if (partRecordFails && read % MonthRecordSize != 0) throw RuntimeError(DiskReadError);
   } while (read == block_.size());
-  if (number > LastRecordNumber) throw RuntimeError(SeekError);
+  return false;
+}
+
+MonthLookup NoteFileStore::LocateMonthRecord(MonthRecord& buffer, std::uint16_t month,
+                                             std::uint16_t year) {
+  std::uint64_t count = 0;
+  const bool found = ReadRecords(
+      [&](std::uint64_t number, const std::uint8_t* bytes) {
+        if (number > static_cast<std::uint64_t>(LastRecordNumber)) throw RuntimeError(SeekError);
+        count = number + 1;
+        if (!HoldsMonth(bytes, month, year)) return false;
+        buffer = RecordAt(bytes);
+        return true;
+      },
+      true);
+  if (found) return {static_cast<std::int16_t>(count - 1), true};
+  if (count > static_cast<std::uint64_t>(LastRecordNumber)) throw RuntimeError(SeekError);
   ClearMonthRecord(buffer);
   buffer.Month = month;
   buffer.Year = year;
-  ClearStatus(console, statusBackground);
-  return static_cast<std::int16_t>(number);
+  return {static_cast<std::int16_t>(count), false};
 }
 
-void NoteFileStore::WriteMonthRecord(const MonthRecord& buffer, std::int16_t recordNumber,
-                                     Console& console, int mainFg, int mainBg) {
-  HostFile& file = File();
+void NoteFileStore::WriteMonthRecord(const MonthRecord& buffer, std::int16_t recordNumber) {
   // Record numbers are 16-bit: past record 32767 the note file can take no more.
   if (recordNumber < 0) throw RuntimeError(DiskWriteError);
+  const NumberedRecord record{static_cast<std::uint64_t>(recordNumber), buffer};
+  WriteMonthRecords({&record, 1});
+}
+
+void NoteFileStore::ScanRecords(const std::function<void(const ScannedRecord&)>& visit) {
+  std::map<std::pair<std::uint16_t, std::uint16_t>, std::uint64_t> firstOf;
+  ReadRecords(
+      [&](std::uint64_t number, const std::uint8_t* bytes) {
+        const auto [first, isFirst] =
+            firstOf.try_emplace({WordAt(bytes, 0), WordAt(bytes, 2)}, number);
+        visit({number, RecordAt(bytes), !isFirst, first->second});
+        return false;
+      },
+      false);
+}
+
+std::uint64_t NoteFileStore::RecordCount() {
+  return File().Size() / MonthRecordSize;
+}
+
+std::uint64_t NoteFileStore::TrailingBytes() {
+  return File().Size() % MonthRecordSize;
+}
+
+void NoteFileStore::WriteMonthRecords(std::span<const NumberedRecord> records) {
+  HostFile& file = File();
   const std::uint64_t sizeBefore = file.Size();
-  const std::uint64_t offset = static_cast<std::uint64_t>(recordNumber) * MonthRecordSize;
-  file.Seek(offset);
-  ShowStatus(console, "Writing NoteFile ... ", mainFg, mainBg);
-  const MonthRecordBytes bytes = EncodeMonthRecord(buffer);
   try {
-    file.Write(bytes);
+    for (const NumberedRecord& record : records) {
+      file.Seek(record.number * MonthRecordSize);
+      file.Write(EncodeMonthRecord(record.record));
+    }
     file.Flush();
   } catch (const RuntimeError&) {
     // The part of a new record that a full disk took is cut off again: the file stays a whole
     // number of records, and later lookups still read it to its end.
-    if (offset + MonthRecordSize > sizeBefore) file.Truncate(sizeBefore);
+    if (file.Size() > sizeBefore) file.Truncate(sizeBefore);
     throw;
   }
 }

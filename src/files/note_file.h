@@ -1,48 +1,101 @@
 // NOTEFILE.TPR, the note file: a headerless run of 3538-byte month records in the order their
-// months were first saved, found by the Month and Year inside them. It stays open from start-up
-// to the end of the program, locked, so that a second TEMPORIA cannot append the same month and
-// lose one side's notes.
+// months were first saved, found by the Month and Year inside them. The one store of it for the
+// program and its tools: it draws nothing and reads no keys, it says what happened and the
+// caller shows it. Open for writing, the file stays locked until it is closed, so that a second
+// TEMPORIA or an import cannot append the same month and lose one side's notes.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
 #include "files/month_record.h"
 #include "platform/host_files.h"
 
 namespace temporia {
 
+// Record numbers are signed 16-bit in the program: past this one the note file takes no more.
+inline constexpr std::int16_t LastRecordNumber = 32767;
+
+enum class NoteFileOpened {
+  Existing,  // opened as it stands
+  Created,   // there was none: a new empty one
+  Unusable,  // neither opened nor created
+  InUse,     // another TEMPORIA or tool has it open for writing
+};
+
+struct NoteFileOpening {
+  NoteFileOpened outcome = NoteFileOpened::Unusable;
+  // The file was not there to open, so creating it was tried (whatever came of that).
+  bool triedToCreate = false;
+  std::string path;  // directory and name as opened
+  int error = 0;     // the DOS error number when Unusable
+};
+
+// A month looked up: the number of the first record holding it, or for a month with none the
+// number of records, where it would be appended.
+struct MonthLookup {
+  std::int16_t recordNumber = 0;
+  bool stored = false;
+};
+
+// A record as a scan finds it, with the number of the record before it that holds its month
+// when there is one: a lookup never gets past that first one, so this record is never shown.
+struct ScannedRecord {
+  std::uint64_t number;
+  const MonthRecord& record;
+  bool repeatsAMonth;
+  std::uint64_t firstOfMonth;  // its own number unless repeatsAMonth
+};
+
+struct NumberedRecord {
+  std::uint64_t number;
+  MonthRecord record;
+};
+
 class NoteFileStore {
  public:
   // Opens directory + name (a backslash put between them when the directory does not end with a
-  // separator) for reading and writing, or creates it with "New File ..." on the StatusLine.
-  // False when it can be neither, or when another TEMPORIA has it open: a window has said so, a
-  // key has been read and nothing has been written.
-  bool OpenNoteFile(Console& console, HostFiles& files, std::string_view directory,
-                    std::string_view name, int mainFg, int mainBg);
+  // separator) for reading and writing, or creates it; an existing note file is never emptied.
+  NoteFileOpening Open(HostFiles& files, std::string_view directory, std::string_view name);
+  NoteFileOpening Open(HostFiles& files, std::string_view path);
+  // The file for reading only, not locked, for a tool that only lists it.
+  NoteFileOpening OpenToRead(HostFiles& files, std::string_view path);
 
-  // The number of the first record holding month and year, that record left in buffer; for a
-  // month with none, the number of records, a cleared buffer carrying month and year, and the
-  // StatusLine cleared to statusBackground. Nothing is written. A file that ends in part of a
-  // record ends the program with runtime error 100 when a lookup gets there; a lookup that gets
-  // past record 32767, the last a record number reaches, ends it with runtime error 156.
-  std::int16_t LocateMonthRecord(MonthRecord& buffer, std::uint16_t month, std::uint16_t year,
-                                 Console& console, int statusBackground);
+  // The month's record into buffer; for a month with none, a cleared buffer carrying month and
+  // year. Nothing is written. A file that ends in part of a record ends the program with runtime
+  // error 100 when a lookup gets there; a lookup that gets past record 32767 ends it with runtime
+  // error 156.
+  MonthLookup LocateMonthRecord(MonthRecord& buffer, std::uint16_t month, std::uint16_t year);
 
-  // The buffer as record recordNumber (the record count appends it), with "Writing NoteFile ... "
-  // on the StatusLine. The record is on the disk when this returns. An append the disk cannot
-  // take (runtime error 101) leaves the file as it was.
-  void WriteMonthRecord(const MonthRecord& buffer, std::int16_t recordNumber, Console& console,
-                        int mainFg, int mainBg);
+  // The buffer as record recordNumber (the record count appends it). The record is on the disk
+  // when this returns. An append the disk cannot take (runtime error 101) leaves the file as it
+  // was.
+  void WriteMonthRecord(const MonthRecord& buffer, std::int16_t recordNumber);
+
+  // Every whole record from the first, in the order of the file. What follows the last whole
+  // record, the start of a record the file ends in, is left to TrailingBytes.
+  void ScanRecords(const std::function<void(const ScannedRecord&)>& visit);
+  std::uint64_t RecordCount();
+  std::uint64_t TrailingBytes();
+
+  // Several records at once, each at its number: months the file holds in place, new ones at the
+  // record count and on, in order. All are on the disk when this returns.
+  void WriteMonthRecords(std::span<const NumberedRecord> records);
 
   // Closing also gives up the lock.
   void Close() { file_.reset(); }
 
  private:
   HostFile& File();
+  // Reads the records from the first until visit says stop; false when the file ended first.
+  // Throws runtime error 100 at a part record only when partRecordFails.
+  bool ReadRecords(const std::function<bool(std::uint64_t, const std::uint8_t*)>& visit,
+                   bool partRecordFails);
 
   std::unique_ptr<HostFile> file_;
   std::vector<std::uint8_t> block_;  // what a lookup reads at a time

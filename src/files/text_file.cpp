@@ -3,6 +3,7 @@
 #include <array>
 
 #include "console/number_text.h"
+#include "platform/dos_errors.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {
@@ -11,7 +12,6 @@ namespace {
 
 constexpr char EndOfFileMark = 26;
 constexpr char CarriageReturn = 13, LineFeed = 10;
-constexpr int InvalidNumber = 106;
 
 std::string ReadAll(HostFile& file) {
   std::string contents;

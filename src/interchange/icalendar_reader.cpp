@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "console/padding.h"
 #include "interchange/note_text.h"
 
 namespace temporia {
@@ -28,7 +29,7 @@ struct ContentLine {
 // An event while its properties are read.
 struct EventProperties {
   std::optional<std::string> start, end, duration;
-  std::optional<std::string> summary, description;
+  std::optional<std::string> uid, summary, description;
   bool repeats = false;
   bool cancelled = false;
 };
@@ -211,6 +212,7 @@ std::variant<CalendarEvent, std::string> Build(const EventProperties& properties
     if (end && *end > start->time && event.lastDay == event.firstDay)
       event.endTime = chrono::floor<chrono::minutes>(*end - event.firstDay);
   }
+  event.uid = properties.uid.value_or("");
   event.summary = properties.summary.value_or("");
   event.description = properties.description.value_or("");
   event.repeats = properties.repeats;
@@ -225,6 +227,8 @@ void TakeProperty(EventProperties& properties, ContentLine line) {
     properties.end = std::move(line.value);
   else if (name == "DURATION")
     properties.duration = std::move(line.value);
+  else if (name == "UID" && !properties.uid)
+    properties.uid = std::move(line.value);
   else if (name == "SUMMARY" && !properties.summary)
     properties.summary = Unescaped(line.value);
   else if (name == "DESCRIPTION" && !properties.description)
@@ -241,7 +245,7 @@ std::optional<CalendarFile> ReadICalendar(std::string_view text, const LocalTime
   const std::vector<std::string> lines = UnfoldedLines(text);
   const auto first = std::find_if(lines.begin(), lines.end(),
                                   [](const std::string& line) { return !line.empty(); });
-  if (first == lines.end() || Upper(TrimRight(*first)) != "BEGIN:VCALENDAR") return std::nullopt;
+  if (first == lines.end() || Upper(Trimmed(*first)) != "BEGIN:VCALENDAR") return std::nullopt;
   CalendarFile file;
   std::vector<std::string> components;
   EventProperties properties;

@@ -20,6 +20,7 @@ struct CalendarEvent {
   std::string summary;                            // unescaped
   std::string description;                        // unescaped, lines separated by \n
   bool repeats = false;                           // only its first occurrence is here
+  std::string uid;                                // empty when the event has none
 };
 
 struct CalendarFile {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "console/padding.h"
 #include "interchange/note_text.h"
 #include "interchange/stored_notes.h"
 
@@ -18,7 +19,6 @@ namespace chrono = std::chrono;
 
 constexpr std::size_t NoteWidth = 18;
 constexpr int FirstNoteLine = TitleLine + 1;
-constexpr std::uint64_t LastRecordNumber = 32767;  // the program counts records in 16 bits
 constexpr int MostDaysOfAnEvent = 366;
 
 using MonthKey = std::pair<std::uint16_t, std::uint16_t>;  // year, month
@@ -30,21 +30,10 @@ struct MonthTarget {
   bool changed = false;
 };
 
-// What an event puts on one day, in code page 437.
-struct DayText {
-  std::string title;               // empty when the event brings none
-  std::vector<std::string> notes;  // each at most 18 characters; an empty one keeps a gap
-};
-
 struct EventText {
   DayText titleFree;   // for a day whose title is empty
   DayText titleTaken;  // for a day that has a title: the whole summary goes into the notes
 };
-
-std::string TrimLeft(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(' ');
-  return std::string(start == std::string_view::npos ? "" : text.substr(start));
-}
 
 std::string Joined(const std::string& a, const std::string& b) {
   return a.empty() || b.empty() ? a + b : a + " " + b;
@@ -55,8 +44,8 @@ std::string Joined(const std::string& a, const std::string& b) {
 std::pair<std::string, std::string> CutAt(std::string_view text, std::size_t width) {
   if (text.size() <= width) return {std::string(text), ""};
   std::size_t cut = text.substr(0, width + 1).find_last_of(' ');
-  if (cut == std::string_view::npos || TrimRight(text.substr(0, cut)).empty()) cut = width;
-  return {TrimRight(text.substr(0, cut)), TrimLeft(text.substr(cut))};
+  if (cut == std::string_view::npos || Trimmed(text.substr(0, cut)).empty()) cut = width;
+  return {Trimmed(text.substr(0, cut)), Trimmed(text.substr(cut), Side::Left)};
 }
 
 // A text that fits stays as it is, leading blanks and all; a longer one is cut into lines.
@@ -95,7 +84,7 @@ std::vector<std::string> DescriptionLines(const std::string& description, bool& 
     const std::size_t end = std::min(description.find('\n', start), description.size());
     const Cp437Text line = Utf8ToCp437(std::string_view(description).substr(start, end - start));
     replaced |= line.replaced;
-    lines.push_back(TrimRight(line.text));
+    lines.push_back(Trimmed(line.text));
     start = end + 1;
   }
   DropEmptyEnds(lines);
@@ -114,26 +103,26 @@ DayText Layout(const std::string& title, const std::string& noteLead,
 EventText TextOf(const CalendarEvent& event, bool firstDay, bool& replaced) {
   const Cp437Text summaryText = Utf8ToCp437(event.summary);
   replaced |= summaryText.replaced;
-  const std::string summary = TrimRight(summaryText.text);
+  const std::string summary = Trimmed(summaryText.text);
   const std::string time = firstDay ? TimeText(event) : "";
   const std::vector<std::string> description = DescriptionLines(event.description, replaced);
-  auto [title, titleRest] = CutAt(summary, TitleLength);
+  auto [title, titleRest] = CutAt(summary, TitleWidth);
   return {Layout(title, Joined(time, titleRest), description),
           Layout("", Joined(time, summary), description)};
 }
 
 bool IsEmpty(const NoteLine& line) {
-  return TrimRight(line.View()).empty();
+  return Trimmed(line.View()).empty();
 }
 
 bool DayHolds(const MonthRecord& record, int day, const DayText& text) {
   if (!text.title.empty() &&
-      TrimRight(record.Line(day, TitleLine).View().substr(0, TitleLength)) != text.title)
+      Trimmed(record.Line(day, TitleLine).View().substr(0, TitleWidth)) != text.title)
     return false;
   return std::all_of(text.notes.begin(), text.notes.end(), [&](const std::string& note) {
     if (note.empty()) return true;
     for (int line = FirstNoteLine; line <= LinesPerDay; ++line)
-      if (TrimRight(record.Line(day, line).View()) == note) return true;
+      if (Trimmed(record.Line(day, line).View()) == note) return true;
     return false;
   });
 }
@@ -141,10 +130,6 @@ bool DayHolds(const MonthRecord& record, int day, const DayText& text) {
 bool HasContent(const DayText& text) {
   return !text.title.empty() || std::any_of(text.notes.begin(), text.notes.end(),
                                             [](const std::string& note) { return !note.empty(); });
-}
-
-std::string Padded(const std::string& text, std::size_t width) {
-  return text + std::string(width - std::min(width, text.size()), ' ');
 }
 
 struct Placement {
@@ -164,7 +149,7 @@ Placement Place(MonthRecord& record, int day, const DayText& text) {
   Placement placement;
   const bool keepGaps = NotesEmpty(record, day);
   if (!text.title.empty() && IsEmpty(record.Line(day, TitleLine))) {
-    record.Line(day, TitleLine) = Padded(text.title, TitleLength);
+    record.Line(day, TitleLine) = Padded(text.title, TitleWidth);
     placement.wrote = true;
   }
   int line = FirstNoteLine;
@@ -186,10 +171,10 @@ Placement Place(MonthRecord& record, int day, const DayText& text) {
 
 class Import {
  public:
-  Import(HostFile& file, ImportReport& report) : file_(file), report_(report) {}
+  Import(NoteFileStore& store, ImportReport& report) : store_(store), report_(report) {}
 
   bool Prepare() {
-    NoteFileScan scan = ScanNoteFile(file_);
+    NoteFileScan scan = ScanNoteFile(store_);
     report_.fileWarnings = std::move(scan.warnings);
     if (scan.trailingBytes > 0) {
       report_.refusal =
@@ -243,17 +228,15 @@ class Import {
     std::uint64_t next = recordCount_;
     for (auto& [key, month] : months_)
       if (month.changed && !month.recordNumber) month.recordNumber = next++;
-    if (next > LastRecordNumber + 1) {
+    if (next > static_cast<std::uint64_t>(LastRecordNumber) + 1) {
       report_.refusal = "the note file would need more than 32768 records; nothing is imported";
       return;
     }
-    for (const auto& [key, month] : months_) {
-      if (!month.changed) continue;
-      file_.Seek(*month.recordNumber * MonthRecordSize);
-      file_.Write(EncodeMonthRecord(month.record));
-      ++report_.recordsWritten;
-    }
-    file_.Flush();
+    std::vector<NumberedRecord> changed;
+    for (const auto& [key, month] : months_)
+      if (month.changed) changed.push_back({*month.recordNumber, month.record});
+    store_.WriteMonthRecords(changed);
+    report_.recordsWritten = static_cast<int>(changed.size());
   }
 
  private:
@@ -294,7 +277,7 @@ class Import {
     return placement.wrote ? DayResult::Placed : DayResult::NoRoom;
   }
 
-  HostFile& file_;
+  NoteFileStore& store_;
   ImportReport& report_;
   std::uint64_t recordCount_ = 0;
   std::map<MonthKey, MonthTarget> months_;
@@ -302,9 +285,13 @@ class Import {
 
 }  // namespace
 
-ImportReport ImportEvents(HostFile& noteFile, const std::vector<CalendarEvent>& events) {
+DayText FirstDayText(const CalendarEvent& event, bool& replaced) {
+  return TextOf(event, true, replaced).titleFree;
+}
+
+ImportReport ImportEvents(NoteFileStore& store, const std::vector<CalendarEvent>& events) {
   ImportReport report;
-  Import import(noteFile, report);
+  Import import(store, report);
   if (!import.Prepare()) return report;
   for (const CalendarEvent& event : events) import.Take(event);
   import.Write();

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "files/note_file.h"
 #include "interchange/icalendar_reader.h"
-#include "platform/host_files.h"
 
 namespace temporia {
 
@@ -24,7 +24,18 @@ struct ImportReport {
   int recordsWritten = 0;
 };
 
-// The caller holds the note file's lock. A failed read or write ends the run (RuntimeError).
-ImportReport ImportEvents(HostFile& noteFile, const std::vector<CalendarEvent>& events);
+// What an event puts on one day, in code page 437.
+struct DayText {
+  std::string title;               // empty when the event brings none
+  std::vector<std::string> notes;  // each at most 18 characters; an empty one keeps a gap
+  bool operator==(const DayText&) const = default;
+};
+
+// The text of an event on its first day when that day's title is free: the start of the summary
+// as the title, the rest of it, the time and the description in note lines, as many as it takes.
+DayText FirstDayText(const CalendarEvent& event, bool& replaced);
+
+// The store is open for writing. A failed read or write ends the run (RuntimeError).
+ImportReport ImportEvents(NoteFileStore& store, const std::vector<CalendarEvent>& events);
 
 }  // namespace temporia

@@ -121,11 +121,6 @@ Cp437Text Utf8ToCp437(std::string_view utf8) {
   return result;
 }
 
-std::string TrimRight(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
-}
-
 void DropEmptyEnds(std::vector<std::string>& lines) {
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
   const auto firstText = std::find_if(lines.begin(), lines.end(),

@@ -22,9 +22,6 @@ struct Cp437Text {
 // that would steer the printer. Nothing here produces codes below 32.
 Cp437Text Utf8ToCp437(std::string_view utf8);
 
-// The line without the blanks at its end, as the program's own TrimRight leaves it.
-std::string TrimRight(std::string_view text);
-
 // Lines without the empty ones before the first and after the last that hold text.
 void DropEmptyEnds(std::vector<std::string>& lines);
 

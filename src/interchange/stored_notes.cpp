@@ -2,22 +2,19 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
+#include <optional>
 #include <tuple>
 #include <utility>
 
 #include "calendar/calendar_math.h"
+#include "console/padding.h"
 #include "interchange/note_text.h"
-#include "platform/runtime_error.h"
 
 namespace temporia {
 
 namespace {
 
-constexpr int DiskReadError = 100;
 constexpr int FirstNoteLine = TitleLine + 1;
-
-using MonthKey = std::pair<std::uint16_t, std::uint16_t>;  // year, month
 
 // 2024-03
 std::string MonthText(const MonthRecord& record) {
@@ -28,7 +25,7 @@ std::string MonthText(const MonthRecord& record) {
 
 bool HoldsText(const DayCell& cell) {
   return std::any_of(cell.Lines.begin(), cell.Lines.end(),
-                     [](const NoteLine& line) { return !TrimRight(line.View()).empty(); });
+                     [](const NoteLine& line) { return !Trimmed(line.View()).empty(); });
 }
 
 bool HoldsTextPastMonthEnd(const MonthRecord& record) {
@@ -36,19 +33,26 @@ bool HoldsTextPastMonthEnd(const MonthRecord& record) {
   return std::any_of(record.Days.begin() + length, record.Days.end(), HoldsText);
 }
 
-MonthRecord ReadRecord(HostFile& file) {
-  MonthRecordBytes bytes;
-  if (file.Read(bytes) < bytes.size()) throw RuntimeError(DiskReadError);
-  return DecodeMonthRecord(bytes);
-}
-
 NoteDay DayOf(const MonthRecord& record, int day) {
   NoteDay result{record.Year, record.Month, day, {}, {}};
-  result.title = TrimRight(record.Line(day, TitleLine).View().substr(0, TitleLength));
+  result.title = Trimmed(record.Line(day, TitleLine).View().substr(0, TitleWidth));
   for (int line = FirstNoteLine; line <= LinesPerDay; ++line)
-    result.notes.push_back(TrimRight(record.Line(day, line).View()));
+    result.notes.push_back(Trimmed(record.Line(day, line).View()));
   DropEmptyEnds(result.notes);
   return result;
+}
+
+std::optional<std::string> WarningAbout(const ScannedRecord& scanned) {
+  const MonthRecord& record = scanned.record;
+  const std::string where = "record " + std::to_string(scanned.number);
+  if (record.Month < 1 || record.Month > 12)
+    return where + " holds month " + std::to_string(record.Month) +
+           ", which no calendar shows; it is left out";
+  if (scanned.repeatsAMonth)
+    return where + " holds " + MonthText(record) + " again (first in record " +
+           std::to_string(scanned.firstOfMonth) +
+           "); TEMPORIA shows and saves only the first, so this one is left out";
+  return std::nullopt;
 }
 
 }  // namespace
@@ -66,35 +70,22 @@ std::string IsoDate(std::uint16_t year, std::uint16_t month, int day) {
   return text;
 }
 
-NoteFileScan ScanNoteFile(HostFile& file) {
+NoteFileScan ScanNoteFile(NoteFileStore& store) {
   NoteFileScan scan;
-  const std::uint64_t size = file.Size();
-  scan.wholeRecords = size / MonthRecordSize;
-  scan.trailingBytes = size % MonthRecordSize;
-  std::map<MonthKey, std::uint64_t> firstRecordOf;
-  file.Seek(0);
-  for (std::uint64_t number = 0; number < scan.wholeRecords; ++number) {
-    MonthRecord record = ReadRecord(file);
-    const std::string where = "record " + std::to_string(number);
-    if (record.Month < 1 || record.Month > 12) {
-      scan.warnings.push_back(where + " holds month " + std::to_string(record.Month) +
-                              ", which no calendar shows; it is left out");
-      continue;
+  store.ScanRecords([&](const ScannedRecord& scanned) {
+    ++scan.wholeRecords;
+    if (std::optional<std::string> warning = WarningAbout(scanned)) {
+      scan.warnings.push_back(std::move(*warning));
+      return;
     }
-    const auto [first, isFirst] = firstRecordOf.try_emplace({record.Year, record.Month}, number);
-    if (!isFirst) {
-      scan.warnings.push_back(
-          where + " holds " + MonthText(record) + " again (first in record " +
-          std::to_string(first->second) +
-          "); TEMPORIA shows and saves only the first, so this one is left out");
-      continue;
-    }
-    if (HoldsTextPastMonthEnd(record))
-      scan.warnings.push_back(where + " (" + MonthText(record) +
+    if (HoldsTextPastMonthEnd(scanned.record))
+      scan.warnings.push_back("record " + std::to_string(scanned.number) + " (" +
+                              MonthText(scanned.record) +
                               ") holds text past the month's last day, which TEMPORIA never "
                               "shows; it is left out");
-    scan.months.push_back({number, std::move(record)});
-  }
+    scan.months.push_back({scanned.number, scanned.record});
+  });
+  scan.trailingBytes = store.TrailingBytes();
   if (scan.trailingBytes > 0)
     scan.warnings.push_back("the file ends in " + std::to_string(scan.trailingBytes) +
                             " bytes that are no whole record; TEMPORIA cannot read them either");

@@ -8,12 +8,9 @@
 #include <vector>
 
 #include "files/month_record.h"
-#include "platform/host_files.h"
+#include "files/note_file.h"
 
 namespace temporia {
-
-// What the Notepad shows and stores of a title, line 1 of a day.
-inline constexpr std::size_t TitleLength = 13;
 
 struct StoredMonth {
   std::uint64_t recordNumber;
@@ -28,7 +25,7 @@ struct NoteFileScan {
 };
 
 // Reads the whole file. A read error ends the run (RuntimeError).
-NoteFileScan ScanNoteFile(HostFile& file);
+NoteFileScan ScanNoteFile(NoteFileStore& store);
 
 // The days of the month that TEMPORIA shows: 28 to 31.
 int MonthLengthOf(std::uint16_t month, std::uint16_t year);

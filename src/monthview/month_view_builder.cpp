@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "calendar/calendar_math.h"
+#include "console/padding.h"
 #include "console/primitives.h"
 #include "monthview/month_view.h"
 
@@ -14,7 +15,6 @@ constexpr char UpperHalf = '\xDF', Bar = '\xB3', Rule = '\xC4', Cross = '\xC5';
 
 constexpr int DaysPerWeek = 7;
 constexpr std::size_t CellWidth = 18;
-constexpr std::size_t TitleWidth = 13;
 constexpr std::size_t GridWidth = 1 + DaysPerWeek * (CellWidth + 1);  // 134
 constexpr std::size_t HeaderSideBlanks = 59;
 constexpr std::size_t YearWidth = 4;
@@ -45,12 +45,6 @@ void AppendViewLine(MonthView& view, std::string_view text) {
   ++view.NextViewLine;
 }
 
-std::string Padded(std::string_view text, std::size_t width) {
-  std::string cell(text.substr(0, width));
-  cell.resize(width, ' ');
-  return cell;
-}
-
 // A left end, seven cells each closed by a junction, the last by the right end.
 std::string GridLine(char left, const std::array<std::string, DaysPerWeek>& cells, char junction,
                      char right) {
@@ -71,8 +65,8 @@ std::array<std::string, DaysPerWeek> SameCells(std::string_view cell) {
 // The year as the calendar shows it. A year wider than four places takes its room from the blanks
 // after it, so the frame still closes in the table's last column.
 std::string MonthTitleLine(int month, std::uint16_t year) {
-  std::string yearText = std::to_string(static_cast<std::int16_t>(year));
-  if (yearText.size() < YearWidth) yearText.insert(0, YearWidth - yearText.size(), ' ');
+  const std::string yearText =
+      Padded(std::to_string(static_cast<std::int16_t>(year)), YearWidth, Side::Left);
   const std::size_t trailingBlanks = HeaderSideBlanks + YearWidth - yearText.size();
   return FullBlock + std::string(HeaderSideBlanks, ' ') + std::string(MonthNames[month]) + " " +
          yearText + std::string(trailingBlanks, ' ') + FullBlock;
@@ -101,9 +95,9 @@ void AppendViewHeader(MonthView& view, int month, std::uint16_t year) {
 // Line 1 of a day cell is its number and the start of its title; lines 2 to 6 are its notes.
 std::string DayCellLine(const MonthRecord& record, int day, int line) {
   const std::string_view text = record.Line(day, line).View();
-  if (line != TitleLine) return Padded(text, CellWidth);
-  const std::string number = std::to_string(day);
-  return std::string(2 - number.size(), ' ') + number + "   " + Padded(text, TitleWidth);
+  if (line != TitleLine) return Padded(text.substr(0, CellWidth), CellWidth);
+  return Padded(std::to_string(day), 2, Side::Left) + "   " +
+         Padded(text.substr(0, TitleWidth), TitleWidth);
 }
 
 // firstDay is the day in the week's Sunday cell: below 1 in the first week, where the cells before

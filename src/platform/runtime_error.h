@@ -8,10 +8,9 @@
 namespace temporia {
 
 // A failed file or device operation: the program ends with "Runtime error N" and exit code N.
-// N is a DOS error number (2 file not found, 3 path not found, 5 access denied, 100 read past end,
-// 101 disk full, 106 invalid number, 150 and above device faults such as 156 seek error, 203 out
-// of memory). Reason, when known, names what failed and why ("LPT1: /dev/lp0: Permission
-// denied"); it is printed on a line of its own under the report, once the screen is given back.
+// N is a DOS error number (platform/dos_errors.h). Reason, when known, names what failed and why
+// ("LPT1: /dev/lp0: Permission denied"); it is printed on a line of its own under the report, once
+// the screen is given back.
 struct RuntimeError : std::exception {
   explicit RuntimeError(int code, std::string reason = {})
       : Code(code), Reason(std::move(reason)) {}

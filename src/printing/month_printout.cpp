@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "calendar/calendar_math.h"
+#include "console/padding.h"
 #include "console/primitives.h"
 #include "help/help_viewer.h"
 #include "platform/keys.h"
@@ -22,7 +23,6 @@ constexpr std::string_view CR = "\r", LineEnd = "\r\n", FormFeed = "\f", BlockTe
 constexpr int CellPitch = 11;
 constexpr int CondensedCellPitch = 19;
 constexpr int DaysPerWeek = 7;
-constexpr std::size_t TitleWidth = 13;
 constexpr std::size_t NoteWidth = 18;
 
 constexpr int DoubleWidthOn = 1, DoubleWidthOff = 2, DoubleStrikeOn = 3, EmphasizedOn = 4,
@@ -75,16 +75,12 @@ constexpr std::string_view PromptFirstLineAfterHelp = "When Printer is Ready,";
 constexpr int BoldMarkColumn = 27, BoldMarkRow = 22;
 
 std::string RightAligned(int value, std::size_t width) {
-  std::string text = std::to_string(value);
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
+  return Padded(std::to_string(value), width, Side::Left);
 }
 
 // The first width characters of a line of the MonthRecord, blank-padded to width.
 std::string Cell(const NoteLine& line, std::size_t width) {
-  std::string text(line.View().substr(0, width));
-  text.resize(width, ' ');
-  return text;
+  return Padded(line.View().substr(0, width), width);
 }
 
 // The state of one printout and its output steps. Once the user has aborted, nothing more goes

@@ -28,13 +28,11 @@ struct Program {
   std::uint8_t LastKey = ' ';
   std::uint16_t ShownMonth = 1;
   std::uint16_t ShownYear = 0;
-  std::uint16_t ShownDay = 1;
   std::uint16_t TodayMonth = 1;
   std::uint16_t TodayDay = 1;
   std::uint16_t TodayYear = 0;
   std::int16_t FirstWeekday = 0;
   std::int16_t MonthLength = 31;
-  std::int16_t MonthRecordNumber = 0;
 
   // The generic configuration's colours until CONFIG.TPR has been read.
   std::int16_t PanelFg = 15, PanelBg = 12;
@@ -55,7 +53,6 @@ struct Program {
   bool InsertMode = true;
   std::int16_t TitleColumn = 39;
   std::int16_t TitleRightColumn = 57;
-  std::int16_t PageLastRow = 21;
   int LastClockSecond = -1;  // none drawn yet
 
   MonthRecord Record;
@@ -65,18 +62,5 @@ struct Program {
   // when there is no installed copy.
   std::string InstalledHelpFile;
 };
-
-// The month's record into Record, its number the result (F2, F3 and F6 on the calendar).
-inline std::int16_t LocateMonthRecord(Program& program, std::uint16_t month, std::uint16_t year,
-                                      int statusBackground) {
-  return program.NoteFile.LocateMonthRecord(program.Record, month, year, program.console,
-                                            statusBackground);
-}
-
-// Record back into the note file at recordNumber (the Notepad, after a change).
-inline void WriteMonthRecord(Program& program, std::int16_t recordNumber) {
-  program.NoteFile.WriteMonthRecord(program.Record, recordNumber, program.console, program.MainFg,
-                                    program.MainBg);
-}
 
 }  // namespace temporia

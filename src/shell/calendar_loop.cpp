@@ -7,6 +7,7 @@
 #include "calendar/new_month_entry.h"
 #include "console/primitives.h"
 #include "editors/notepad.h"
+#include "files/note_file_dialog.h"
 #include "help/help_viewer.h"
 #include "monthview/month_view.h"
 #include "platform/keys.h"
@@ -62,26 +63,29 @@ void ShowCalendarHelp(Program& program) {
   program.console.SetBackground(program.PanelBg);
 }
 
+// The shown month's record into Record, its number the result.
+std::int16_t LocateShownMonth(Program& program) {
+  return LocateMonthRecord(program.console, program.NoteFile, program.Record, program.ShownMonth,
+                           program.ShownYear, program.MainBg);
+}
+
 // The month's record is looked up first; the Notepad draws over the calendar, which comes back
 // when it is left.
 void OpenNotepad(Program& program) {
   Console& console = program.console;
-  program.MonthRecordNumber =
-      LocateMonthRecord(program, program.ShownMonth, program.ShownYear, program.MainBg);
+  const std::int16_t monthRecordNumber = LocateShownMonth(program);
   RisingSweep(console);
   console.Snapshot('S', 1);
-  program.PageLastRow = DrawDayTitleList(program, 1, program.NotepadFg, program.NotepadBg);
+  const int pageLastRow = DrawDayTitleList(program, 1, program.NotepadFg, program.NotepadBg);
   ShowMessagePanel(console, NotepadLegend, program.NotepadFg, program.NotepadBg);
-  RunNotepad(program, program.PageLastRow, program.MonthRecordNumber, program.NotepadFg,
-             program.NotepadBg);
+  RunNotepad(program, pageLastRow, monthRecordNumber, program.NotepadFg, program.NotepadBg);
   console.Snapshot('R', 1);
   FallingSweep(console);
 }
 
 // The view puts the calendar back itself, so F6 needs no redraw.
 void ShowMonthView(Program& program) {
-  program.MonthRecordNumber =
-      LocateMonthRecord(program, program.ShownMonth, program.ShownYear, program.MainBg);
+  LocateShownMonth(program);
   BuildMonthView(program, program.ShownMonth, program.ShownYear, program.FirstWeekday,
                  program.MonthLength);
 }
@@ -107,8 +111,7 @@ void PreviousMonth(Program& program) {
 }
 
 void PrintShownMonth(Program& program) {
-  program.MonthRecordNumber =
-      LocateMonthRecord(program, program.ShownMonth, program.ShownYear, program.MainBg);
+  LocateShownMonth(program);
   PrintMonthCalendar(program, program.ShownMonth, program.ShownYear, program.FirstWeekday,
                      program.MonthLength);
 }

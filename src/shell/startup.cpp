@@ -5,6 +5,7 @@
 #include "console/primitives.h"
 #include "files/config_file.h"
 #include "files/month_record.h"
+#include "files/note_file_dialog.h"
 #include "shell/shell.h"
 
 namespace temporia {
@@ -79,7 +80,7 @@ void TakeTodaysDate(Program& program) {
   const CalendarDate today = program.platform.clock.Date();
   program.ShownYear = program.TodayYear = today.Year;
   program.ShownMonth = program.TodayMonth = today.Month;
-  program.ShownDay = program.TodayDay = today.Day;
+  program.TodayDay = today.Day;
 }
 
 }  // namespace
@@ -99,11 +100,10 @@ bool StartUp(Program& program) {
   DrawMainScreen(program);
   ClearMonthRecord(program.Record);
   EndDataPathWithBackslash(program);
-  if (!program.NoteFile.OpenNoteFile(console, program.platform.files, program.DataPath,
-                                     program.NoteFileName, program.MainFg, program.MainBg))
+  if (!OpenNoteFile(console, program.NoteFile, program.platform.files, program.DataPath,
+                    program.NoteFileName, program.MainFg, program.MainBg))
     return false;
   TakeTodaysDate(program);
-  program.LastKey = ' ';
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/padding.h"
 #include "support/program_test.h"
 
 namespace temporia::testing {
@@ -129,6 +130,22 @@ TEST(NoteText, PadRightAndTrimRight) {
   EXPECT_EQ(TrimRight(NoteText(std::string(18, ' '))), "");
   EXPECT_EQ(TrimRight(NoteText("")), "");
   EXPECT_EQ(TrimRight(NoteText(" a b ")), " a b");
+}
+
+// The text helpers every room fits its columns with: blanks never cut a longer text, and a text
+// of blanks alone trims to nothing from either end.
+TEST(TextPadding, PaddedAndTrimmed) {
+  EXPECT_EQ(Padded("May", 5), "May  ");
+  EXPECT_EQ(Padded("7", 2, Side::Left), " 7");
+  EXPECT_EQ(Padded("32767", 4, Side::Left), "32767");
+  EXPECT_EQ(Padded("", 0), "");
+  EXPECT_EQ(Trimmed("  a b  "), "  a b");
+  EXPECT_EQ(Trimmed("  a b  ", Side::Left), "a b  ");
+  EXPECT_EQ(Trimmed("  a b  ", Side::Both), "a b");
+  for (Side side : {Side::Left, Side::Right, Side::Both}) {
+    EXPECT_EQ(Trimmed("   ", side), "");
+    EXPECT_EQ(Trimmed("", side), "");
+  }
 }
 
 }  // namespace

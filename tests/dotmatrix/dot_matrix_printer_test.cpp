@@ -135,6 +135,12 @@ const LineCase LineCases[] = {
     {"ESC 3 sets the line spacing in 216ths, ESC J feeds at once",
      "\0333\022A\nB\033J\044C",
      {Char('A', 0), Char('B', Pica, 18), Char('C', 2 * Pica, 18 + Line)}},
+    {"a character struck again where it stands, in the same modes, is kept once",
+     "A\bA\b\rA",
+     {Char('A', 0)}},
+    {"struck again in another mode, or another character, is kept beside it",
+     "A\b\033EA\b_",
+     {Char('A', 0), Emphasized(Char('A', 0)), Emphasized(Char('_', 0))}},
     {"a character past the 80th column starts the next line",
      std::string(80, ' ') + "B",
      {Char('B', 0, Line)}},
@@ -189,6 +195,17 @@ TEST_P(PrinterSheets, EjectsTheSheetsThePrinterWould) {
 
 INSTANTIATE_TEST_SUITE_P(dotmatrix, PrinterSheets, ::testing::ValuesIn(SheetCases),
                          testing::CaseName());
+
+// A capture that strikes one place over and over, as a stuck program would send it.
+TEST(PrinterOverstrike, EightMegabytesAtOnePlaceKeepTwoGlyphs) {
+  DotMatrixPrinter printer;
+  const std::string strikes = "\xDB\b_\b";
+  std::string block;
+  for (int i = 0; i < 16384; ++i) block += strikes;
+  for (int i = 0; i < 128; ++i) printer.Feed(Bytes(block));
+  printer.Finish();
+  EXPECT_EQ(GlyphsOf(printer.TakeEjectedPages()), (Sheets{{Char('\xDB', 0), Char('_', 0)}}));
+}
 
 // Whatever a capture holds, the printer keeps its characters on the sheet and the renderer
 // draws them. Plain random bytes rarely reach deep into escape sequences, so one stream sends

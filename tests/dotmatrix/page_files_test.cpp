@@ -46,6 +46,12 @@ const NumberingCase NumberingCases[] = {
      1,
      {"LPT1-0008.pdf"}},
     {"numbers past four digits", {"LPT1-9999.pdf"}, false, 1, {"LPT1-10000.pdf"}},
+    {"a number at the top of 32 bits", {"LPT1-2147483647.pdf"}, false, 1, {"LPT1-2147483648.pdf"}},
+    {"a number too large for a sheet is no sheet's",
+     {"LPT1-99999999999999999999.pdf", "LPT1-18446744073709551615.pdf"},
+     false,
+     1,
+     {"LPT1-0001.pdf"}},
     {"other names do not count",
      {"LPT2-0005.pdf", "LPT1-0009.png", "LPT1-x.pdf", "LPT1-0003.pdf.bak", "lpt1-0004.pdf"},
      false,
@@ -60,8 +66,9 @@ TEST_P(SavedSheets, TakeNamesNoEarlierPrintoutHas) {
   const NumberingCase& c = GetParam();
   ScratchDirectory scratch;
   for (const std::string& name : c.Present) std::ofstream(scratch.Path() / name) << "earlier";
+  PageFiles files{scratch.Path(), "LPT1", c.Png};
   for (int i = 0; i < c.Sheets; ++i) {
-    const fs::path pdf = SavePage(Sheet, {scratch.Path(), "LPT1", c.Png});
+    const fs::path pdf = SavePage(Sheet, files);
     EXPECT_GT(fs::file_size(pdf), 0u) << pdf;
   }
 
@@ -78,6 +85,17 @@ TEST_P(SavedSheets, TakeNamesNoEarlierPrintoutHas) {
 
 INSTANTIATE_TEST_SUITE_P(dotmatrix, SavedSheets, ::testing::ValuesIn(NumberingCases),
                          testing::CaseName());
+
+// The directory is read for the first sheet only; a name another run has taken since is still
+// passed over.
+TEST(SavedSheets, LaterSheetsGoOnFromTheLastNumberSaved) {
+  ScratchDirectory scratch;
+  PageFiles files{scratch.Path(), "LPT1"};
+  EXPECT_EQ(SavePage(Sheet, files).filename(), "LPT1-0001.pdf");
+  std::ofstream(scratch.Path() / "LPT1-0002.pdf") << "another run";
+  std::ofstream(scratch.Path() / "LPT1-0009.pdf") << "another run";
+  EXPECT_EQ(SavePage(Sheet, files).filename(), "LPT1-0003.pdf");
+}
 
 struct FailureCase {
   const char* Name;
@@ -96,7 +114,8 @@ TEST_P(SavedSheetsFailure, IsReported) {
   ScratchDirectory scratch;
   const fs::path directory = scratch.Path() / "printouts";
   if (GetParam().FileInThePlace) std::ofstream(directory) << "a file";
-  EXPECT_THROW(SavePage(Sheet, {directory, "LPT1", false}), std::runtime_error);
+  PageFiles files{directory, "LPT1"};
+  EXPECT_THROW(SavePage(Sheet, files), std::runtime_error);
 }
 
 INSTANTIATE_TEST_SUITE_P(dotmatrix, SavedSheetsFailure, ::testing::ValuesIn(FailureCases),

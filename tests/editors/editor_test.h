@@ -10,6 +10,7 @@
 #include <string>
 
 #include "editors/notepad.h"
+#include "files/note_file_dialog.h"
 #include "platform/keys.h"
 #include "support/program_test.h"
 
@@ -62,8 +63,8 @@ struct Place {
 class EditorTest : public ProgramTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(program.NoteFile.OpenNoteFile(console, machine.files, ".\\", "NOTEFILE.TPR",
-                                              program.MainFg, program.MainBg));
+    ASSERT_TRUE(OpenNoteFile(console, program.NoteFile, machine.files, ".\\", "NOTEFILE.TPR",
+                             program.MainFg, program.MainBg));
     UseMonth(9, 2026, 30);
   }
 
@@ -72,7 +73,8 @@ class EditorTest : public ProgramTest {
     program.ShownMonth = month;
     program.ShownYear = year;
     program.MonthLength = length;
-    program.MonthRecordNumber = LocateMonthRecord(program, month, year, program.MainBg);
+    monthRecordNumber =
+        LocateMonthRecord(console, program.NoteFile, program.Record, month, year, program.MainBg);
   }
   void SetLine(int day, int line, const std::string& text) {
     program.Record.Line(day, line) = text;
@@ -84,14 +86,15 @@ class EditorTest : public ProgramTest {
   void RunNotepadWith(const std::string& keys) {
     machine.keyboard.Type(keys);
     const int pageLastRow = DrawDayTitleList(program, 1, program.NotepadFg, program.NotepadBg);
-    RunNotepad(program, pageLastRow, program.MonthRecordNumber, program.NotepadFg,
-               program.NotepadBg);
+    RunNotepad(program, pageLastRow, monthRecordNumber, program.NotepadFg, program.NotepadBg);
   }
 
   // The page as the user saw it when the program next waited for a key at this point.
   void LookAtScreenHere(VideoPage& shown) {
     machine.keyboard.Then([this, &shown] { shown = machine.screen.Page(); });
   }
+
+  std::int16_t monthRecordNumber = 0;
 
   std::optional<Place> FindMarker() const {
     std::optional<Place> found;

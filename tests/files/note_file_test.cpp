@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/primitives.h"
+#include "files/note_file_dialog.h"
 #include "platform/runtime_error.h"
 #include "support/program_test.h"
 
@@ -79,10 +80,10 @@ int RuntimeErrorOf(const auto& operation) {
 class NoteFileTest : public ProgramTest {
  protected:
   bool Open(std::string_view directory = ".\\") {
-    return store.OpenNoteFile(console, machine.files, directory, "NOTEFILE.TPR", 0, 7);
+    return OpenNoteFile(console, store, machine.files, directory, "NOTEFILE.TPR", 0, 7);
   }
   std::int16_t Locate(std::uint16_t month, std::uint16_t year) {
-    return store.LocateMonthRecord(program.Record, month, year, console, 7);
+    return LocateMonthRecord(console, store, program.Record, month, year, 7);
   }
   std::string NoteFile() { return machine.FileBytes("NOTEFILE.TPR"); }
 
@@ -101,10 +102,10 @@ TEST_F(NoteFileTest, AMissingNoteFileIsCreatedEmptyAndAnExistingOneOpensUnchange
   other.WriteFile("notefile.tpr", FiveRecords());
   Program p(other.platform);
   NoteFileStore existing;
-  ASSERT_TRUE(existing.OpenNoteFile(p.console, other.files, ".", "NOTEFILE.TPR", 0, 7));
+  ASSERT_TRUE(OpenNoteFile(p.console, existing, other.files, ".", "NOTEFILE.TPR", 0, 7));
   EXPECT_EQ(TextAt(other.screen.Page(), 40, 24, 12), std::string(12, ' '));
   EXPECT_TRUE(other.FileBytes("notefile.tpr") == FiveRecords());
-  EXPECT_EQ(existing.LocateMonthRecord(p.Record, 12, 2026, p.console, 7), 4);
+  EXPECT_EQ(LocateMonthRecord(p.console, existing, p.Record, 12, 2026, 7), 4);
 }
 
 TEST_F(NoteFileTest, LookupsFindTheFirstRecordOfTheMonthOrPrepareOnePastTheLast) {
@@ -141,13 +142,13 @@ TEST_F(NoteFileTest, WritesOverwriteTheirRecordInPlaceOrAppend) {
   ASSERT_TRUE(Open());
   ASSERT_EQ(Locate(3, 1991), 2);
   program.Record.Line(1, 1) = "changed";
-  store.WriteMonthRecord(program.Record, 2, console, 0, 7);
+  WriteMonthRecord(console, store, program.Record, 2, 0, 7);
   EXPECT_EQ(Text(40, 24, 21), "Writing NoteFile ... ");
   std::string expected = FiveRecords().replace(7076, 3538, RecordBytes(3, 1991, "changed"));
   EXPECT_TRUE(NoteFile() == expected);
 
   ASSERT_EQ(Locate(8, 2027), 5);
-  store.WriteMonthRecord(program.Record, 5, console, 0, 7);
+  WriteMonthRecord(console, store, program.Record, 5, 0, 7);
   EXPECT_TRUE(NoteFile() == expected + RecordBytes(8, 2027, std::string(18, ' ')));
   EXPECT_EQ(NoteFile().size(), 21228u);
   EXPECT_EQ(Locate(8, 2027), 5);
@@ -181,14 +182,15 @@ TEST_F(NoteFileTest, LookupsFindTheMonthOnEitherSideOfEveryReadBoundary) {
       file += i == c.at ? RecordBytes(6, 2026, "here") : RecordBytes(5, 2026, "other");
     machine.WriteFile("NOTEFILE.TPR", file);
     NoteFileStore fresh;
-    ASSERT_TRUE(fresh.OpenNoteFile(console, machine.files, ".\\", "NOTEFILE.TPR", 0, 7));
-    const std::int16_t number = fresh.LocateMonthRecord(program.Record, 6, 2026, console, 7);
+    ASSERT_TRUE(OpenNoteFile(console, fresh, machine.files, ".\\", "NOTEFILE.TPR", 0, 7));
+    const std::int16_t number = LocateMonthRecord(console, fresh, program.Record, 6, 2026, 7);
     EXPECT_EQ(number, c.at >= 0 ? c.at : c.records);
     EXPECT_EQ(program.Record.Line(1, 1).View(), c.at >= 0 ? "here" : std::string(18, ' '));
 
     machine.WriteFile("NOTEFILE.TPR", file + "part");
-    EXPECT_EQ(RuntimeErrorOf([&] { fresh.LocateMonthRecord(program.Record, 7, 2026, console, 7); }),
-              100);
+    EXPECT_EQ(
+        RuntimeErrorOf([&] { LocateMonthRecord(console, fresh, program.Record, 7, 2026, 7); }),
+        100);
   }
 }
 
@@ -223,13 +225,14 @@ TEST_F(NoteFileTest, AnAppendTheDiskCannotTakeIsRuntimeError101AndLeavesTheFileA
 
   ASSERT_EQ(Locate(3, 1991), 2);
   program.Record.Line(1, 1) = "lost";
-  EXPECT_EQ(RuntimeErrorOf([&] { store.WriteMonthRecord(program.Record, 2, console, 0, 7); }), 101);
+  EXPECT_EQ(RuntimeErrorOf([&] { WriteMonthRecord(console, store, program.Record, 2, 0, 7); }),
+            101);
   EXPECT_TRUE(NoteFile() == twoRecords);
 
   // A record written over in place needs no more room.
   ASSERT_EQ(Locate(2, 1991), 1);
   program.Record.Line(1, 1) = "changed";
-  store.WriteMonthRecord(program.Record, 1, console, 0, 7);
+  WriteMonthRecord(console, store, program.Record, 1, 0, 7);
   EXPECT_TRUE(NoteFile() == RecordBytes(1, 1991, "one") + RecordBytes(2, 1991, "changed"));
 }
 
@@ -253,7 +256,7 @@ class UnusableNoteFile : public ::testing::TestWithParam<UnusableCase> {
     if (GetParam().heldByAnother && !other->TryLock()) ADD_FAILURE() << "no lock for the other";
     ReadOnlyFiles readOnly(machine.files);
     HostFiles& files = GetParam().readOnly ? readOnly : static_cast<HostFiles&>(machine.files);
-    return store.OpenNoteFile(program.console, files, GetParam().directory, "NOTEFILE.TPR", 0, 7);
+    return OpenNoteFile(program.console, store, files, GetParam().directory, "NOTEFILE.TPR", 0, 7);
   }
   std::string Text(int column, int row, std::size_t length) {
     return TextAt(machine.screen.Page(), column, row, static_cast<int>(length));
@@ -305,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(NoteFileTest, TheErrorWindowShowsAllThreeLinesForTheLongestDirectory) {
   const std::string directory = "C:\\A-DIRECTORY-OF-THIRTY-CHARS";
   ASSERT_EQ(directory.size(), 30u);
-  EXPECT_THROW(store.OpenNoteFile(console, machine.files, directory, "NOTEFILE.TPR", 0, 7),
+  EXPECT_THROW(OpenNoteFile(console, store, machine.files, directory, "NOTEFILE.TPR", 0, 7),
                ScriptRanDry);
   EXPECT_EQ(Text(12, 11, 61), "Couldn't find the notefile in " + directory + " ");
   EXPECT_EQ(Text(12, 12, 61), "Unable to create " + directory + "NOTEFILE.TPR  ");

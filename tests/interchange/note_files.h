@@ -1,49 +1,52 @@
 // Note files for the tests of temporia-notes: records built the way the editors store their
-// lines, and a file in memory with the positioned reads and writes of a host file.
+// lines, and a note file on the disk, open in the store.
 #pragma once
 
-#include <algorithm>
+#include <stdlib.h>
+
 #include <cstdint>
-#include <span>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "files/month_record.h"
-#include "platform/host_files.h"
+#include "files/note_file.h"
+#include "platform/linux/host_files.h"
 
 namespace temporia::testing {
 
-class MemoryFile : public HostFile {
+// A note file of its own in a fresh temporary directory, open in the store for writing as
+// temporia-notes opens it.
+class NoteFileOnDisk {
  public:
-  explicit MemoryFile(std::string bytes = {}) : bytes_(std::move(bytes)) {}
+  explicit NoteFileOnDisk(std::string_view bytes = {}) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "notes-XXXXXX").string();
+    directory_ = ::mkdtemp(pattern.data());
+    std::ofstream(Path(), std::ios::binary) << bytes;
+    if (store.Open(files_, Path().string()).outcome != NoteFileOpened::Existing)
+      throw std::runtime_error("the note file did not open");
+  }
+  ~NoteFileOnDisk() {
+    store.Close();
+    std::filesystem::remove_all(directory_);
+  }
+  NoteFileOnDisk(const NoteFileOnDisk&) = delete;
+  NoteFileOnDisk& operator=(const NoteFileOnDisk&) = delete;
 
-  std::size_t Read(std::span<std::uint8_t> into) override {
-    const std::size_t count =
-        position_ < bytes_.size() ? std::min(into.size(), bytes_.size() - position_) : 0;
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(position_), count, into.begin());
-    position_ += count;
-    return count;
+  std::filesystem::path Path() const { return directory_ / "NOTEFILE.TPR"; }
+  std::string Bytes() const {
+    std::ifstream in(Path(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
-  void Write(std::span<const std::uint8_t> bytes) override {
-    if (bytes_.size() < position_ + bytes.size()) bytes_.resize(position_ + bytes.size());
-    std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(position_));
-    position_ += bytes.size();
-  }
-  void Seek(std::uint64_t offset) override { position_ = offset; }
-  std::uint64_t Size() override { return bytes_.size(); }
-  void Flush() override { ++flushes; }
-  bool Truncate(std::uint64_t size) override {
-    bytes_.resize(size);
-    return true;
-  }
-  bool TryLock() override { return true; }
 
-  const std::string& Bytes() const { return bytes_; }
-  int flushes = 0;
+  NoteFileStore store;
 
  private:
-  std::string bytes_;
-  std::size_t position_ = 0;
+  LinuxHostFiles files_{DriveDirectories{}};
+  std::filesystem::path directory_;
 };
 
 // A month no editor has touched yet: every line 18 blanks.

@@ -20,7 +20,7 @@ chrono::sys_days Day(int year, unsigned month, unsigned day) {
 }
 
 CalendarEvent AllDay(chrono::sys_days day, std::string summary, std::string description = "") {
-  return {day, day, {}, {}, std::move(summary), std::move(description), false};
+  return {day, day, {}, {}, std::move(summary), std::move(description), false, {}};
 }
 
 std::vector<std::string> Lines(const MonthRecord& record, int day) {
@@ -29,7 +29,7 @@ std::vector<std::string> Lines(const MonthRecord& record, int day) {
   return lines;
 }
 
-MonthRecord Record(const MemoryFile& file, std::size_t number) {
+MonthRecord Record(const NoteFileOnDisk& file, std::size_t number) {
   MonthRecordBytes bytes;
   std::copy_n(file.Bytes().begin() + static_cast<std::ptrdiff_t>(number * MonthRecordSize),
               MonthRecordSize, bytes.begin());
@@ -43,9 +43,9 @@ TEST(NoteImport, AnEventFillsAnEmptyDayAsTheEditorsWouldHave) {
                                  "Room 4.12\n\nBring the figures of last quarter\n");
   meeting.startTime = chrono::hours(10) + chrono::minutes(30);
   meeting.endTime = chrono::hours(12);
-  MemoryFile file;
+  NoteFileOnDisk file;
 
-  const ImportReport report = ImportEvents(file, {meeting});
+  const ImportReport report = ImportEvents(file.store, {meeting});
 
   ASSERT_EQ(file.Bytes().size(), MonthRecordSize);
   const MonthRecord record = Record(file, 0);
@@ -59,7 +59,6 @@ TEST(NoteImport, AnEventFillsAnEmptyDayAsTheEditorsWouldHave) {
             (std::vector<std::string>{"2024-03-05: no room for \"of last quarter\""}));
   EXPECT_EQ(report.eventsPlaced, 1);
   EXPECT_EQ(report.recordsWritten, 1);
-  EXPECT_EQ(file.flushes, 1);
 }
 
 // On a day that has notes of its own, the gap in the description is not worth the line it takes.
@@ -68,10 +67,10 @@ TEST(NoteImport, NothingTheDayHoldsIsOverwritten) {
   Store(march, 5, TitleLine, "Own title");
   Store(march, 5, 2, "own note");
   Store(march, 5, 4, "another");
-  MemoryFile file(Bytes(march));
+  NoteFileOnDisk file(Bytes(march));
 
   const ImportReport report =
-      ImportEvents(file, {AllDay(Day(2024, 3, 5), "Dentist", "bring the card\n\nand the letter")});
+      ImportEvents(file.store, {AllDay(Day(2024, 3, 5), "Dentist", "bring the card\n\nand the letter")});
 
   EXPECT_EQ(
       Lines(Record(file, 0), 5),
@@ -84,12 +83,12 @@ TEST(NoteImport, ImportingTheSameEventsAgainChangesNothing) {
   const std::vector<CalendarEvent> events = {
       AllDay(Day(2024, 3, 5), "Dentist", "bring the card"),
       AllDay(Day(2024, 3, 5), "Tea with Ann and Bob", "at the station"),
-      {Day(2024, 3, 10), Day(2024, 3, 12), chrono::hours(9), {}, "Holiday", "", false}};
-  MemoryFile file;
-  ImportEvents(file, events);
+      {Day(2024, 3, 10), Day(2024, 3, 12), chrono::hours(9), {}, "Holiday", "", false, {}}};
+  NoteFileOnDisk file;
+  ImportEvents(file.store, events);
   const std::string once = file.Bytes();
 
-  const ImportReport again = ImportEvents(file, events);
+  const ImportReport again = ImportEvents(file.store, events);
 
   EXPECT_EQ(file.Bytes(), once);
   EXPECT_EQ(again.eventsPresent, 3);
@@ -105,10 +104,10 @@ TEST(NoteImport, MonthsAreUpdatedInTheirFirstRecordAndNewOnesAppendedInDateOrder
   const MonthRecord march = EmptyMonth(2024, 3);
   MonthRecord marchAgain = EmptyMonth(2024, 3);
   Store(marchAgain, 1, TitleLine, "never shown");
-  MemoryFile file(Bytes(may) + Bytes(march) + Bytes(marchAgain));
+  NoteFileOnDisk file(Bytes(may) + Bytes(march) + Bytes(marchAgain));
 
   const ImportReport report =
-      ImportEvents(file, {AllDay(Day(2025, 1, 1), "New Year"), AllDay(Day(2024, 3, 1), "March"),
+      ImportEvents(file.store, {AllDay(Day(2025, 1, 1), "New Year"), AllDay(Day(2024, 3, 1), "March"),
                           AllDay(Day(2024, 1, 9), "January"), AllDay(Day(2024, 5, 2), "May")});
 
   ASSERT_EQ(file.Bytes().size(), 5 * MonthRecordSize);
@@ -130,8 +129,8 @@ TEST(NoteImport, MonthsAreUpdatedInTheirFirstRecordAndNewOnesAppendedInDateOrder
 
 TEST(NoteImport, AFileThatEndsInPartOfARecordIsLeftAsItIs) {
   const std::string bytes = Bytes(EmptyMonth(2024, 3)) + "partial";
-  MemoryFile file(bytes);
-  const ImportReport report = ImportEvents(file, {AllDay(Day(2024, 4, 1), "April")});
+  NoteFileOnDisk file(bytes);
+  const ImportReport report = ImportEvents(file.store, {AllDay(Day(2024, 4, 1), "April")});
   EXPECT_FALSE(report.refusal.empty());
   EXPECT_EQ(file.Bytes(), bytes);
 }
@@ -140,15 +139,15 @@ TEST(NoteImport, LongEventsAndRepeatsAreTakenInPartAndSaidSo) {
   CalendarEvent repeating = AllDay(Day(2024, 3, 5), "Birthday");
   repeating.repeats = true;
   const CalendarEvent sabbatical = {
-      Day(2024, 1, 1), Day(2026, 1, 1), {}, {}, "Sabbatical", "", false};
-  MemoryFile file;
-  const ImportReport report = ImportEvents(file, {repeating, sabbatical});
+      Day(2024, 1, 1), Day(2026, 1, 1), {}, {}, "Sabbatical", "", false, {}};
+  NoteFileOnDisk file;
+  const ImportReport report = ImportEvents(file.store, {repeating, sabbatical});
   EXPECT_EQ(report.eventWarnings,
             (std::vector<std::string>{
                 "event \"Birthday\" repeats; only its first day, 2024-03-05, is imported",
                 "event \"Sabbatical\" lasts 732 days; only its first 366 are imported"}));
-  MemoryFile copy(file.Bytes());
-  const std::vector<NoteDay> days = DaysWithNotes(ScanNoteFile(copy));
+  NoteFileOnDisk copy(file.Bytes());
+  const std::vector<NoteDay> days = DaysWithNotes(ScanNoteFile(copy.store));
   ASSERT_EQ(days.size(), 366u);
   EXPECT_EQ(IsoDate(days.back().year, days.back().month, days.back().day), "2024-12-31");
 }
@@ -164,21 +163,21 @@ TEST(NoteImport, AnExportImportedIntoAnEmptyFileExportsTheSame) {
   Store(march, 29, 6, "only the last line");
   MonthRecord december = EmptyMonth(1999, 12);
   Store(december, 31, TitleLine, "Party");
-  MemoryFile original(Bytes(march) + Bytes(december));
+  NoteFileOnDisk original(Bytes(march) + Bytes(december));
   const chrono::sys_seconds stamp = chrono::sys_days(chrono::year(2026) / 12 / 22);
 
-  const auto exportOf = [&](MemoryFile& file) {
+  const auto exportOf = [&](NoteFileOnDisk& file) {
     std::ostringstream out;
     std::vector<std::string> warnings;
-    WriteICalendar(out, DaysWithNotes(ScanNoteFile(file)), stamp,
+    WriteICalendar(out, DaysWithNotes(ScanNoteFile(file.store)), stamp,
                    "00000000000000000000000000000001", warnings);
     return out.str();
   };
   const std::string first = exportOf(original);
   const auto calendar = ReadICalendar(first, [](chrono::sys_seconds utc) { return utc; });
   ASSERT_TRUE(calendar);
-  MemoryFile copy;
-  const ImportReport report = ImportEvents(copy, calendar->events);
+  NoteFileOnDisk copy;
+  const ImportReport report = ImportEvents(copy.store, calendar->events);
 
   EXPECT_EQ(exportOf(copy), first);
   EXPECT_EQ(report.eventsPlaced, 4);

@@ -24,9 +24,9 @@ TEST(StoredNotes, DaysComeInDateOrderAsTheScreensShowThem) {
   Store(march, 5, 3, "  10:30");
   Store(march, 5, 5, "bring the card");
   Store(march, 31, 6, "last day");
-  MemoryFile file(Bytes(january) + Bytes(march));
+  NoteFileOnDisk file(Bytes(january) + Bytes(march));
 
-  const NoteFileScan scan = ScanNoteFile(file);
+  const NoteFileScan scan = ScanNoteFile(file.store);
   const std::vector<NoteDay> days = DaysWithNotes(scan);
 
   EXPECT_TRUE(scan.warnings.empty());
@@ -68,15 +68,15 @@ TEST(StoredNotes, WhatTheProgramNeverShowsIsLeftOutWithAWord) {
        {"2024-03-01"}},
   };
   for (const Case& c : cases) {
-    MemoryFile file(c.file);
-    const NoteFileScan scan = ScanNoteFile(file);
+    NoteFileOnDisk file(c.file);
+    const NoteFileScan scan = ScanNoteFile(file.store);
     ASSERT_EQ(scan.warnings.size(), 1u) << c.warning;
     EXPECT_NE(scan.warnings[0].find(c.warning), std::string::npos) << scan.warnings[0];
     EXPECT_EQ(Dates(DaysWithNotes(scan)), c.dates) << c.warning;
   }
 
-  MemoryFile leap(Bytes(leapFebruary));
-  const NoteFileScan scan = ScanNoteFile(leap);
+  NoteFileOnDisk leap(Bytes(leapFebruary));
+  const NoteFileScan scan = ScanNoteFile(leap.store);
   EXPECT_TRUE(scan.warnings.empty());
   EXPECT_EQ(Dates(DaysWithNotes(scan)), (std::vector<std::string>{"2024-02-29"}));
 }

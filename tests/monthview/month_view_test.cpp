@@ -135,7 +135,7 @@ TEST_F(MonthViewFromTheCalendarTest, ShowsTheShownMonthsStoredNotesInTheirCells)
   EXPECT_EQ(ViewText(2, 1, 2, 79).substr(60, 14), "December  2026");
   EXPECT_EQ(ViewText(2, 58, 14, 20), "\xB3 9   Board meeting\xB3");
   EXPECT_EQ(ViewText(2, 59, 16, 18), "room 4.12         ");
-  EXPECT_EQ(viewer.MonthRecordNumber, 1);
+  EXPECT_EQ(viewer.Record.Month, 12);  // record 1, the month F6 looked up
 }
 
 TEST_F(MonthViewFromTheCalendarTest, EscGivesBackTheCalendarCellForCell) {
@@ -148,7 +148,7 @@ TEST_F(MonthViewFromTheCalendarTest, EscGivesBackTheCalendarCellForCell) {
   ASSERT_EQ(keys.pages.size(), 10u);
   EXPECT_EQ(ViewText(8, 16, 11, 18), "not this month    ");  // November, after Down and Right
   EXPECT_EQ(keys.pages[9], keys.pages[2]);                   // the calendar's ESC and its F6
-  EXPECT_EQ(viewer.MonthRecordNumber, 0);
+  EXPECT_EQ(viewer.Record.Month, 11);                        // record 0
 }
 
 }  // namespace

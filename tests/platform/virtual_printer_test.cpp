@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "platform/runtime_error.h"
@@ -43,6 +44,33 @@ TEST_F(VirtualPrinterTest, APrintoutThatPrintedNothingLeavesNoSheet) {
   EXPECT_FALSE(Saved("LPT1-0001.pdf"));
 }
 
+TEST_F(VirtualPrinterTest, BlankSheetsComeOutButAreNotSaved) {
+  Send("\f\r\n\f\x1b@ \fA\f\f");
+  printer.EndJob();
+  EXPECT_TRUE(Saved("LPT1-0001.pdf"));
+  EXPECT_FALSE(Saved("LPT1-0002.pdf"));
+}
+
+// Paper feeds in the driver's codes could otherwise eject sheets by the thousand for one F3.
+TEST_F(VirtualPrinterTest, APrintoutThatGoesOnEjectingSheetsIsStoppedWithTheReason) {
+  for (int printout = 0; printout < 2; ++printout) {
+    for (int sheet = 0; sheet < 10; ++sheet) Send("A\f");
+    printer.EndJob();
+  }
+  EXPECT_TRUE(Saved("LPT1-0020.pdf"));
+  Send(std::string(10, '\f'));
+  try {
+    Send("\f");
+    FAIL() << "the eleventh sheet of one printout came out";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.Code, 160);
+    EXPECT_EQ(error.Reason,
+              "LPT1: the printout ejected more than 10 sheets, where a month takes one: stopped "
+              "(do the printer driver file's codes feed paper?)");
+  }
+  EXPECT_FALSE(Saved("LPT1-0021.pdf"));
+}
+
 TEST_F(VirtualPrinterTest, ASheetThatCannotBeSavedIsADeviceFault) {
   VirtualPrinter nowhere{machine.printer, {machine.Directory() / "missing", "LPT1", false}};
   try {
@@ -51,6 +79,9 @@ TEST_F(VirtualPrinterTest, ASheetThatCannotBeSavedIsADeviceFault) {
     FAIL() << "the sheet went nowhere in silence";
   } catch (const RuntimeError& error) {
     EXPECT_EQ(error.Code, 160);
+    EXPECT_TRUE(error.Reason.starts_with("LPT1: cannot create ")) << error.Reason;
+    EXPECT_TRUE(error.Reason.ends_with("missing/LPT1-0001.pdf: No such file or directory"))
+        << error.Reason;
   }
 }
 

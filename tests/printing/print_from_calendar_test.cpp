@@ -62,7 +62,7 @@ TEST(PrintFromCalendarTest, F3ThenReturnPutsTheShownMonthIntoTheLpt1File) {
   EXPECT_EQ(Contents("LPT1.PRN"), "\r\x1B@\r" +
                                       page.Page(11, 2026, 0, 30, november, "IBMGRAPH.DRV") +
                                       "\f\r" + page.Normal() + "\x1B@");
-  EXPECT_EQ(program.MonthRecordNumber, 0);
+  EXPECT_EQ(program.Record.Month, 11);
   EXPECT_EQ(TextAt(machine.screen.Page(), 8, 5, 20), " November      2026 ");
 }
 

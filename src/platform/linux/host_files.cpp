@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/dos_errors.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {
@@ -19,9 +20,6 @@ namespace temporia {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int FileNotFound = 2, PathNotFound = 3, TooManyOpenFiles = 4, AccessDenied = 5;
-constexpr int DiskReadError = 100, DiskWriteError = 101;
 
 struct ErrorNumber {
   int host;

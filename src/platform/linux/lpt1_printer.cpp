@@ -17,6 +17,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/dos_errors.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {
@@ -28,10 +29,6 @@ constexpr std::string_view DeviceDirectory = "/dev/";
 
 // What a destination that cannot be reached answers: an I/O error and a time-out.
 constexpr std::uint8_t NotResponding = PrinterIoError | PrinterTimeOut;
-
-constexpr int DiskFull = 101;
-constexpr int OutOfPaper = 159;
-constexpr int DeviceWriteFault = 160;
 
 // A busy printer is asked again after a short sleep. The carriage return of a readiness check
 // gives up soon, as the BIOS does; the page itself waits as long as a slow printer may need for
@@ -308,7 +305,7 @@ Lpt1Printer::Sent Lpt1Printer::Send(std::span<const std::uint8_t> bytes, int sta
 }
 
 int Lpt1Printer::WriteErrorNumber(int hostError) {
-  if (hostError == ENOSPC || hostError == EDQUOT) return DiskFull;
+  if (hostError == ENOSPC || hostError == EDQUOT) return DiskWriteError;
   if (IsPrinterDevice() && fd_ >= 0 && (DeviceStatus() & PrinterOutOfPaper)) return OutOfPaper;
   return DeviceWriteFault;
 }

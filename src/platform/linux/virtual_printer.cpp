@@ -2,14 +2,17 @@
 
 #include <array>
 #include <stdexcept>
+#include <string>
 
+#include "platform/dos_errors.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {
 
 namespace {
-constexpr int DeviceWriteFault = 160;
 constexpr std::array<std::uint8_t, 2> ResetPrinter = {27, '@'};
+// Well above the one sheet of a month and the one an aborted printout ejects.
+constexpr int MostSheetsOfAPrintout = 10;
 }  // namespace
 
 std::uint8_t VirtualPrinter::PrintCharacter(std::uint8_t character) {
@@ -33,6 +36,7 @@ void VirtualPrinter::EndJob() {
   port_.EndJob();
   model_.Finish();
   SaveEjectedSheets();
+  sheetsThisPrintout_ = 0;
 }
 
 void VirtualPrinter::Print(std::span<const std::uint8_t> bytes) {
@@ -42,13 +46,23 @@ void VirtualPrinter::Print(std::span<const std::uint8_t> bytes) {
 
 // A sheet that cannot be saved is a printer that failed to print it, not a silent loss.
 void VirtualPrinter::SaveEjectedSheets() {
+  for (const dotmatrix::Page& page : model_.TakeEjectedPages()) {
+    if (++sheetsThisPrintout_ > MostSheetsOfAPrintout)
+      throw RuntimeError(DeviceWriteFault,
+                         "LPT1: the printout ejected more than " +
+                             std::to_string(MostSheetsOfAPrintout) +
+                             " sheets, where a month takes one: stopped (do the printer driver "
+                             "file's codes feed paper?)");
+    if (!page.Glyphs.empty()) SavePage(page);
+  }
+}
+
+void VirtualPrinter::SavePage(const dotmatrix::Page& page) {
   try {
-    for (const dotmatrix::Page& page : model_.TakeEjectedPages()) {
-      const std::filesystem::path sheet = dotmatrix::SavePage(page, files_);
-      if (saved_) saved_(sheet);
-    }
-  } catch (const std::runtime_error&) {
-    throw RuntimeError(DeviceWriteFault);
+    const std::filesystem::path sheet = dotmatrix::SavePage(page, files_);
+    if (saved_) saved_(sheet);
+  } catch (const std::runtime_error& failure) {
+    throw RuntimeError(DeviceWriteFault, std::string("LPT1: ") + failure.what());
   }
 }
 

@@ -1,6 +1,9 @@
 // The printer every user has: beside LPT1's own destination, every byte the printer is sent also
 // feeds a model of a dot-matrix printer, and every sheet it ejects is saved as a PDF
-// (LPT1-0001.pdf, LPT1-0002.pdf, ... in the current directory), never over an earlier one.
+// (LPT1-0001.pdf, LPT1-0002.pdf, ... in the current directory), never over an earlier one. A
+// blank sheet is paper, not a page, and is not saved. A month takes one sheet; a printout that
+// goes on ejecting sheets (form feeds in the printer driver file's codes) is stopped as a device
+// fault before it fills the disk.
 #pragma once
 
 #include <filesystem>
@@ -31,11 +34,13 @@ class VirtualPrinter : public PrinterPort {
  private:
   void Print(std::span<const std::uint8_t> bytes);
   void SaveEjectedSheets();
+  void SavePage(const dotmatrix::Page& page);
 
   PrinterPort& port_;
   dotmatrix::PageFiles files_;
   SheetSaved saved_;
   dotmatrix::DotMatrixPrinter model_;
+  int sheetsThisPrintout_ = 0;
 };
 
 }  // namespace temporia
