@@ -53,10 +53,10 @@ void LookUpAndWriteBack(std::uint16_t month, std::uint16_t year, const std::stri
   record.Line(1, 1) = "written back";
   store.WriteMonthRecord(record, number);
   const std::size_t at = *expected * MonthRecordSize;
-  const MonthRecordBytes record = EncodeMonthRecord(record);
+  const MonthRecordBytes bytes = EncodeMonthRecord(record);
   std::string expectedFile = contents;
   expectedFile.resize(std::max(contents.size(), at + MonthRecordSize));
-  expectedFile.replace(at, MonthRecordSize, reinterpret_cast<const char*>(record.data()),
+  expectedFile.replace(at, MonthRecordSize, reinterpret_cast<const char*>(bytes.data()),
                        MonthRecordSize);
   if (*machine.files.Find("NOTEFILE.TPR") != expectedFile) std::abort();
 }

@@ -16,6 +16,7 @@ packages=(
   libclang-rt-14-dev
   tmux
   man-db dpkg-dev python3-icalendar
+  locales
 )
 
 missing=()

@@ -8,10 +8,17 @@
 
 namespace temporia {
 
-// Indexed by month 1-12; each name is blank-padded to exactly nine characters.
+// Indexed by month 1-12; each name is blank-padded to exactly nine characters, the odd blank after
+// it. Every screen and the printout take the names from here; the clock shows them unpadded.
 inline constexpr std::array<std::string_view, 13> MonthNames = {
     "",          " January ", "February ", "  March  ", "  April  ", "   May   ", "  June   ",
     "  July   ", " August  ", "September", " October ", "November ", "December "};
+
+inline constexpr int DaysPerWeek = 7;
+
+// Indexed by weekday, 0 = Sunday.
+inline constexpr std::array<std::string_view, DaysPerWeek> WeekdayNames = {
+    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
 // Indexed by month 1-12; February's leap day is added by AdjustLeapFebruary.
 inline constexpr std::array<std::int16_t, 13> DaysInMonth = {0,  31, 28, 31, 30, 31, 30,

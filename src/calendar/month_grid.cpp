@@ -5,6 +5,7 @@
 #include <string>
 
 #include "calendar/calendar_math.h"
+#include "console/padding.h"
 #include "console/primitives.h"
 
 namespace temporia {
@@ -46,12 +47,6 @@ constexpr PanelLines CalendarLegend = {
     "Print  : F3    \xB3New Month: <\xC4\xD9",
     "Sound  : F5    \xB3Quit     : ESC",
 };
-
-constexpr std::array<std::string_view, 7> ClockDayNames = {
-    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-constexpr std::array<std::string_view, 13> ClockMonthNames = {
-    "",     "January", "February",  "March",   "April",    "May",     "June",
-    "July", "August",  "September", "October", "November", "December"};
 
 std::string Formatted(const char* format, auto... values) {
   std::array<char, 64> text{};
@@ -118,9 +113,9 @@ void RefreshClockLine(Program& program) {
   const CalendarDate date = program.platform.clock.Date();
   Console& console = program.console;
   console.GotoXY(17, 1);
-  console.Write(Formatted("%9s %9s %2d, %4d  %02d:%02d:%02d %s", ClockDayNames[date.Weekday].data(),
-                          ClockMonthNames[date.Month].data(), date.Day, date.Year, hour,
-                          time.Minute, time.Second, pm ? "PM" : "AM"));
+  console.Write(Formatted("%9s %9s %2d, %4d  %02d:%02d:%02d %s", WeekdayNames[date.Weekday].data(),
+                          Trimmed(MonthNames[date.Month], Side::Both).c_str(), date.Day, date.Year,
+                          hour, time.Minute, time.Second, pm ? "PM" : "AM"));
 }
 
 }  // namespace temporia

@@ -42,12 +42,12 @@ std::string ReadEntry(Program& program, int fg, int bg) {
   while (entry.size() < EntryWidth && c != KeyEnter && c != KeyEsc) {
     ShowEntry(program, entry);
     if (!console.KeyPressed()) continue;
-    c = console.ReadKey();
-    if (c != ExtendedKeyPrefix) {
+    const WholeKey key = console.ReadWholeKey();
+    c = key.code;
+    if (!key.extended) {
       entry += static_cast<char>(c);
       console.Write(static_cast<char>(c));
     } else {
-      c = console.ReadKey();
       if (c == ScanF1) ShowHelp(program, NewMonthTopic, program.HelpFg, program.HelpBg);
       WriteLabel(console, fg, bg);
     }

@@ -131,6 +131,12 @@ std::uint8_t Console::ReadKey() {
   return platform_.keyboard.ReadKey();
 }
 
+WholeKey Console::ReadWholeKey() {
+  const std::uint8_t key = ReadKey();
+  if (key != ExtendedKeyPrefix) return {false, key};
+  return {true, ReadKey()};
+}
+
 void Console::DiscardTypedAhead() {
   while (KeyPressed()) ReadKey();
 }
@@ -160,11 +166,8 @@ std::string Console::ReadLine(std::size_t keep) {
     }
   };
   for (;;) {
-    const std::uint8_t key = ReadKey();
-    if (key == ExtendedKeyPrefix) {
-      ReadKey();  // function and cursor keys have no meaning here
-      continue;
-    }
+    const auto [extended, key] = ReadWholeKey();
+    if (extended) continue;  // function and cursor keys have no meaning here
     if (key == KeyEnter) break;
     if (key == KeyBackspace || key == 19) {
       if (!line.empty()) eraseLast();

@@ -13,6 +13,12 @@
 
 namespace temporia {
 
+// A key as the screens take it.
+struct WholeKey {
+  bool extended;      // it came as 0 and a scan code
+  std::uint8_t code;  // the character, or the scan code
+};
+
 class Console {
  public:
   // Tones sound only while soundOn is true; the bell sounds regardless.
@@ -48,6 +54,8 @@ class Console {
   // Keyboard, delays and tones. The cursor the user sees follows the console's cursor.
   bool KeyPressed();
   std::uint8_t ReadKey();
+  // A typed character, or an extended key read whole: the 0 and then its scan code.
+  WholeKey ReadWholeKey();
   // Reads and throws away every key already waiting, an extended key with its scan code.
   void DiscardTypedAhead();
   void Delay(unsigned milliseconds);

@@ -19,15 +19,17 @@ struct ShortString {
   std::array<char, N> Chars{};
 
   ShortString() = default;
-  ShortString(std::string_view text) { Assign(text); }  // NOLINT: texts convert as in Pascal
+  constexpr ShortString(std::string_view text) {
+    Assign(text);
+  }  // NOLINT: texts convert as in Pascal
 
-  ShortString& operator=(std::string_view text) {
+  constexpr ShortString& operator=(std::string_view text) {
     Assign(text);
     return *this;
   }
 
   // Keeps the first N characters of text.
-  void Assign(std::string_view text) {
+  constexpr void Assign(std::string_view text) {
     Length = static_cast<std::uint8_t>(std::min(text.size(), N));
     std::copy_n(text.data(), Length, Chars.begin());
   }

@@ -159,14 +159,13 @@ void EditorRun<Editor, Width>::WaitForKey() {
 
 template <typename Editor, std::size_t Width>
 void EditorRun<Editor, Width>::ReadAndHandleKey() {
-  LastKey = console.ReadKey();
+  const WholeKey key = console.ReadWholeKey();
+  LastKey = key.code;
   KeyClick(console);
-  if (LastKey == ExtendedKeyPrefix) {
-    LastKey = console.ReadKey();
+  if (key.extended)
     HandleExtendedKey();
-  } else {
+  else
     HandleCharacter();
-  }
 }
 
 template <typename Editor, std::size_t Width>

@@ -1,5 +1,6 @@
 #include "files/config_file.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -11,10 +12,26 @@ namespace {
 
 constexpr std::size_t TypedPathWidth = 30;
 
-constexpr std::array<std::string_view, 14> GenericConfiguration = {
-    "15", "12", "15", "10",        "15", "9",   "0",
-    "15", "0",  "15", "Condensed", ".",  "ON ", "IBMGRAPH.DRV",
-};
+// The fourteen lines of a configuration, in the order ReadConfiguration reads them.
+std::array<std::string, 14> ConfigurationLines(const Configuration& c) {
+  return {std::to_string(c.PanelFg),   std::to_string(c.PanelBg),    std::to_string(c.NotepadFg),
+          std::to_string(c.NotepadBg), std::to_string(c.DayNotesFg), std::to_string(c.DayNotesBg),
+          std::to_string(c.MainFg),    std::to_string(c.MainBg),     std::to_string(c.HelpFg),
+          std::to_string(c.HelpBg),    c.PrinterFont.Str(),          c.DataPath.Str(),
+          c.SoundWord.Str(),           c.DriverFileName.Str()};
+}
+
+// Views of the lines, which outlive them.
+std::array<std::string_view, 14> LineViews(const std::array<std::string, 14>& lines) {
+  std::array<std::string_view, 14> views;
+  std::copy(lines.begin(), lines.end(), views.begin());
+  return views;
+}
+
+TextFile WriteGenericConfiguration(HostFiles& files, std::string_view dosPath) {
+  const std::array<std::string, 14> lines = ConfigurationLines(GenericConfiguration);
+  return WriteGenericFile(files, dosPath, LineViews(lines));
+}
 
 bool IsQuit(std::string_view typed) {
   return !typed.empty() && (typed.front() == 'Q' || typed.front() == 'q');
@@ -30,13 +47,14 @@ std::optional<TextFile> OpenConfigFile(Console& console, HostFiles& files, std::
         AskForMissingFile(console, tried, "a generic configuration file", TypedPathWidth);
     if (!typed.empty() && typed.back() == '\\') typed.pop_back();
     if (IsQuit(typed)) return std::nullopt;
-    if (typed.empty()) return WriteGenericFile(files, tried, GenericConfiguration);
+    if (typed.empty()) return WriteGenericConfiguration(files, tried);
     tried = typed + '\\' + std::string(name);
   }
 }
 
 std::string GenericConfigFile() {
-  return GenericFileContents(GenericConfiguration);
+  const std::array<std::string, 14> lines = ConfigurationLines(GenericConfiguration);
+  return GenericFileContents(LineViews(lines));
 }
 
 Configuration ReadConfiguration(TextFile& setupText) {

@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/short_string.h"
+#include "files/printer_driver_file.h"
 #include "files/text_file.h"
 #include "platform/host_files.h"
 
@@ -25,6 +26,25 @@ struct Configuration {
   ShortString<30> DataPath;
   ShortString<3> SoundWord;
   ShortString<12> DriverFileName;
+};
+
+// The settings of the generic CONFIG.TPR, the one the program writes when asked to; the program
+// holds them until the user's file has been read.
+inline constexpr Configuration GenericConfiguration{
+    .PanelFg = 15,
+    .PanelBg = 12,
+    .NotepadFg = 15,
+    .NotepadBg = 10,
+    .DayNotesFg = 15,
+    .DayNotesBg = 9,
+    .MainFg = 0,
+    .MainBg = 15,
+    .HelpFg = 0,
+    .HelpBg = 15,
+    .PrinterFont = ShortString<10>("Condensed"),
+    .DataPath = ShortString<30>("."),
+    .SoundWord = ShortString<3>("ON "),
+    .DriverFileName = ShortString<12>(GenericDriverFileName),
 };
 
 // The file as SetupText at its first line. When it cannot be opened, the missing-file dialog

@@ -18,6 +18,9 @@
 
 namespace temporia {
 
+// The note file's name in the data directory, and the file the notes tool reads unless told.
+inline constexpr std::string_view DefaultNoteFileName = "NOTEFILE.TPR";
+
 // Record numbers are signed 16-bit in the program: past this one the note file takes no more.
 inline constexpr std::int16_t LastRecordNumber = 32767;
 

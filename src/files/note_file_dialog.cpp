@@ -15,7 +15,8 @@ using WindowLines = std::array<std::string, 3>;
 
 WindowLines CannotOpenOrCreate(std::string_view directory) {
   const std::string shown(directory);
-  return {"Couldn't find the notefile in " + shown, "Unable to create " + shown + "NOTEFILE.TPR",
+  return {"Couldn't find the notefile in " + shown,
+          "Unable to create " + shown + std::string(DefaultNoteFileName),
           "Check directory specification in TEMPSET.EXE"};
 }
 

@@ -51,19 +51,11 @@ std::optional<TextFile> OpenHelpFile(HostFiles& files, std::string_view installe
   return TextFile(*file);
 }
 
-// An extended key is read together with its scan code, so the code cannot reach the screen
-// below as a typed character once help has closed.
-std::uint8_t ReadWholeKey(Console& console) {
-  const std::uint8_t key = console.ReadKey();
-  if (key != ExtendedKeyPrefix) return key;
-  console.ReadKey();
-  return ExtendedKeyPrefix;
-}
-
 void ShowMessage(Console& console, const PanelLines& message, int fg, int bg) {
   console.Write(Bell);
   ShowMessagePanel(console, message, fg, bg);
-  ReadWholeKey(console);
+  // Read whole, so that no scan code reaches the screen below as a typed character.
+  console.ReadWholeKey();
 }
 
 bool IsHeaderLine(std::string_view line, const HelpSearch& search) {
@@ -82,7 +74,8 @@ std::optional<std::string> NextTopicLine(TextFile& file) {
 void Pause(HelpSearch& search, bool topicEnded, int& pageCount) {
   Console& console = search.console;
   console.Write(topicEnded ? EndOfHelpPrompt : NextScreenPrompt);
-  if (ReadWholeKey(console) == KeyEsc) {
+  const WholeKey key = console.ReadWholeKey();
+  if (!key.extended && key.code == KeyEsc) {
     search.escPressed = true;
     return;
   }

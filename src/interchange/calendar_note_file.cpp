@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "files/config_file.h"
+#include "files/note_file.h"
 #include "platform/linux/host_files.h"
 
 namespace temporia {
@@ -51,7 +52,7 @@ CalendarNoteFile FindCalendarNoteFile(const fs::path& current,
   std::string dataPath = DataPathOf(place.path);
   // As the calendar does: a data directory without a closing backslash gets one.
   if (dataPath.empty() || (dataPath.back() != '\\' && dataPath.back() != '/')) dataPath += '\\';
-  const std::string dosPath = dataPath + std::string(NoteFileName);
+  const std::string dosPath = dataPath + std::string(DefaultNoteFileName);
   if (HasDrive(dosPath)) return OnDrive(dosPath, environment);
   // A path from the root stays one; any other is taken from the calendar's directory.
   return {(place.path / WithSlashes(dosPath)).lexically_normal(), ""};

@@ -13,7 +13,6 @@ namespace {
 constexpr char LowerHalf = '\xDC', FullBlock = '\xDB', LeftHalf = '\xDD', RightHalf = '\xDE';
 constexpr char UpperHalf = '\xDF', Bar = '\xB3', Rule = '\xC4', Cross = '\xC5';
 
-constexpr int DaysPerWeek = 7;
 constexpr std::size_t CellWidth = 18;
 constexpr std::size_t GridWidth = 1 + DaysPerWeek * (CellWidth + 1);  // 134
 constexpr std::size_t HeaderSideBlanks = 59;
@@ -21,19 +20,8 @@ constexpr std::size_t YearWidth = 4;
 
 constexpr PanelLines BuildingMessage = {"", "  Building View", "", "", ""};
 
-struct WeekdayHeading {
-  std::string_view name;
-  std::size_t indent;
-};
-constexpr std::array<WeekdayHeading, DaysPerWeek> WeekdayHeadings = {{
-    {"Sunday", 5},
-    {"Monday", 5},
-    {"Tuesday", 4},
-    {"Wednesday", 4},
-    {"Thursday", 4},
-    {"Friday", 5},
-    {"Saturday", 4},
-}};
+// The blanks before each weekday's name in its heading cell, 0 = Sunday.
+constexpr std::array<std::size_t, DaysPerWeek> WeekdayIndents = {5, 5, 4, 4, 4, 5, 4};
 
 struct MonthView {
   MonthViewLines Lines{};
@@ -75,8 +63,8 @@ std::string MonthTitleLine(int month, std::uint16_t year) {
 std::array<std::string, DaysPerWeek> WeekdayNameCells() {
   std::array<std::string, DaysPerWeek> cells;
   for (std::size_t weekday = 0; weekday < cells.size(); ++weekday) {
-    const auto& [name, indent] = WeekdayHeadings[weekday];
-    cells[weekday] = Padded(std::string(indent, ' ') + std::string(name), CellWidth);
+    cells[weekday] = Padded(
+        std::string(WeekdayIndents[weekday], ' ') + std::string(WeekdayNames[weekday]), CellWidth);
   }
   return cells;
 }

@@ -81,11 +81,9 @@ void ScrollMonthView(Program& program, const MonthViewLines& lines, int lastTopL
     DrawView(console, lines, window);
     // Keys typed while the view was drawn go, so a held cursor key moves one step per redraw.
     console.DiscardTypedAhead();
-    lastKey = console.ReadKey();
-    if (lastKey == ExtendedKeyPrefix) {
-      lastKey = console.ReadKey();
-      ActOn(window, lastKey);
-    }
+    const WholeKey key = console.ReadWholeKey();
+    lastKey = key.code;
+    if (key.extended) ActOn(window, lastKey);
   } while (lastKey != KeyEsc);
 }
 

@@ -22,7 +22,6 @@ constexpr std::string_view CR = "\r", LineEnd = "\r\n", FormFeed = "\f", BlockTe
 // A day cell is ten characters with its bar, 11 in normal pitch or about 19 in condensed pitch.
 constexpr int CellPitch = 11;
 constexpr int CondensedCellPitch = 19;
-constexpr int DaysPerWeek = 7;
 constexpr std::size_t NoteWidth = 18;
 
 constexpr int DoubleWidthOn = 1, DoubleWidthOff = 2, DoubleStrikeOn = 3, EmphasizedOn = 4,
@@ -53,13 +52,10 @@ constexpr FixedLine HeaderRuleLine = MakeLine(Block, LowerHalf, LowerHalf, Block
 constexpr FixedLine HeaderCellLine = MakeLine(Block, ' ', Block, Block);
 constexpr FixedLine HeaderCellBottomLine = MakeLine(Block, LowerHalf, Block, Block);
 
-constexpr std::array<std::string_view, DaysPerWeek> WeekdayCells = {
-    "  Sunday  ", "  Monday  ", "  Tuesday ", " Wednesday",
-    " Thursday ", "  Friday  ", " Saturday "};
+constexpr std::size_t WeekdayCellWidth = 10;
 
 // With the generic codes the month and year print double wide, so they need fewer blanks to sit
 // in the middle of the page than with a driver whose code 1 may do something else.
-constexpr std::string_view GenericDriverName = "IBMGRAPH.DRV";
 constexpr int GenericDriverIndent = 12;
 constexpr int OtherDriverIndent = 32;
 
@@ -76,6 +72,12 @@ constexpr int BoldMarkColumn = 27, BoldMarkRow = 22;
 
 std::string RightAligned(int value, std::size_t width) {
   return Padded(std::to_string(value), width, Side::Left);
+}
+
+// The name in the middle of its cell, the odd blank before it.
+std::string WeekdayCell(std::string_view name) {
+  const std::size_t indented = (WeekdayCellWidth + name.size() + 1) / 2;
+  return Padded(Padded(name, indented, Side::Left), WeekdayCellWidth);
 }
 
 // The first width characters of a line of the MonthRecord, blank-padded to width.
@@ -171,8 +173,8 @@ void PrintHeaderBlock(Printout& page, const Program& program, int month, int yea
   page.Send(HeaderSideLine);
   page.Send(LineEnd);
   page.SendCode(DoubleWidthOn);
-  page.SendSpaces(program.DriverFileName == GenericDriverName ? GenericDriverIndent
-                                                              : OtherDriverIndent);
+  page.SendSpaces(program.DriverFileName == GenericDriverFileName ? GenericDriverIndent
+                                                                  : OtherDriverIndent);
   page.Send(MonthNames[static_cast<std::size_t>(month)]);
   page.SendSpaces(2);
   page.Send(RightAligned(year, 4));
@@ -185,8 +187,8 @@ void PrintHeaderBlock(Printout& page, const Program& program, int month, int yea
   page.Send(HeaderCellLine);
   page.Send(LineEnd);
   page.Send(BlockText);
-  for (std::string_view cell : WeekdayCells) {
-    page.Send(cell);
+  for (std::string_view name : WeekdayNames) {
+    page.Send(WeekdayCell(name));
     page.Send(BlockText);
   }
   page.Send(LineEnd);
@@ -305,23 +307,27 @@ void ShowPrintPrompt(Program& program, std::string_view firstLine) {
       program.PanelFg, program.PanelBg);
 }
 
+void AnswerPromptKey(Program& program, Printout& printout, std::uint8_t scanCode) {
+  if (scanCode == ScanF1) {
+    ShowHelp(program, PrinterTopic, program.HelpFg, program.HelpBg);
+    program.console.SetForeground(program.PanelFg);
+    program.console.SetBackground(program.PanelBg);
+    ShowPrintPrompt(program, PromptFirstLineAfterHelp);
+  } else if (scanCode == ScanF4) {
+    printout.BoldPrint = !printout.BoldPrint;
+  }
+}
+
 // True when the user asked for the page (RETURN), false on ESC. F4 toggles bold print.
 bool RunPrintPrompt(Program& program, Printout& printout) {
   Console& console = program.console;
   ShowPrintPrompt(program, PromptFirstLine);
   std::uint8_t key = ' ';
   while (key != KeyEnter && key != KeyEsc) {
-    if (console.KeyPressed()) key = console.ReadKey();
-    if (key == ExtendedKeyPrefix) {
-      key = console.ReadKey();
-      if (key == ScanF1) {
-        ShowHelp(program, PrinterTopic, program.HelpFg, program.HelpBg);
-        console.SetForeground(program.PanelFg);
-        console.SetBackground(program.PanelBg);
-        ShowPrintPrompt(program, PromptFirstLineAfterHelp);
-      } else if (key == ScanF4) {
-        printout.BoldPrint = !printout.BoldPrint;
-      }
+    if (console.KeyPressed()) {
+      const WholeKey pressed = console.ReadWholeKey();
+      key = pressed.code;
+      if (pressed.extended) AnswerPromptKey(program, printout, key);
     }
     console.GotoXY(BoldMarkColumn, BoldMarkRow);
     console.Write(printout.BoldPrint ? "(Bold)" : "      ");

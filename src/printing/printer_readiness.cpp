@@ -42,11 +42,10 @@ bool PrinterAnswersReady(Program& program) {
 // scan code 73, is an I.
 std::uint8_t ReadDialogKey(Program& program) {
   Console& console = program.console;
-  std::uint8_t key = console.ReadKey();
-  if (key != ExtendedKeyPrefix) return key;
-  key = console.ReadKey();
-  if (key == ScanF1) ShowHelp(program, PrnErrorTopic, program.HelpFg, program.HelpBg);
-  return key;
+  const WholeKey key = console.ReadWholeKey();
+  if (key.extended && key.code == ScanF1)
+    ShowHelp(program, PrnErrorTopic, program.HelpFg, program.HelpBg);
+  return key.code;
 }
 
 void EjectAbortedPage(Program& program) {

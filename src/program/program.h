@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/short_string.h"
+#include "files/config_file.h"
 #include "files/month_record.h"
 #include "files/note_file.h"
 #include "files/printer_driver_file.h"
@@ -34,19 +35,21 @@ struct Program {
   std::int16_t FirstWeekday = 0;
   std::int16_t MonthLength = 31;
 
-  // The generic configuration's colours until CONFIG.TPR has been read.
-  std::int16_t PanelFg = 15, PanelBg = 12;
-  std::int16_t NotepadFg = 15, NotepadBg = 10;
-  std::int16_t DayNotesFg = 15, DayNotesBg = 9;
-  std::int16_t MainFg = 0, MainBg = 15;
-  std::int16_t HelpFg = 0, HelpBg = 15;
+  // The generic configuration until CONFIG.TPR has been read.
+  std::int16_t PanelFg = GenericConfiguration.PanelFg, PanelBg = GenericConfiguration.PanelBg;
+  std::int16_t NotepadFg = GenericConfiguration.NotepadFg;
+  std::int16_t NotepadBg = GenericConfiguration.NotepadBg;
+  std::int16_t DayNotesFg = GenericConfiguration.DayNotesFg;
+  std::int16_t DayNotesBg = GenericConfiguration.DayNotesBg;
+  std::int16_t MainFg = GenericConfiguration.MainFg, MainBg = GenericConfiguration.MainBg;
+  std::int16_t HelpFg = GenericConfiguration.HelpFg, HelpBg = GenericConfiguration.HelpBg;
   std::int16_t TodayFg = 0, TodayBg = 0;
 
-  ShortString<10> PrinterFont{"Condensed"};
-  ShortString<30> DataPath{"."};
-  ShortString<3> SoundWord{"ON "};
-  ShortString<12> DriverFileName{"IBMGRAPH.DRV"};
-  ShortString<12> NoteFileName{"NOTEFILE.TPR"};
+  ShortString<10> PrinterFont = GenericConfiguration.PrinterFont;
+  ShortString<30> DataPath = GenericConfiguration.DataPath;
+  ShortString<3> SoundWord = GenericConfiguration.SoundWord;
+  ShortString<12> DriverFileName = GenericConfiguration.DriverFileName;
+  ShortString<12> NoteFileName{DefaultNoteFileName};
   PrinterCodeTable PrinterCodes{};
 
   bool MicroprintMode = false;

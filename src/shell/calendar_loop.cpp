@@ -50,11 +50,11 @@ void ShowSoundIndicator(Program& program) {
   console.Write(program.SoundWord);
 }
 
-std::uint8_t WaitForKey(Program& program) {
+WholeKey WaitForKey(Program& program) {
   do {
     RefreshClockLine(program);
   } while (!program.console.KeyPressed());
-  return program.console.ReadKey();
+  return program.console.ReadWholeKey();
 }
 
 void ShowCalendarHelp(Program& program) {
@@ -148,9 +148,9 @@ void RunCalendarLoop(Program& program) {
     ShowStatusText(program);
     ShowSoundIndicator(program);
     console.DiscardTypedAhead();
-    program.LastKey = WaitForKey(program);
-    if (program.LastKey == ExtendedKeyPrefix) {
-      program.LastKey = console.ReadKey();
+    const WholeKey key = WaitForKey(program);
+    program.LastKey = key.code;
+    if (key.extended) {
       DispatchExtendedKey(program);
     } else if (program.LastKey == KeyEnter) {
       program.ShownMonth =

@@ -23,6 +23,7 @@
 #include "platform/linux/installed_files.h"
 #include "platform/linux/lpt1_printer.h"
 #include "platform/linux/make_speaker.h"
+#include "platform/linux/shown_before_blocking.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/terminal.h"
 #include "platform/linux/virtual_printer.h"
@@ -83,8 +84,11 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker,
       dotmatrix::SystemPaper(std::getenv("PAPERSIZE"), std::getenv("PAPERCONF"));
   VirtualPrinter virtualPrinter(port, {fs::current_path(), "LPT1", false, paper},
                                 [&sheets](const fs::path& sheet) { sheets.push_back(sheet); });
-  PrinterPort& printer = lpt1 != nullptr ? static_cast<PrinterPort&>(port) : virtualPrinter;
-  LinuxHostFiles files;
+  PrinterPort& destination = lpt1 != nullptr ? static_cast<PrinterPort&>(port) : virtualPrinter;
+  const auto show = [&terminal] { terminal.Show(); };
+  ShownBeforePrinting printer(destination, show);
+  LinuxHostFiles hostFiles;
+  ShownBeforeWriting files(hostFiles, show);
   Platform platform{terminal, terminal, speaker, clock, printer, files};
   Program program(platform);
   program.InstalledHelpFile = InstalledDataFile("HELP.TPR");

@@ -90,7 +90,7 @@ bool StartUp(Program& program) {
   program.LastKey = ' ';
   program.MicroprintMode = false;
   program.SoundOn = true;
-  program.NoteFileName = "NOTEFILE.TPR";
+  program.NoteFileName = DefaultNoteFileName;
   console.Snapshot('S', 0);
   SetCursorVisible(console, false);
   if (!ReadConfigFile(program)) return false;
@@ -113,7 +113,7 @@ void DrawTitleBox(Program& program) {
   console.GotoXY(19, 3);
   console.Write("TEMPORIA - Daily Appointment Calendar");
   console.GotoXY(39, 4);
-  console.Write(" Version 2.12 ");
+  console.Write(" Version " TEMPORIA_VERSION " ");
 }
 
 void ExitProgram(Program& program) {

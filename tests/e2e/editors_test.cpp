@@ -43,6 +43,7 @@ TEST(Editors, ATitleAndANoteLineAreSavedByteForByteAndShownOnTheNextStart) {
   session.SendKeys(keys::Esc);
   ASSERT_TRUE(session.WaitForText(3, 20, "Month  : "));
   EXPECT_EQ(session.ReadFile("NOTEFILE.TPR").size(), RecordSize);
+  ASSERT_TRUE(WaitForTheClockToTick(session));
   session.SendKeys(keys::Esc);
   ASSERT_EQ(session.WaitForExit(), 0);
 
@@ -63,6 +64,7 @@ TEST(Editors, ATitleAndANoteLineAreSavedByteForByteAndShownOnTheNextStart) {
   EXPECT_TRUE(again.WaitForText(59, 5, note));
   again.SendKeys(keys::Esc);
   ASSERT_TRUE(again.WaitForText(3, 20, "Month  : "));
+  ASSERT_TRUE(WaitForTheClockToTick(again));
   again.SendKeys(keys::Esc);
   EXPECT_EQ(again.WaitForExit(), 0);
   EXPECT_EQ(again.ReadFile("NOTEFILE.TPR"), bytes);

@@ -152,31 +152,32 @@ TEST(Terminal, TerminationSignalsRestoreTheTerminal) {
   }
 }
 
-TEST(Terminal, TooSmallATerminalGetsAMessageAndTheCalendarComesBack) {
+bool ScreenShows(const TerminalSession& session, std::string_view text) {
+  return session.Picture().find(text) != std::string::npos;
+}
+
+// Keys pressed meanwhile would act on a screen nobody sees: they are thrown away, the program's
+// exits among them.
+TEST(Terminal, TooSmallATerminalGetsAMessageIgnoresTheKeysAndTheCalendarComesBack) {
   TerminalSession session({.fakeTime = FakeNow});
   StartOnTheCalendar(session);
   session.Resize(60, 20);
-  EXPECT_TRUE(session.WaitUntil(
-      [&] {
-        for (int row = 1; row <= 20; ++row)
-          if (RowContains(session, row, "80 x 25")) return true;
-        return false;
-      },
-      "the message naming the size needed"));
-  EXPECT_TRUE(session.WaitUntil(
-      [&] {
-        for (int row = 1; row <= 20; ++row)
-          if (RowContains(session, row, "60 x 20")) return true;
-        return false;
-      },
-      "the message naming the size it has"));
+  for (const std::string_view text : {"80 x 24", "60 x 20", "keys you press are ignored"})
+    EXPECT_TRUE(session.WaitUntil([&] { return ScreenShows(session, text); }, text));
+  for (const std::string_view key : {keys::F2, std::string_view("ABC"), keys::Enter, keys::Right})
+    session.SendKeys(key);
+  session.SendKeys(keys::Esc);
+  session.ReadFor(100ms);
   session.Resize(100, 30);
   EXPECT_TRUE(session.WaitForText(79, 25, "╝"));
   EXPECT_EQ(session.CellAt(4, 5).glyph, "┌");
+  EXPECT_TRUE(ScreenShows(session, "December      2026"));
   EXPECT_EQ(session.CellAt(79, 1).glyph, "╗");
   EXPECT_EQ(session.CellAt(81, 26).glyph, " ");
+  ASSERT_TRUE(WaitForTheClockToTick(session));
   session.SendKeys(keys::Esc);
   EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_EQ(session.ReadFile("NOTEFILE.TPR"), "");
 }
 
 TEST(Terminal, StartingWithoutATerminalIsRefused) {

@@ -33,8 +33,10 @@ void ExpectDecoded(const std::vector<Case>& cases,
   }
 }
 
-TEST(KeyDecoder, XtermKeys) {
+// Each terminal's own sequences, whatever TERM says: one table, by terminal.
+TEST(KeyDecoder, TheSequencesOfTheCommonTerminals) {
   ExpectDecoded({
+      // xterm, and screen and tmux in the cursor keys' application mode
       {{"\033OP"}, {0, 59}},
       {{"\033OQ"}, {0, 60}},
       {{"\033OR"}, {0, 61}},
@@ -50,6 +52,8 @@ TEST(KeyDecoder, XtermKeys) {
       {{"\033[C"}, {0, 77}},
       {{"\033[D"}, {0, 75}},
       {{"\033OA"}, {0, 72}},
+      {{"\033OB"}, {0, 80}},
+      {{"\033OC"}, {0, 77}},
       {{"\033OD"}, {0, 75}},
       {{"\033[H"}, {0, 71}},
       {{"\033[F"}, {0, 79}},
@@ -59,41 +63,98 @@ TEST(KeyDecoder, XtermKeys) {
       {{"\033[6~"}, {0, 81}},
       {{"\033[2~"}, {0, 82}},
       {{"\033[3~"}, {0, 83}},
-      // Ctrl-End is a key of its own; other modifiers give the plain key.
-      {{"\033[1;5F"}, {0, 117}},
-      {{"\033[4;5~"}, {0, 117}},
-      {{"\033[1;7F"}, {0, 117}},
-      {{"\033[1;2F"}, {0, 79}},
-      {{"\033[1;5H"}, {0, 71}},
-      {{"\033[1;2P"}, {0, 59}},
-      {{"\033[15;2~"}, {0, 63}},
-      {{"\033[1;3A"}, {0, 72}},
-      {{"\033[3;5~"}, {0, 83}},
-      // The keypad in application mode.
+      {{"\033[Z"}, {0, 15}},  // Shift-Tab
+      // the keypad in application mode types what its keys are labelled with
       {{"\033OM"}, {13}},
       {{"\033Op\033Oy"}, {'0', '9'}},
-  });
-}
-
-TEST(KeyDecoder, TmuxScreenRxvtAndLinuxConsoleKeys) {
-  ExpectDecoded({
+      // vt220, screen, tmux and the Linux console: Find and Select for Home and End
       {{"\033[1~"}, {0, 71}},
       {{"\033[4~"}, {0, 79}},
+      // rxvt
+      {{"\033[7~"}, {0, 71}},
+      {{"\033[8~"}, {0, 79}},
       {{"\033[11~"}, {0, 59}},
       {{"\033[12~"}, {0, 60}},
       {{"\033[13~"}, {0, 61}},
       {{"\033[14~"}, {0, 62}},
-      {{"\033[7~"}, {0, 71}},
-      {{"\033[8~"}, {0, 79}},
-      {{"\033[8^"}, {0, 117}},
-      {{"\033[8@"}, {0, 117}},
-      {{"\033[8$"}, {0, 79}},
-      {{"\033[7^"}, {0, 71}},
+      // the Linux console
       {{"\033[[A"}, {0, 59}},
       {{"\033[[B"}, {0, 60}},
       {{"\033[[C"}, {0, 61}},
       {{"\033[[D"}, {0, 62}},
       {{"\033[[E"}, {0, 63}},
+  });
+}
+
+// As on the PC: Ctrl with the grey keys and Shift, Ctrl or Alt with the function keys are keys of
+// their own; Shift leaves the grey keys as they are; what the PC's keyboard read does not give
+// (Ctrl-Up, Ctrl-Del, Alt-Left, F11) is no key at all.
+TEST(KeyDecoder, ModifiersGiveThePcCodeOfTheCombination) {
+  ExpectDecoded({
+      // xterm's parameter: 2 Shift, 3 Alt, 4 Shift-Alt, 5 Ctrl, 6 Shift-Ctrl, 7 Alt-Ctrl,
+      // 8 all three
+      {{"\033[1;5D"}, {0, 115}},
+      {{"\033[1;5C"}, {0, 116}},
+      {{"\033[1;5F"}, {0, 117}},
+      {{"\033[4;5~"}, {0, 117}},
+      {{"\033[6;5~"}, {0, 118}},
+      {{"\033[1;5H"}, {0, 119}},
+      {{"\033[5;5~"}, {0, 132}},
+      {{"\033[1;6D"}, {0, 115}},
+      {{"\033[1;2D"}, {0, 75}},
+      {{"\033[1;2F"}, {0, 79}},
+      {{"\033[1;2H"}, {0, 71}},
+      {{"\033[5;2~"}, {0, 73}},
+      {{"\033[1;5A"}, {}},
+      {{"\033[1;5B"}, {}},
+      {{"\033[3;5~"}, {}},
+      {{"\033[2;5~"}, {}},
+      {{"\033[1;3A"}, {}},
+      {{"\033[1;3D"}, {}},
+      {{"\033[1;7F"}, {}},
+      {{"\033[1;8H"}, {}},
+      {{"\033[1;4C"}, {}},
+      {{"\033[1;2P"}, {0, 84}},
+      {{"\033[15;2~"}, {0, 88}},
+      {{"\033[21;2~"}, {0, 93}},
+      {{"\033[1;5P"}, {0, 94}},
+      {{"\033[17;5~"}, {0, 99}},
+      {{"\033[1;3Q"}, {0, 105}},
+      {{"\033[21;3~"}, {0, 113}},
+      {{"\033[21;7~"}, {0, 113}},
+      {{"\033[1;6S"}, {0, 97}},
+      {{"\033O2P"}, {0, 84}},
+      {{"\033O5D"}, {0, 115}},
+      {{"\033[1;5Z"}, {}},
+      {{"\033[23~\033[24~\033[23;5~"}, {}},  // F11 and F12
+      // rxvt: ^ Ctrl, $ Shift, @ both; ESC O a-d Ctrl and ESC [ a-d Shift with the arrows; ESC
+      // before the key for Alt; Shift-F3 to Shift-F10 as its own numbers
+      {{"\033[8^"}, {0, 117}},
+      {{"\033[8@"}, {0, 117}},
+      {{"\033[8$"}, {0, 79}},
+      {{"\033[7^"}, {0, 119}},
+      {{"\033[5^"}, {0, 132}},
+      {{"\033[6^"}, {0, 118}},
+      {{"\033[3^"}, {}},
+      {{"\033[11^"}, {0, 94}},
+      {{"\033[15$"}, {0, 88}},
+      {{"\033Od"}, {0, 115}},
+      {{"\033Oc"}, {0, 116}},
+      {{"\033Oa"}, {}},
+      {{"\033[d"}, {0, 75}},
+      {{"\033[b"}, {0, 80}},
+      {{"\033\033[D"}, {}},
+      {{"\033\033[11~"}, {0, 104}},
+      {{"\033\033OQ"}, {0, 105}},
+      {{"\033[25~"}, {0, 86}},
+      {{"\033[34~"}, {0, 93}},
+      // Alt with a letter or digit: the PC's Alt scan codes, which no screen takes for a command
+      {{"\033x"}, {0, 45}},
+      {{"\033X"}, {0, 45}},
+      {{"\033a"}, {0, 30}},
+      {{"\0331\0330"}, {0, 120, 0, 129}},
+      {{"\033!"}, {}},
+      {{"\033\r"}, {}},
   });
 }
 
@@ -118,19 +179,64 @@ TEST(KeyDecoder, OrdinaryCharactersAndUtf8) {
   });
 }
 
-TEST(KeyDecoder, EscapeAloneAndWithAlt) {
+// The locale's 8-bit encoding: the byte is the character of that encoding.
+TEST(KeyDecoder, EightBitEncodings) {
+  UpperHalfCharacters latin1{};
+  for (int byte = 0x80; byte <= 0xFF; ++byte) latin1[byte - 0x80] = static_cast<char32_t>(byte);
+  UpperHalfCharacters latin9 = latin1;
+  for (const auto& [byte, character] : {std::pair{0xA4, U'€'}, {0xA6, U'Š'}, {0xBD, U'œ'}})
+    latin9[byte - 0x80] = character;
+  const std::vector<Case> both = {
+      {{"Gr\xfc\xdf"
+        "e, Se\xf1or M\xfcller"},
+       {'G', 'r', 0x81, 0xE1, 'e', ',', ' ', 'S', 'e', 0xA4, 'o', 'r', ' ', 'M', 0x81, 'l', 'l',
+        'e', 'r'}},
+      {{"\xe9\xc9\xa3\xe7"}, {0x82, 0x90, 0x9C, 0x87}},
+      {{"\x80\x9b\xd7x"}, {'x'}},  // C1 controls and the multiplication sign
+      {{"\xc3\xa9"}, {}},          // UTF-8's é is Ã and © here, neither of them in code page 437
+      {{"\033[A\xfc"}, {0, 72, 0x81}},
+  };
+  for (const auto* table : {&latin1, &latin9}) {
+    for (const auto& c : both) {
+      SCOPED_TRACE(testing::PrintToString(c.reads.front()));
+      KeyDecoder decoder({}, *table);
+      EXPECT_EQ(Decode(decoder, c.reads), c.keys);
+    }
+  }
+  KeyDecoder latin1Decoder({}, latin1), latin9Decoder({}, latin9);
+  EXPECT_EQ(Decode(latin1Decoder, {"5 \xa4\xbd"}), (std::vector<int>{'5', ' ', 0xAB}));
+  EXPECT_EQ(Decode(latin9Decoder, {"5 \xa4\xbd"}), (std::vector<int>{'5', ' '}));
+}
+
+// A letter and a combining accent after it are the accented letter, when code page 437 has it.
+TEST(KeyDecoder, DecomposedLettersAreComposed) {
+  ExpectDecoded({
+      {{"e\xcc\x81"}, {0x82}},
+      {{"u\xcc\x88"
+        "A\xcc\x8a"
+        "c\xcc\xa7"
+        "n\xcc\x83"},
+       {0x81, 0x8F, 0x87, 0xA4}},
+      {{"e", "\xcc\x81"}, {0x82}},
+      {{"e\xcc", "\x81x"}, {0x82, 'x'}},
+      {{"E\xcc\x80"}, {'E'}},  // È lacks: the accent alone is no key
+      {{"\xcc\x81"
+        "a"},
+       {'a'}},  // an accent with nothing before it
+      {{"e\xcc\x81\xcc\x81"}, {0x82}},
+      {{"\033[A\xcc\x81"}, {0, 72}},  // an accent never joins a scan code
+      {{"x\xcc\xb8"}, {'x'}},
+  });
+}
+
+TEST(KeyDecoder, EscapesAlone) {
   ExpectDecoded({
       {{"\033"}, {27}},
       {{"\033\033"}, {27, 27}},
       {{"\033", "\033"}, {27, 27}},
-      {{"\033\033[A"}, {27, 0, 72}},
-      // Alt with a letter or digit: the PC's Alt scan codes, which no screen takes for a command.
-      {{"\033x"}, {0, 45}},
-      {{"\033X"}, {0, 45}},
-      {{"\033a"}, {0, 30}},
-      {{"\0331\0330"}, {0, 120, 0, 129}},
-      {{"\033!"}, {}},
-      {{"\033\r"}, {}},
+      {{"\033\033\033"}, {27, 27, 27}},
+      {{"\033\033x"}, {27, 0, 45}},
+      {{"\033\033", "[", "A"}, {}},  // rxvt's Alt-Up, which the PC does not give
   });
 }
 
@@ -145,15 +251,55 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
   });
 }
 
+std::vector<int> Keys(KeyDecoder& decoder) {
+  std::vector<int> keys;
+  while (decoder.HasKey()) keys.push_back(decoder.NextKey());
+  return keys;
+}
+
+// Over a slow link the rest of a sequence can come after the wait for it: it makes one key with
+// its beginning, or none, and is never typed as characters.
+TEST(KeyDecoder, TheRestOfACutSequenceIsNeverTyped) {
+  struct CutCase {
+    const char* name;
+    std::string before;
+    bool escapeRead;  // the program has read the ESC that the time-out gave
+    bool restTooLate;
+    std::string rest;
+    std::vector<int> keys;  // after the ESC, when it was read
+  };
+  const CutCase cases[] = {
+      {"ESC not read yet: taken back", "\033", false, false, "[B", {0, 80}},
+      {"ESC read: the rest unseen", "\033", true, false, "[Bx", {'x'}},
+      {"ESC read: an SS3 rest unseen", "\033", true, false, "OPy", {'y'}},
+      {"cut after its parameters", "\033[1;", false, false, "5D", {0, 115}},
+      {"cut after ESC [", "\033[", true, false, "B", {0, 80}},
+      {"no rest: the next key", "\033", true, false, "x\033[B", {'x', 0, 80}},
+      {"too late: typed characters", "\033", true, true, "[B", {'[', 'B'}},
+      {"too late: the cut beginning gone", "\033[1;", true, true, "5D", {'5', 'D'}},
+  };
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder;
+    decoder.Feed(c.before);
+    decoder.Timeout();
+    if (c.escapeRead && c.before == "\033") {
+      EXPECT_EQ(Keys(decoder), std::vector<int>{27});
+    }
+    if (c.restTooLate) decoder.ForgetCutSequence();
+    decoder.Feed(c.rest);
+    decoder.Timeout();
+    EXPECT_EQ(Keys(decoder), c.keys);
+  }
+}
+
 TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
   ExpectDecoded({
       {{"\033[99~a"}, {'a'}},
       {{"\033[?1;2c"}, {}},
       {{"\033[200~x\033[201~"}, {'x'}},
-      {{"\033[Z"}, {}},
       {{"\033[E\033OE"}, {}},
       {{"\033[1;5Xz"}, {'z'}},
-      {{"\033[23~\033[24~"}, {}},  // F11 and F12, which the PC's plain key read never gives
       {{"\033[[Zq"}, {'q'}},
       {{"\033OZ"}, {}},
       {{"\033[2 q"}, {}},
@@ -189,9 +335,7 @@ TEST(KeyDecoder, IncompleteUntilTheSequenceEnds) {
   EXPECT_TRUE(decoder.Incomplete());
   decoder.Feed("\xbc");
   EXPECT_FALSE(decoder.Incomplete());
-  std::vector<int> keys;
-  while (decoder.HasKey()) keys.push_back(decoder.NextKey());
-  EXPECT_EQ(keys, (std::vector<int>{0, 117, 0x81}));
+  EXPECT_EQ(Keys(decoder), (std::vector<int>{0, 117, 0x81}));
 }
 
 }  // namespace

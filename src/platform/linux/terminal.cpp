@@ -1,7 +1,6 @@
 #include "platform/linux/terminal.h"
 
 #include <curses.h>
-#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -10,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
+#include <cwchar>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -17,84 +18,56 @@
 
 #include "codepage/code_page_437.h"
 #include "platform/linux/glyph_stand_ins.h"
+#include "platform/linux/terminal_type.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {
 
 namespace {
 
-// What the signal handlers tell the waits. Only one Terminal exists at a time.
-volatile std::sig_atomic_t terminationSignal = 0;
-volatile std::sig_atomic_t resizeRequested = 0;
-volatile std::sig_atomic_t wakeUpFd = -1;
-
-void OnSignal(int signal) {
-  const int savedErrno = errno;
-  if (signal == SIGWINCH)
-    resizeRequested = 1;
-  else
-    terminationSignal = signal;
-  const char byte = 0;
-  [[maybe_unused]] const auto written = write(wakeUpFd, &byte, 1);
-  errno = savedErrno;
-}
-
-struct SignalDisposition {
-  int signal;
-  bool handled;  // otherwise ignored
-};
-
-// Ctrl-C and Ctrl-\ arrive as keys in raw mode; sent from elsewhere they must not end the program
-// with the terminal left raw, nor stop it behind the user's back.
-constexpr SignalDisposition SignalDispositions[] = {
-    {SIGTERM, true}, {SIGHUP, true},   {SIGWINCH, true},
-    {SIGINT, false}, {SIGQUIT, false}, {SIGTSTP, false},
-};
-
-constexpr std::uint8_t BlinkBit = 0x80;
-constexpr int BrightBit = 8;
-
-// PC colour order is blue, green, red; ANSI order is red, green, blue.
-constexpr short AnsiColours[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// Entries of the xterm 256-colour palette closest to the CGA colours, brown included; the user's
-// own palette stays as it is.
-constexpr short Xterm256Colours[16] = {16,  19, 34, 37, 124, 127, 130, 248,
-                                       240, 63, 83, 87, 203, 207, 227, 231};
-
-struct TerminfoKeyName {
-  const char* capability;
-  std::uint8_t scanCode;
-};
-
-constexpr TerminfoKeyName TerminfoKeyNames[] = {
-    {"kf1", ScanF1},        {"kf2", ScanF2},     {"kf3", ScanF3},      {"kf4", ScanF4},
-    {"kf5", ScanF5},        {"kf6", ScanF6},     {"kf7", ScanF7},      {"kf8", ScanF8},
-    {"kf9", ScanF9},        {"kf10", ScanF10},   {"khome", ScanHome},  {"kcuu1", ScanUp},
-    {"kpp", ScanPgUp},      {"kcub1", ScanLeft}, {"kcuf1", ScanRight}, {"kend", ScanEnd},
-    {"kcud1", ScanDown},    {"knp", ScanPgDn},   {"kich1", ScanIns},   {"kdch1", ScanDel},
-    {"kEND5", ScanCtrlEnd},
-};
-
 // A key sequence's bytes normally come in one burst; a lone ESC is the ESC key once this passed.
-constexpr auto SequenceWait = std::chrono::milliseconds(25);
+// ESCDELAY, in milliseconds as ncurses reads it, gives a slow link more.
+constexpr auto DefaultEscapeWait = std::chrono::milliseconds(25);
+constexpr long LongestEscapeWait = 10000;
+// The rest of a sequence that came after the wait above is still known for what it is this much
+// longer, so that it never reaches a screen as typed characters.
+constexpr int LateRestFactor = 10;
+constexpr auto ShortestLateRest = std::chrono::milliseconds(250);
 // Waking just after the second has turned lets the clock line show the new second at once.
 constexpr auto SecondBoundaryMargin = std::chrono::milliseconds(5);
 constexpr int NoTimeout = -1;
 
-constexpr std::uint8_t BlankAttribute = 0x07;
 constexpr std::uint8_t HiddenCursorBit = 0x20;
 // Start lines from 8 on belong to the monochrome adapter's taller character cell.
 constexpr std::uint8_t FirstMonochromeScanLine = 8;
 
+std::chrono::milliseconds EscapeWait() {
+  const char* setting = std::getenv("ESCDELAY");
+  if (setting == nullptr || *setting == '\0') return DefaultEscapeWait;
+  char* end = nullptr;
+  const long milliseconds = std::strtol(setting, &end, 10);
+  if (*end != '\0' || milliseconds < 0) return DefaultEscapeWait;
+  return std::chrono::milliseconds(std::min(milliseconds, LongestEscapeWait));
+}
+
 std::vector<TerminalKey> TerminfoKeys() {
   std::vector<TerminalKey> keys;
-  for (const auto& [capability, scanCode] : TerminfoKeyNames) {
+  for (const auto& [capability, scanCode] : DescribedKeys()) {
     const char* sequence = tigetstr(capability);
     if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) continue;
     if (sequence[0] == '\x1b' && sequence[1] != '\0') keys.push_back({sequence, scanCode});
   }
   return keys;
+}
+
+// The characters of the locale's 8-bit encoding; ISO-8859-1 when the locale does not say.
+UpperHalfCharacters LocaleUpperHalf() {
+  UpperHalfCharacters characters{};
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    const std::wint_t character = std::btowc(byte);
+    characters[byte - 0x80] = character == WEOF ? U'\0' : static_cast<char32_t>(character);
+  }
+  return characters;
 }
 
 int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
@@ -110,31 +83,22 @@ int MillisecondsPastNextSecond() {
   return static_cast<int>((seconds(1) - intoSecond + SecondBoundaryMargin).count());
 }
 
-VideoPage BlankPage() {
-  VideoPage page{};
-  for (std::size_t i = 0; i < page.size(); i += 2) {
-    page[i] = ' ';
-    page[i + 1] = BlankAttribute;
-  }
-  return page;
-}
-
 }  // namespace
 
-Terminal::Terminal() : page_(BlankPage()) {
+Terminal::Terminal() : escapeWait_(EscapeWait()) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     throw std::runtime_error("TEMPORIA must be run in a terminal");
+  if (const auto problem = TerminalTypeProblem(std::getenv("TERM")))
+    throw std::runtime_error(*problem);
   std::setlocale(LC_CTYPE, "");
   unicode_ = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
-  if (pipe2(signalPipe_, O_CLOEXEC | O_NONBLOCK) != 0)
-    throw std::system_error(errno, std::generic_category(), "pipe");
   // Before ncurses starts, so that it leaves these signals to us.
-  InstallSignalHandlers();
+  signals_.emplace();
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) {
-    RestoreSignalHandlers();
-    CloseSignalPipe();
-    throw std::runtime_error("TEMPORIA cannot work with this terminal type");
+    signals_.reset();
+    throw std::runtime_error("TEMPORIA cannot work with the terminal type TERM=" +
+                             std::string(std::getenv("TERM")));
   }
   raw();
   noecho();
@@ -142,9 +106,9 @@ Terminal::Terminal() : page_(BlankPage()) {
   // ncurses would break off an update when a key is waiting; the rest would then wait for the
   // page to change again.
   typeahead(-1);
-  SetUpColours();
-  decoder_ = KeyDecoder(TerminfoKeys());
-  fits_ = COLS >= ScreenColumns && LINES >= ScreenRows;
+  colours_.SetUp();
+  decoder_ = KeyDecoder(TerminfoKeys(), unicode_ ? std::nullopt : std::optional(LocaleUpperHalf()));
+  display_.Resize(COLS, LINES);
 }
 
 Terminal::~Terminal() {
@@ -156,62 +120,21 @@ void Terminal::Close() {
   endwin();
   delscreen(screen_);
   screen_ = nullptr;
-  RestoreSignalHandlers();
-  CloseSignalPipe();
-}
-
-void Terminal::InstallSignalHandlers() {
-  terminationSignal = 0;
-  resizeRequested = 0;
-  wakeUpFd = signalPipe_[1];
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (std::size_t i = 0; i < std::size(SignalDispositions); ++i) {
-    action.sa_handler = SignalDispositions[i].handled ? OnSignal : SIG_IGN;
-    sigaction(SignalDispositions[i].signal, &action, &savedActions_[i]);
-  }
-}
-
-void Terminal::RestoreSignalHandlers() {
-  for (std::size_t i = 0; i < std::size(SignalDispositions); ++i)
-    sigaction(SignalDispositions[i].signal, &savedActions_[i], nullptr);
-  wakeUpFd = -1;
-}
-
-void Terminal::CloseSignalPipe() {
-  for (int& fd : signalPipe_) {
-    close(fd);
-    fd = -1;
-  }
-}
-
-void Terminal::SetUpColours() {
-  if (!has_colors()) return;
-  start_color();
-  // Pair 0 becomes the terminal's own colours, which every update ends on. Without this it is
-  // white on black, set again at the end of every update: ten bytes more each time the clock
-  // ticks.
-  use_default_colors();
-  depth_ = COLORS >= 256  ? ColourDepth::Xterm256
-           : COLORS >= 16 ? ColourDepth::Sixteen
-           : COLORS >= 8  ? ColourDepth::Eight
-                          : ColourDepth::None;
+  signals_.reset();
 }
 
 std::uint8_t Terminal::VideoMode() const {
-  return depth_ == ColourDepth::None ? MonochromeVideoMode : ColourVideoMode;
+  return colours_.Depth() == ColourDepth::None ? MonochromeVideoMode : ColourVideoMode;
 }
 
 void Terminal::PlaceCursor(int column, int row) {
-  cursorColumn_ = column;
-  cursorRow_ = row;
+  display_.PlaceCursor(column, row);
 }
 
 void Terminal::SetCursorType(std::uint8_t startLine, std::uint8_t /*endLine*/) {
-  cursorShape_ = (startLine & HiddenCursorBit) != 0     ? CursorShape::Hidden
-                 : startLine >= FirstMonochromeScanLine ? CursorShape::Large
-                                                        : CursorShape::Normal;
+  display_.SetCursorShape((startLine & HiddenCursorBit) != 0     ? CursorShape::Hidden
+                          : startLine >= FirstMonochromeScanLine ? CursorShape::Large
+                                                                 : CursorShape::Normal);
 }
 
 void Terminal::Bell() {
@@ -220,13 +143,20 @@ void Terminal::Bell() {
 
 bool Terminal::KeyPressed() {
   ThrowIfEnding();
+  // What came while the program worked is typed ahead, a key whose bytes have only begun to come
+  // included: the program throws it away with the others, or takes it, but never finds it only
+  // after a moment.
+  if (!decoder_.HasKey()) TakeInput(0);
   if (decoder_.HasKey()) return true;
-  // A loop that polls and changes nothing is idle: it may sleep until the clock's next second,
-  // when its clock line has something new to show. A key wakes it at once.
+  // A key that comes once the screen has changed was typed at the new screen; the next check
+  // finds it.
   const bool changed = Present();
   const bool idle = !changed && !activity_;
   activity_ = false;
-  AwaitEvents(idle ? MillisecondsPastNextSecond() : 0);
+  if (changed) return false;
+  // A loop that polls and changes nothing is idle: it may sleep until the clock's next second,
+  // when its clock line has something new to show. A key wakes it at once.
+  TakeInput(idle ? MillisecondsPastNextSecond() : 0);
   return decoder_.HasKey();
 }
 
@@ -247,98 +177,44 @@ void Terminal::Wait(unsigned milliseconds) {
 }
 
 bool Terminal::Present() {
-  const bool changed = page_ != presented_ || cursorColumn_ != presentedColumn_ ||
-                       cursorRow_ != presentedRow_ || cursorShape_ != presentedShape_;
-  if (changed || repaintAll_) {
-    if (fits_)
-      DrawPage();
-    else if (repaintAll_)
-      DrawTooSmallMessage();
-    repaintAll_ = false;
+  const FlushPlan plan = display_.Flush();
+  if (plan.tooSmall) {
+    if (plan.redrawAll) DrawTooSmallMessage();
+  } else if (plan.changed || plan.redrawAll) {
+    Draw(plan);
   }
-  presented_ = page_;
-  presentedColumn_ = cursorColumn_;
-  presentedRow_ = cursorRow_;
-  presentedShape_ = cursorShape_;
-  return changed;
+  return plan.changed;
 }
 
-void Terminal::DrawPage() {
+void Terminal::Draw(const FlushPlan& plan) {
   // A cursor that is to vanish goes before the drawing and one that is to appear after it, so it
   // never runs across the screen while the cells are written.
-  if (cursorShape_ == CursorShape::Hidden) ShowCursorShape();
-  for (int row = 1; row <= ScreenRows; ++row)
-    for (int column = 1; column <= ScreenColumns; ++column) {
-      const std::size_t offset = CellOffset(column, row);
-      if (repaintAll_ || page_[offset] != presented_[offset] ||
-          page_[offset + 1] != presented_[offset + 1])
-        DrawCell(column, row);
-    }
-  wmove(stdscr, cursorRow_ - 1, cursorColumn_ - 1);
+  if (plan.cursorShape == CursorShape::Hidden) ShowCursorShape(plan.cursorShape);
+  for (const CellUpdate& cell : plan.cells) DrawCell(cell);
+  wmove(stdscr, plan.cursorRow - 1, plan.cursorColumn - 1);
   wnoutrefresh(stdscr);
   doupdate();
-  ShowCursorShape();
+  ShowCursorShape(plan.cursorShape);
 }
 
-void Terminal::DrawCell(int column, int row) {
-  const std::size_t offset = CellOffset(column, row);
-  const std::uint8_t code = page_[offset];
-  const std::uint8_t attribute = page_[offset + 1];
-  const int foreground = attribute & 0x0F;
-  const int background = (attribute >> 4) & 0x07;
-
-  attr_t attributes = (attribute & BlinkBit) != 0 ? A_BLINK : A_NORMAL;
-  short pair = 0;
-  if (depth_ == ColourDepth::None) {
-    if (background != 0) attributes |= A_REVERSE;
-    if ((foreground & BrightBit) != 0) attributes |= A_BOLD;
-  } else {
-    // Eight colours have no bright foregrounds; bold stands in for them as on the Linux console.
-    if (depth_ == ColourDepth::Eight && (foreground & BrightBit) != 0) attributes |= A_BOLD;
-    pair = PairFor(foreground, background);
-  }
-
+void Terminal::DrawCell(const CellUpdate& cell) {
+  CellStyle style = colours_.StyleOf(cell.attribute);
   wchar_t text[2] = {};
   if (unicode_) {
-    text[0] = static_cast<wchar_t>(Cp437Glyph(code));
-  } else if (const char letter = Cp437LineDrawing(code); letter != '\0') {
+    text[0] = static_cast<wchar_t>(Cp437Glyph(cell.code));
+  } else if (const char letter = Cp437LineDrawing(cell.code); letter != '\0') {
     const chtype lineDrawing = NCURSES_ACS(letter);
     text[0] = static_cast<wchar_t>(lineDrawing & A_CHARTEXT);
-    attributes |= lineDrawing & A_ALTCHARSET;
+    style.attributes |= lineDrawing & A_ALTCHARSET;
   } else {
-    text[0] = static_cast<wchar_t>(Cp437Ascii(code));
+    text[0] = static_cast<wchar_t>(Cp437Ascii(cell.code));
   }
-  cchar_t cell;
-  setcchar(&cell, text, attributes, pair, nullptr);
-  mvwadd_wchnstr(stdscr, row - 1, column - 1, &cell, 1);
+  cchar_t shown;
+  setcchar(&shown, text, style.attributes, style.pair, nullptr);
+  mvwadd_wchnstr(stdscr, cell.row - 1, cell.column - 1, &shown, 1);
 }
 
-short Terminal::TerminalColour(int colour) const {
-  switch (depth_) {
-    case ColourDepth::Xterm256:
-      return Xterm256Colours[colour];
-    case ColourDepth::Sixteen:
-      return static_cast<short>((colour & BrightBit) + AnsiColours[colour & 7]);
-    default:
-      return AnsiColours[colour & 7];
-  }
-}
-
-// Pairs are made as the page first uses them. Only a terminal of eight colours and 64 pairs can
-// run out, once every one of its combinations has been shown; the last one then keeps the
-// terminal's own colours.
-short Terminal::PairFor(int foreground, int background) {
-  const int shownForeground = depth_ == ColourDepth::Eight ? foreground & 7 : foreground;
-  short& pair = pairs_[background * 16 + shownForeground];
-  if (pair == 0 && nextPair_ < COLOR_PAIRS) {
-    init_pair(nextPair_, TerminalColour(shownForeground), TerminalColour(background));
-    pair = nextPair_++;
-  }
-  return pair;
-}
-
-void Terminal::ShowCursorShape() {
-  const CursorShape shape = fits_ ? cursorShape_ : CursorShape::Hidden;
+void Terminal::ShowCursorShape(CursorShape shape) {
   if (shownShape_ == shape) return;
   shownShape_ = shape;
   if (shape == CursorShape::Hidden)
@@ -350,8 +226,9 @@ void Terminal::ShowCursorShape() {
 void Terminal::DrawTooSmallMessage() {
   const std::string lines[] = {
       "This terminal is " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".",
-      "TEMPORIA needs " + std::to_string(ScreenColumns) + " x " + std::to_string(ScreenRows) + ":",
+      "TEMPORIA needs " + std::to_string(ScreenColumns) + " x " + std::to_string(ViewRows) + ":",
       "please make it larger.",
+      "Until then the keys you press are ignored.",
   };
   werase(stdscr);
   const int top = std::max(0, (LINES - static_cast<int>(std::size(lines))) / 2);
@@ -362,7 +239,7 @@ void Terminal::DrawTooSmallMessage() {
   }
   wnoutrefresh(stdscr);
   doupdate();
-  ShowCursorShape();
+  ShowCursorShape(CursorShape::Hidden);
 }
 
 void Terminal::AwaitEvents(int timeoutMilliseconds) {
@@ -372,31 +249,35 @@ void Terminal::AwaitEvents(int timeoutMilliseconds) {
                               ? untilDeadline
                               : std::min(timeoutMilliseconds, untilDeadline);
   }
-  pollfd sources[] = {{STDIN_FILENO, POLLIN, 0}, {signalPipe_[0], POLLIN, 0}};
+  pollfd sources[] = {{STDIN_FILENO, POLLIN, 0}, {signals_->WakeUpFd(), POLLIN, 0}};
   const int ready = poll(sources, std::size(sources), timeoutMilliseconds);
   if (ready < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "poll");
-  if (ready > 0 && sources[1].revents != 0) {
-    char drained[64];
-    while (read(signalPipe_[0], drained, sizeof drained) > 0) {
-    }
-  }
-  if (resizeRequested != 0) {
-    resizeRequested = 0;
-    HandleResize();
-  }
-  if (ready > 0 && sources[0].revents != 0)
+  if (ready > 0 && sources[1].revents != 0) signals_->Drain();
+  if (signals_->TakeResize()) HandleResize();
+  if (ready > 0 && sources[0].revents != 0) {
     ReadInput();
-  else if (decoder_.Incomplete() && SteadyClock::now() >= sequenceDeadline_)
+  } else if (decoder_.Incomplete() && SteadyClock::now() >= sequenceDeadline_) {
     decoder_.Timeout();
+    lateRestDeadline_ =
+        SteadyClock::now() + std::max(LateRestFactor * escapeWait_, ShortestLateRest);
+  }
+  // Keys pressed while the page cannot be shown would act on a screen nobody sees.
+  if (!display_.Fits()) decoder_.DiscardKeys();
   ThrowIfEnding();
+}
+
+void Terminal::TakeInput(int timeoutMilliseconds) {
+  AwaitEvents(timeoutMilliseconds);
+  while (decoder_.Incomplete()) AwaitEvents(MillisecondsUntil(sequenceDeadline_));
 }
 
 void Terminal::ReadInput() {
   char bytes[256];
   const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
   if (count > 0) {
+    if (SteadyClock::now() >= lateRestDeadline_) decoder_.ForgetCutSequence();
     decoder_.Feed({bytes, static_cast<std::size_t>(count)});
-    if (decoder_.Incomplete()) sequenceDeadline_ = SteadyClock::now() + SequenceWait;
+    if (decoder_.Incomplete()) sequenceDeadline_ = SteadyClock::now() + escapeWait_;
   } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
     terminalGone_ = true;
   }
@@ -406,15 +287,15 @@ void Terminal::HandleResize() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
     resize_term(size.ws_row, size.ws_col);
-  fits_ = COLS >= ScreenColumns && LINES >= ScreenRows;
+  display_.Resize(COLS, LINES);
   werase(stdscr);
   clearok(curscr, TRUE);
-  repaintAll_ = true;
   Present();
 }
 
 void Terminal::ThrowIfEnding() const {
-  if (terminationSignal != 0) throw TerminationRequest(terminationSignal);
+  if (const int signal = signals_ ? signals_->TerminationSignal() : 0; signal != 0)
+    throw TerminationRequest(signal);
   if (terminalGone_) throw TerminationRequest(SIGHUP);
 }
 

@@ -1,19 +1,22 @@
 // The user's terminal as the PC's display and keyboard, on ncursesw.
 //
 // The program writes the video page; the terminal shows it whenever the program waits (a key
-// check, a key read, a delay), sending only the cells that changed. Keys are read as bytes and
-// decoded by KeyDecoder into PC key codes. SIGTERM, SIGHUP and a terminal that went away make the
-// next wait throw TerminationRequest; Ctrl-C is an ordinary key. A terminal smaller than 80 x 25
-// shows a message in place of the page until it is large enough again.
+// check, a key read, a delay) or is about to do something that may block (Show), sending only the
+// cells that changed. Keys are read as bytes and decoded by KeyDecoder into PC key codes, in the
+// locale's encoding. SIGTERM, SIGHUP and a terminal that went away make the next wait throw
+// TerminationRequest; Ctrl-C is an ordinary key. A terminal smaller than 80 x 24 shows a message
+// in place of the page until it is large enough again, and the keys typed meanwhile are thrown
+// away unread, so that nothing is done blind.
 #pragma once
 
-#include <array>
 #include <chrono>
-#include <csignal>
 #include <optional>
 
 #include "platform/keyboard.h"
+#include "platform/linux/display_buffer.h"
 #include "platform/linux/key_decoder.h"
+#include "platform/linux/signal_pipe.h"
+#include "platform/linux/terminal_colours.h"
 #include "platform/screen.h"
 
 struct screen;
@@ -22,7 +25,8 @@ namespace temporia {
 
 class Terminal final : public Screen, public Keyboard {
  public:
-  // Takes over the terminal on stdin and stdout; std::runtime_error when they are not one.
+  // Takes over the terminal on stdin and stdout; std::runtime_error, before anything is shown,
+  // when they are not one or TERM names a type that cannot show the program.
   Terminal();
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
@@ -31,7 +35,7 @@ class Terminal final : public Screen, public Keyboard {
   // Gives the terminal back to the user as it was; later calls do nothing.
   void Close();
 
-  VideoPage& Page() override { return page_; }
+  VideoPage& Page() override { return display_.Page(); }
   std::uint8_t VideoMode() const override;
   void PlaceCursor(int column, int row) override;
   void SetCursorType(std::uint8_t startLine, std::uint8_t endLine) override;
@@ -42,55 +46,42 @@ class Terminal final : public Screen, public Keyboard {
 
   // Shows the page, then waits; keys typed meanwhile stay buffered.
   void Wait(unsigned milliseconds);
+  // Shows the page now: a write to a printer or a disk may block, and the user must see what the
+  // program says while it does.
+  void Show() { Present(); }
   // Something other than the screen is happening (the printer prints): the next key check must not
   // wait for the clock's next second.
   void NoteActivity() { activity_ = true; }
 
  private:
-  enum class ColourDepth { None, Eight, Sixteen, Xterm256 };
-  enum class CursorShape { Hidden, Normal, Large };
   using SteadyClock = std::chrono::steady_clock;
 
-  void SetUpColours();
-  void InstallSignalHandlers();
-  void RestoreSignalHandlers();
-  void CloseSignalPipe();
-
   bool Present();
-  void DrawPage();
-  void DrawCell(int column, int row);
+  void Draw(const FlushPlan& plan);
+  void DrawCell(const CellUpdate& cell);
   void DrawTooSmallMessage();
-  void ShowCursorShape();
-  short PairFor(int foreground, int background);
-  short TerminalColour(int colour) const;
+  void ShowCursorShape(CursorShape shape);
 
   // Waits for input, a signal or the end of a started key sequence, at most timeout (-1: no limit).
   void AwaitEvents(int timeoutMilliseconds);
+  // Waits as AwaitEvents does, then until a key sequence that has begun is complete or timed out.
+  void TakeInput(int timeoutMilliseconds);
   void ReadInput();
   void HandleResize();
   void ThrowIfEnding() const;
 
+  std::optional<SignalPipe> signals_;
   screen* screen_ = nullptr;
-  int signalPipe_[2] = {-1, -1};
-  std::array<struct sigaction, 6> savedActions_{};
   bool unicode_ = true;
-  ColourDepth depth_ = ColourDepth::None;
-  short pairs_[16 * 8] = {};
-  short nextPair_ = 1;
-
-  VideoPage page_{};
-  VideoPage presented_{};
-  bool repaintAll_ = true;
-  bool fits_ = true;
-  int cursorColumn_ = 1, cursorRow_ = 1;
-  CursorShape cursorShape_ = CursorShape::Normal;
+  TerminalColours colours_;
+  DisplayBuffer display_;
   std::optional<CursorShape> shownShape_;
-  int presentedColumn_ = 0, presentedRow_ = 0;
-  CursorShape presentedShape_ = CursorShape::Normal;
   bool activity_ = false;
 
   KeyDecoder decoder_;
+  std::chrono::milliseconds escapeWait_;
   SteadyClock::time_point sequenceDeadline_{};
+  SteadyClock::time_point lateRestDeadline_{};
   bool terminalGone_ = false;
 };
 

@@ -1,0 +1,44 @@
+// A printer or a disk can keep a write waiting (a printer out of paper, a full pipe to a print
+// queue, a slow network disk). These wrappers show the page before each of their calls that may,
+// so that the user reads what the program says meanwhile ("Waiting for Printer Ready...",
+// "Writing NoteFile ... ") rather than the screen before it.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/host_files.h"
+#include "platform/printer.h"
+
+namespace temporia {
+
+using ShowPage = std::function<void()>;
+
+class ShownBeforePrinting final : public PrinterPort {
+ public:
+  ShownBeforePrinting(PrinterPort& port, ShowPage show) : port_(port), show_(std::move(show)) {}
+
+  std::uint8_t PrintCharacter(std::uint8_t character) override;
+  std::uint8_t Initialise() override;
+  std::uint8_t Status() override;
+  void WriteDevice(std::span<const std::uint8_t> bytes) override;
+  void EndJob() override;
+
+ private:
+  PrinterPort& port_;
+  ShowPage show_;
+};
+
+class ShownBeforeWriting final : public HostFiles {
+ public:
+  ShownBeforeWriting(HostFiles& files, ShowPage show) : files_(files), show_(std::move(show)) {}
+
+  std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) override;
+  bool Remove(std::string_view dosPath) override;
+
+ private:
+  HostFiles& files_;
+  ShowPage show_;
+};
+
+}  // namespace temporia

@@ -1,0 +1,15 @@
+// Whether the terminal that TERM names can show the program at all: it must be known to the
+// terminal database and able to place the cursor. Asked before the screen is touched, so that a
+// user with TERM=dumb, or a type this machine does not know, reads one line saying what to set.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace temporia {
+
+// The line to tell the user, or nullopt when the type will do. term is TERM's value (nullptr when
+// it is not set).
+std::optional<std::string> TerminalTypeProblem(const char* term);
+
+}  // namespace temporia

@@ -1,0 +1,39 @@
+#include "platform/linux/terminal_type.h"
+
+#include <gtest/gtest.h>
+
+namespace temporia {
+namespace {
+
+TEST(TerminalType, TypesThatCannotShowTheProgramAreNamedWithWhatToSet) {
+  const struct {
+    const char* term;
+    const char* problem;  // nullptr: usable
+  } cases[] = {
+      {"xterm-256color", nullptr},
+      {"tmux-256color", nullptr},
+      {"screen-256color", nullptr},
+      {"linux", nullptr},
+      {"vt220", nullptr},
+      {"vt100", nullptr},
+      {"dumb", "TERM=dumb cannot place the cursor"},
+      {"no-such-terminal", "TERM=no-such-terminal is not in this machine's terminal database"},
+      {"", "TERM is not set"},
+      {nullptr, "TERM is not set"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term == nullptr ? "(unset)" : c.term);
+    const auto problem = TerminalTypeProblem(c.term);
+    if (c.problem == nullptr) {
+      EXPECT_EQ(problem, std::nullopt);
+      continue;
+    }
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_EQ(problem->find(c.problem), 0u) << *problem;
+    EXPECT_NE(problem->find("set TERM to the type of this terminal"), std::string::npos);
+    EXPECT_EQ(problem->find('\n'), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace temporia
