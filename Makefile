@@ -9,21 +9,33 @@ FUZZ_SECONDS ?= 60
 FUZZERS := $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/*_fuzzer.cpp))
 SANITIZER_OPTIONS := LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
 
-.PHONY: all deps configure run test bench sanitized test-sanitized fuzz install uninstall package \
-        clean format
+.PHONY: all deps deps-run configure configure-run run test bench sanitized test-sanitized fuzz install uninstall package \
+        fresh-check clean format
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh test
 
+deps-run:
+	@bash scripts/install-deps.sh run
+
+# A build tree first made by make run has no tests in it; the first build that needs them
+# turns them on in the same tree, and nothing of the program is built again.
 configure: deps
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@grep -qs '^BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+
+configure-run: deps-run
+	@test -f $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
 
 # Opens the calendar in a data directory of its own, outside the source tree. The help texts are
-# the program's, not the user's, so that directory always gets the newest HELP.TPR.
-run: all
+# the program's, not the user's, so that directory always gets the newest HELP.TPR. Only the
+# program and its modules are built.
+run: configure-run
+	cmake --build $(BUILD) -j $(JOBS) --target temporia
 	@mkdir -p $(RUNDIR)
 	@cp -n data/* $(RUNDIR)/ 2>/dev/null || true
 	@cp data/HELP.TPR $(RUNDIR)/
@@ -82,6 +94,10 @@ uninstall:
 # The Debian package temporia_<version>_<arch>.deb, in $(BUILD).
 package: all
 	cmake --build $(BUILD) --target package
+
+# The README's two commands on a fresh minimal Debian 12 made by debootstrap (as root).
+fresh-check:
+	bash scripts/fresh-check.sh
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

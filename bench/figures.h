@@ -31,6 +31,10 @@ inline constexpr const char* Printout = "Printing/PrintMonthCalendar";
 inline constexpr const char* PrintoutHandedOver = "Baseline/PrintoutHandedToThePort";
 inline constexpr const char* PdfPage = "Printing/PdfOfTheSheet";
 inline constexpr const char* SheetLaidOut = "Baseline/SheetLaidOutNotDrawn";
+inline constexpr const char* CursesScreenStartUp = "Baseline/CursesScreen/StartUp";
+inline constexpr const char* IdleFootprint = "Terminal/Footprint/Idle";
+inline constexpr const char* FootprintAfterF6 = "Terminal/Footprint/AfterF6/32767Records";
+inline constexpr const char* FootprintAfterPrintout = "Terminal/Footprint/AfterPrintout";
 }  // namespace names
 
 // LocateMonthRecord on a note file of that many records, the month stored last, and the one-pass
@@ -44,6 +48,8 @@ inline constexpr const char* CpuPercentCounter = "cpu_percent";
 inline constexpr const char* BytesCounter = "bytes";
 inline constexpr const char* BytesPerSecondCounter = "bytes_per_second";
 inline constexpr const char* BusiestSecondCounter = "busiest_second_bytes";
+inline constexpr const char* LibrariesCounter = "libraries";
+inline constexpr const char* ResidentCounter = "resident_mb";
 
 // The time per iteration in milliseconds times scale, or one of the benchmark's counters.
 struct Quantity {

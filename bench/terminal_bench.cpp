@@ -2,6 +2,8 @@
 // sound off and the real clock: how soon the first screen is complete, what a key and an idle
 // second cost in time and bytes, and F2 and F6 on the largest note file a record number reaches.
 // Times run from the moment the program is started or sent its key to the last byte of its answer.
+// Beside them the program's footprint: the shared libraries it maps and its resident memory, idle
+// and after F6 or a printout, against a trivial ncursesw program showing the same screen.
 #include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -11,6 +13,9 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <set>
+#include <sstream>
+#include <string>
 
 #include "bench/benchmarks.h"
 #include "bench/figures.h"
@@ -201,6 +206,71 @@ void PollWithoutWaiting(benchmark::State& state) {
   close(pipeEnds[1]);
 }
 
+// The shared objects the process has mapped, each counted once, and its resident memory.
+struct Footprint {
+  double libraries = 0;
+  double residentMegabytes = 0;
+};
+
+Footprint FootprintOf(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::ifstream maps(proc + "/maps");
+  std::set<std::string> libraries;
+  for (std::string line; std::getline(maps, line);) {
+    const auto path = line.find('/');
+    if (path != std::string::npos && line.find(".so", path) != std::string::npos)
+      libraries.insert(line.substr(path));
+  }
+  std::ifstream status(proc + "/status");
+  double kibibytes = 0;
+  for (std::string field; status >> field;) {
+    if (field == "VmRSS:") {
+      status >> kibibytes;
+      break;
+    }
+  }
+  return {static_cast<double>(libraries.size()), kibibytes * 1024 / 1e6};
+}
+
+void Report(benchmark::State& state, const Footprint& footprint) {
+  state.counters[LibrariesCounter] = footprint.libraries;
+  state.counters[ResidentCounter] = footprint.residentMegabytes;
+}
+
+// The calendar's screen as lines of text, drawn by the trivial program from a file.
+std::string CalendarPicture() {
+  TerminalSession recording;
+  PrepareDirectory(recording);
+  recording.Start();
+  if (!recording.WaitUntil([&] { return MainScreenComplete(recording); }, "the screen")) return {};
+  std::string picture;
+  for (int row = 1; row <= 25; ++row) picture += recording.RowText(row) + "\n";
+  return picture;
+}
+
+void CursesScreenStartUp(benchmark::State& state) {
+  const std::string picture = CalendarPicture();
+  if (picture.empty()) {
+    state.SkipWithError("no main screen to draw");
+    return;
+  }
+  Footprint footprint;
+  for (auto _ : state) {
+    e2e::SessionOptions options;
+    options.command = {CURSES_SCREEN_BINARY, "screen"};
+    TerminalSession session(options);
+    session.WriteFile("screen", picture);
+    const auto start = SteadyClock::now();
+    session.Start();
+    if (!session.WaitUntil([&] { return MainScreenComplete(session); }, "the screen"))
+      state.SkipWithError("the trivial program showed no screen");
+    state.SetIterationTime(Seconds(session.LastOutputTime() - start));
+    session.WaitForQuiet(Quiet);
+    footprint = FootprintOf(session.Pid());
+  }
+  Report(state, footprint);
+}
+
 // records - 1 months that are not this one, then this month: the lookup reads the whole file.
 void WriteNoteFile(const TerminalSession& session, int records) {
   const std::time_t now = std::time(nullptr);
@@ -255,6 +325,28 @@ void OpenWithLookup(benchmark::State& state, LookupKey key, int records) {
   }
 }
 
+// The calendar's footprint once it has done what before does and waits for keys again.
+void FootprintAfter(benchmark::State& state, int records,
+                    const std::function<void(TerminalSession&)>& before) {
+  for (auto _ : state) {
+    TerminalSession session;
+    PrepareDirectory(session);
+    WriteNoteFile(session, records);
+    if (!StartOnTheCalendar(session, state)) return;
+    const auto start = SteadyClock::now();
+    before(session);
+    if (!e2e::WaitForTheClockToTick(session)) state.SkipWithError("no calendar after it");
+    session.WaitForQuiet(Quiet);
+    state.SetIterationTime(Seconds(SteadyClock::now() - start));
+    Report(state, FootprintOf(session.Pid()));
+  }
+}
+
+void BackToTheCalendar(TerminalSession& session) {
+  session.SendKeys(e2e::keys::Esc);
+  session.WaitUntil([&] { return MainScreenComplete(session); }, "the calendar");
+}
+
 }  // namespace
 
 void RegisterTerminalBenchmarks() {
@@ -262,6 +354,7 @@ void RegisterTerminalBenchmarks() {
     benchmark->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations);
   };
   inMilliseconds(benchmark::RegisterBenchmark(names::StartUp, StartUp), 20);
+  inMilliseconds(benchmark::RegisterBenchmark(names::CursesScreenStartUp, CursesScreenStartUp), 20);
   inMilliseconds(benchmark::RegisterBenchmark(names::CatOfTheStartUpBytes, CatOfTheStartUpBytes),
                  20);
   inMilliseconds(benchmark::RegisterBenchmark(names::RightKey, RightKey), 20);
@@ -278,6 +371,22 @@ void RegisterTerminalBenchmarks() {
   inMilliseconds(
       benchmark::RegisterBenchmark(names::NotepadOnAnEmptyNoteFile, OpenWithLookup, NotepadKey, 0),
       5);
+  inMilliseconds(benchmark::RegisterBenchmark(names::IdleFootprint, FootprintAfter, 0,
+                                              [](TerminalSession&) {}),
+                 1);
+  inMilliseconds(
+      benchmark::RegisterBenchmark(names::FootprintAfterF6, FootprintAfter, LargestNoteFile,
+                                   [](TerminalSession& session) {
+                                     session.SendKeys(e2e::keys::F6);
+                                     session.WaitForText(MonthViewKey.column, MonthViewKey.row,
+                                                         MonthViewKey.shown);
+                                     BackToTheCalendar(session);
+                                   }),
+      1);
+  inMilliseconds(benchmark::RegisterBenchmark(
+                     names::FootprintAfterPrintout, FootprintAfter, 0,
+                     [](TerminalSession& session) { e2e::PrintTheShownMonth(session); }),
+                 1);
   inMilliseconds(benchmark::RegisterBenchmark(names::PollWithoutWaiting, PollWithoutWaiting), 1);
   inMilliseconds(benchmark::RegisterBenchmark(names::Idle, Idle), 1);
 }

@@ -6,7 +6,10 @@ set(TEMPORIA_DATA_DIR ${CMAKE_INSTALL_DATADIR}/temporia)
 # The program finds its installed files from where its executable is, so the installation can be
 # moved: a package put under /usr and make install under /usr/local or a home directory all work.
 file(RELATIVE_PATH DATA_FROM_BINDIR /${CMAKE_INSTALL_BINDIR} /${TEMPORIA_DATA_DIR})
-target_compile_definitions(temporia_linux PRIVATE TEMPORIA_DATA_FROM_BINDIR="${DATA_FROM_BINDIR}")
+set(TEMPORIA_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/temporia)
+file(RELATIVE_PATH MODULES_FROM_BINDIR /${CMAKE_INSTALL_BINDIR} /${TEMPORIA_MODULE_DIR})
+target_compile_definitions(temporia_linux PRIVATE TEMPORIA_DATA_FROM_BINDIR="${DATA_FROM_BINDIR}"
+                                                  TEMPORIA_MODULES_FROM_BINDIR="${MODULES_FROM_BINDIR}")
 
 set(TEMPORIA_COMMANDS temporia temporia-notes temporia-print)
 foreach(command IN LISTS TEMPORIA_COMMANDS)
@@ -14,6 +17,8 @@ foreach(command IN LISTS TEMPORIA_COMMANDS)
     install(TARGETS ${command} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
+
+install(TARGETS ${TEMPORIA_MODULES} LIBRARY DESTINATION ${TEMPORIA_MODULE_DIR})
 
 install(FILES data/HELP.TPR data/CONFIG.TPR data/IBMGRAPH.DRV DESTINATION ${TEMPORIA_DATA_DIR})
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -51,7 +56,14 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TEMPORIA_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# temporia-print sets its text in DejaVu Sans Mono.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-dejavu-core)
+# The dependency fields come from the built binaries (cmake/package_dependencies.cmake); the
+# PDF pages set their text in DejaVu Sans Mono.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_dependencies.cmake)
+set(CPACK_TEMPORIA_STARTING_BINARIES ${PROJECT_BINARY_DIR}/temporia
+                                     ${PROJECT_BINARY_DIR}/temporia-notes)
+set(CPACK_TEMPORIA_LOADED_BINARIES ${PROJECT_BINARY_DIR}/temporia-print)
+foreach(module IN LISTS TEMPORIA_MODULES)
+  list(APPEND CPACK_TEMPORIA_LOADED_BINARIES ${PROJECT_BINARY_DIR}/${module}.so)
+endforeach()
+set(CPACK_TEMPORIA_RECOMMENDED_PACKAGES fonts-dejavu-core)
 include(CPack)

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing TEMPORIA need, when they are missing.
+# Installs the Debian packages TEMPORIA needs, when they are missing: `run` for building and
+# running the program (make run), `test` (the default) for the tests besides (make test, CI).
 # As a non-root user it only prints the apt-get line to run.
 set -euo pipefail
 
-packages=(
+# Building the program and its modules, and what they load when they run.
+run_packages=(
   cmake g++ make pkg-config
   libncurses-dev
   libsdl2-dev
   libcairo2-dev fonts-dejavu-core
+)
+# The tests, the benchmarks, the sanitizer build and the Debian package.
+test_packages=(
   libgtest-dev
   libvterm-dev
   faketime
@@ -15,9 +20,19 @@ packages=(
   clang-14
   libclang-rt-14-dev
   tmux
-  man-db dpkg-dev python3-icalendar
+  man-db dpkg-dev file python3-icalendar
+  radicale vdirsyncer python3-caldav
   locales
 )
+
+case "${1:-test}" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 [run|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -99,7 +99,7 @@ void DrawMonth(Program& program) {
     console.SetForeground(program.PanelFg);
     console.SetBackground(program.PanelBg);
     column += 4;
-    Tone(console, 4500, 20);
+    console.Tone(4500, 20);
   }
   ShowMessagePanel(console, CalendarLegend, program.PanelFg, program.PanelBg);
 }

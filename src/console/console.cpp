@@ -189,7 +189,7 @@ std::string Console::ReadLine(std::size_t keep) {
 
 void Console::Snapshot(char operation, int k) {
   if (operation == 'S')
-    slots_.Save(k, Page(), WhereX(), WhereY());
+    slots_.Save(k, Page());
   else if (operation == 'R')
     slots_.Restore(k);
 }

@@ -95,10 +95,6 @@ void SetEditColours(Console& console, int fg, int bg) {
   console.SetBackground(bg);
 }
 
-void Tone(Console& console, int hz, int milliseconds) {
-  console.Tone(hz, milliseconds);
-}
-
 void ToneSweep(Console& console, int startHz, int endHz, int milliseconds, int divisor) {
   // A sweep ends only once f passes the end; equal ends or a step that rounds to nothing would
   // never get there, so they sound nothing.

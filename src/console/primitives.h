@@ -35,7 +35,6 @@ void ClearStatus(Console& console, int bg);
 void SetCursorCellColours(Console& console, int fg, int bg, bool blink);
 void SetEditColours(Console& console, int fg, int bg);
 
-void Tone(Console& console, int hz, int milliseconds);
 // A rising or falling series of tones: each step moves f by f div divisor.
 void ToneSweep(Console& console, int startHz, int endHz, int milliseconds, int divisor);
 inline void RisingSweep(Console& console) {

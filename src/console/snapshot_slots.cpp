@@ -7,16 +7,12 @@
 
 namespace temporia {
 
-namespace {}
-
-void SnapshotSlots::Save(int k, VideoPage& page, int cursorColumn, int cursorRow) {
+void SnapshotSlots::Save(int k, VideoPage& page) {
   ScreenPtr = &page;
   if (!InRange(k)) return;
   if (heapUsed_ + ScreenSlotSize > heapBytes_) throw RuntimeError(OutOfMemory);
   std::unique_ptr<ScreenSlot> slot(new (std::nothrow) ScreenSlot);
   if (!slot) throw RuntimeError(OutOfMemory);
-  slot->SavedColumn = static_cast<std::uint16_t>(cursorColumn);
-  slot->SavedRow = static_cast<std::uint16_t>(cursorRow);
   slot->Image = page;
   if (slots_[k]) heapUsed_ -= ScreenSlotSize;
   slots_[k] = std::move(slot);

@@ -15,11 +15,11 @@ namespace temporia {
 
 struct ScreenSlot {
   VideoPage Image;
-  std::uint16_t SavedColumn;
-  std::uint16_t SavedRow;
 };
 
 inline constexpr int ScreenSlotCount = 6;
+// What a slot takes of the heap budget: the page and the cursor position a slot once held, which
+// no restore ever read.
 inline constexpr std::size_t ScreenSlotSize = 4004;
 
 class SnapshotSlots {
@@ -27,13 +27,11 @@ class SnapshotSlots {
   // heapBytes is the dynamic memory the slots may take together; a save beyond it is error 203.
   explicit SnapshotSlots(std::size_t heapBytes = 64 * 1024) : heapBytes_(heapBytes) {}
 
-  // Snapshot 'S': copies the page and the window-relative cursor into slot k. Outside 0-5 it only
-  // takes note of the page.
-  void Save(int k, VideoPage& page, int cursorColumn, int cursorRow);
+  // Snapshot 'S': copies the page into slot k. Outside 0-5 it only takes note of the page.
+  void Save(int k, VideoPage& page);
   // Snapshot 'R': copies slot k back to the page of the last save and empties the slot.
   void Restore(int k);
   bool Holds(int k) const { return InRange(k) && slots_[k] != nullptr; }
-  const ScreenSlot* Slot(int k) const { return Holds(k) ? slots_[k].get() : nullptr; }
   // Gives back every slot still held, as the program does at its end.
   void ReleaseAll();
 

@@ -33,7 +33,7 @@ void ShowInsertMode(Program& program, int fg, int bg) {
 }
 
 void KeyClick(Console& console) {
-  Tone(console, ClickHz, ClickMs);
+  console.Tone(ClickHz, ClickMs);
 }
 
 std::string DayNumber(int day) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -200,6 +201,8 @@ class Sync {
       return false;
     }
     state->directory = directory_;
+    RemoveLeftovers(places_.statePath);
+    RemoveLeftovers(directory_ + "/");
     state_ = *state;
     synced_ = std::move(*state);
     items_ = ListItems(directory_);
@@ -429,7 +432,8 @@ class Sync {
     char hash[20];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Hashed(text)));
     const std::string stem = name.substr(0, name.size() - ItemEnding.size());
-    const std::string copy = places_.conflictDirectory + "/" + stem + "." + hash + ".ics";
+    const std::string copy =
+        std::filesystem::absolute(places_.conflictDirectory) / (stem + "." + hash + ".ics");
     WriteFileAtomically(copy, text);
     ++report_.conflicts;
     Say(IsoDateOf(day) + ": changed in the note file and in " + directory_ +

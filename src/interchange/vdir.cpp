@@ -16,6 +16,7 @@ namespace temporia {
 namespace {
 
 constexpr std::string_view ItemEnding = ".ics";
+constexpr std::string_view TemporaryStart = ".temporia-";
 
 [[noreturn]] void Throw(const std::string& path, int error) {
   throw std::runtime_error(path + ": " + std::strerror(error));
@@ -54,13 +55,22 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// What a file made by open gets, where mkstemp makes it readable by its owner alone.
+mode_t CreationMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
 // The text under a hidden temporary name beside path, then renamed onto it; the temporary file is
 // gone again whatever fails.
 void Replace(const std::string& path, std::string_view text, bool durable) {
-  std::string temporary = PathOf(DirectoryOf(path), "." + NameOf(path) + ".XXXXXX");
+  std::string temporary =
+      PathOf(DirectoryOf(path), std::string(TemporaryStart) + NameOf(path) + ".XXXXXX");
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) Throw(path, errno);
-  const bool written = WriteAll(fd, text) && (!durable || ::fsync(fd) == 0);
+  const bool written =
+      ::fchmod(fd, CreationMode()) == 0 && WriteAll(fd, text) && (!durable || ::fsync(fd) == 0);
   const int error = errno;
   ::close(fd);
   if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
@@ -101,6 +111,16 @@ std::unordered_map<std::string, ItemTag> ListItems(const std::string& directory)
   }
   if (errno != 0) Throw(directory, errno);
   return items;
+}
+
+void RemoveLeftovers(const std::string& path) {
+  const std::string directory = DirectoryOf(path);
+  const std::string start = std::string(TemporaryStart) + NameOf(path);
+  const std::unique_ptr<DIR, DirectoryCloser> dir(::opendir(directory.c_str()));
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir.get()))
+    if (std::string_view(entry->d_name).starts_with(start))
+      ::unlinkat(::dirfd(dir.get()), entry->d_name, 0);
 }
 
 std::string ReadItem(const std::string& directory, const std::string& name) {

@@ -19,6 +19,10 @@ using ItemTag = std::string;
 // temporary ones of a write, are not items.
 std::unordered_map<std::string, ItemTag> ListItems(const std::string& directory);
 
+// What writes cut short left behind: the temporary files of every item when path is a directory
+// with a slash at its end, else those of the file path. The caller is the only one to write there.
+void RemoveLeftovers(const std::string& path);
+
 std::string ReadItem(const std::string& directory, const std::string& name);
 
 // The tag of the item now in place.

@@ -25,6 +25,11 @@ class PrinterPort {
   virtual std::uint8_t Status() = 0;
   // Bytes to LPT1, unchanged. A device that cannot take them throws RuntimeError.
   virtual void WriteDevice(std::span<const std::uint8_t> bytes) = 0;
+  // The printout's page starts with the next bytes; what came before it (readiness checks, the
+  // initialisation before the print prompt) only prepared the printer. A destination that takes
+  // whole jobs (a print queue) starts one for a page only, never for a printout given up at its
+  // prompt, and sends it those earlier bytes first.
+  virtual void BeginPage() {}
   // One printout is over, finished, aborted or given up: a destination that takes whole jobs
   // (a print queue) can hand this one on. A failure to do so throws RuntimeError.
   virtual void EndJob() {}

@@ -258,6 +258,8 @@ void PrintNoteLine(Printout& page, const Program& program, const Week& week, int
   page.SendSpaces(1);
   for (int day = week.First; day <= week.Last && day <= monthLength; ++day)
     PrintCellText(page, week, day, 1, Cell(program.Record.Line(day, line), NoteWidth));
+  // Twice, as this line has always been sent: on paper the second set changes nothing, but a
+  // printer stream stored from an earlier printout stays byte for byte what a new one sends.
   page.NormalCodes();
   page.NormalCodes();
   EndTextLine(page);
@@ -338,6 +340,7 @@ bool RunPrintPrompt(Program& program, Printout& printout) {
 void PrintPage(Program& program, Printout& page, int month, int year, int firstWeekday,
                int monthLength) {
   ShowMessagePanel(program.console, PrintingPanel, program.PanelFg, program.PanelBg);
+  program.platform.printer.BeginPage();
   page.NormalCodes();
   PrintHeaderBlock(page, program, month, year);
   page.BarOver();

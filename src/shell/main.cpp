@@ -10,6 +10,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -23,6 +24,8 @@
 #include "platform/linux/installed_files.h"
 #include "platform/linux/lpt1_printer.h"
 #include "platform/linux/make_speaker.h"
+#include "platform/linux/module.h"
+#include "platform/linux/module_entries.h"
 #include "platform/linux/shown_before_blocking.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/terminal.h"
@@ -73,31 +76,64 @@ void ReportSheets(const std::vector<fs::path>& sheets) {
     std::fprintf(stderr, "temporia: printed %s\n", sheet.c_str());
 }
 
-int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker,
+int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, temporia::Module& pdf,
                std::vector<fs::path>& sheets) {
   using namespace temporia;
   SystemClock clock(terminal);
-  const char* lpt1 = std::getenv("TEMPORIA_LPT1");
-  Lpt1Printer port(lpt1 != nullptr ? lpt1 : "", [&terminal] { terminal.NoteActivity(); });
+  LinuxHostFiles hostFiles;
+  const std::string installedHelpFile = InstalledDataFile("HELP.TPR");
+  // The files the program has opened, and the help files it opens only on F1.
+  const auto ownFile = [&](const struct stat& destination) -> std::optional<std::string> {
+    if (std::optional<std::string> opened = hostFiles.OpenedAs(destination)) return opened;
+    for (const std::string& help : {std::string("HELP.TPR"), installedHelpFile})
+      if (!help.empty() && hostFiles.Names(help, destination)) return help;
+    return std::nullopt;
+  };
+  const char* setting = std::getenv("TEMPORIA_LPT1");
+  const std::string_view lpt1 = setting != nullptr ? setting : "";
+  Lpt1Printer port(
+      lpt1, [&terminal] { terminal.NoteActivity(); }, ownFile);
   // Unless the user named a destination, every printout is also saved as PDF pages.
   const dotmatrix::Paper paper =
       dotmatrix::SystemPaper(std::getenv("PAPERSIZE"), std::getenv("PAPERCONF"));
-  VirtualPrinter virtualPrinter(port, {fs::current_path(), "LPT1", false, paper},
+  VirtualPrinter virtualPrinter(port, {fs::current_path(), "LPT1", false, paper}, pdf,
                                 [&sheets](const fs::path& sheet) { sheets.push_back(sheet); });
-  PrinterPort& destination = lpt1 != nullptr ? static_cast<PrinterPort&>(port) : virtualPrinter;
+  PrinterPort& destination = !lpt1.empty() ? static_cast<PrinterPort&>(port) : virtualPrinter;
   const auto show = [&terminal] { terminal.Show(); };
   ShownBeforePrinting printer(destination, show);
-  LinuxHostFiles hostFiles;
   ShownBeforeWriting files(hostFiles, show);
   Platform platform{terminal, terminal, speaker, clock, printer, files};
   Program program(platform);
-  program.InstalledHelpFile = InstalledDataFile("HELP.TPR");
+  program.InstalledHelpFile = installedHelpFile;
   if (StartUp(program)) {
     RunCalendarLoop(program);
     ExitProgram(program);
   }
   terminal.Close();
   return 0;
+}
+
+// Once, where the user can read it: printing went on without the PDF pages.
+void ReportMissingPdf(const temporia::Module& pdf) {
+  if (pdf.Failure().empty()) return;
+  std::fprintf(stderr,
+               "temporia: the printout is in LPT1.PRN, but no PDF of it could be made: %s\n",
+               pdf.Failure().c_str());
+}
+
+int RunToTheEnd(temporia::Speaker& speaker, temporia::Module& pdf, std::vector<fs::path>& sheets) {
+  temporia::Terminal terminal;
+  try {
+    return RunProgram(terminal, speaker, pdf, sheets);
+  } catch (const temporia::RuntimeError& error) {
+    terminal.Close();
+    std::fprintf(stderr, "Runtime error %d\n", error.Code);
+    if (!error.Reason.empty()) std::fprintf(stderr, "%s\n", error.Reason.c_str());
+    return error.Code;
+  } catch (const temporia::TerminationRequest& request) {
+    terminal.Close();
+    return SignalExitBase + request.Signal;
+  }
 }
 
 }  // namespace
@@ -118,23 +154,12 @@ int main(int argc, char** argv) {
       return HomeFailure;
     }
     const auto speaker = temporia::MakeSpeaker(std::getenv("TEMPORIA_SPEAKER"), std::cerr);
-    temporia::Terminal terminal;
+    temporia::Module pdf(temporia::ModuleFile(temporia::PdfModuleFile));
     std::vector<fs::path> sheets;
-    try {
-      const int status = RunProgram(terminal, *speaker, sheets);
-      ReportSheets(sheets);
-      return status;
-    } catch (const temporia::RuntimeError& error) {
-      terminal.Close();
-      ReportSheets(sheets);
-      std::fprintf(stderr, "Runtime error %d\n", error.Code);
-      if (!error.Reason.empty()) std::fprintf(stderr, "%s\n", error.Reason.c_str());
-      return error.Code;
-    } catch (const temporia::TerminationRequest& request) {
-      terminal.Close();
-      ReportSheets(sheets);
-      return SignalExitBase + request.Signal;
-    }
+    const int exitCode = RunToTheEnd(*speaker, pdf, sheets);
+    ReportSheets(sheets);
+    ReportMissingPdf(pdf);
+    return exitCode;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "temporia: %s\n", error.what());
     return 1;

@@ -110,7 +110,7 @@ TEST_F(PrimitivesTest, SoundOffSilencesTonesWithoutWaiting) {
   program.SoundOn = false;
   const auto before = machine.clock.NowMs();
   RisingSweep(console);
-  Tone(console, 4500, 20);
+  console.Tone(4500, 20);
   EXPECT_TRUE(machine.speaker.tones.empty());
   EXPECT_EQ(machine.clock.NowMs(), before);
 }

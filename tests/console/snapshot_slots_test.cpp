@@ -27,11 +27,9 @@ TEST_F(SnapshotTest, NestedSlotsGiveBackEachScreenInTurn) {
   for (int slot = 0; slot < ScreenSlotCount; ++slot) EXPECT_FALSE(console.Slots().Holds(slot));
 }
 
-TEST_F(SnapshotTest, RestoreLeavesTheCursorWhereItIsButTheSlotRecordsIt) {
+TEST_F(SnapshotTest, RestoreLeavesTheCursorWhereItIs) {
   console.GotoXY(10, 5);
   console.Snapshot('S', 3);
-  EXPECT_EQ(console.Slots().Slot(3)->SavedColumn, 10);
-  EXPECT_EQ(console.Slots().Slot(3)->SavedRow, 5);
   console.GotoXY(30, 20);
   console.Snapshot('R', 3);
   EXPECT_EQ(console.WhereX(), 30);
@@ -51,16 +49,16 @@ TEST_F(SnapshotTest, SlotsOutsideZeroToFiveDoNothing) {
 TEST(SnapshotSlots, ASaveTheHeapCannotTakeIsRuntimeError203) {
   VideoPage page{};
   SnapshotSlots slots(2 * ScreenSlotSize);
-  slots.Save(0, page, 1, 1);
-  slots.Save(1, page, 1, 1);
+  slots.Save(0, page);
+  slots.Save(1, page);
   try {
-    slots.Save(3, page, 1, 1);
+    slots.Save(3, page);
     FAIL() << "a third slot fitted into room for two";
   } catch (const RuntimeError& error) {
     EXPECT_EQ(error.Code, 203);
   }
   slots.Restore(1);
-  EXPECT_NO_THROW(slots.Save(3, page, 1, 1));
+  EXPECT_NO_THROW(slots.Save(3, page));
 }
 
 }  // namespace

@@ -51,4 +51,14 @@ inline void StartOnTheCalendar(TerminalSession& session) {
       "the clock line"));
 }
 
+// F3 and RETURN on the calendar, until the calendar is back.
+inline void PrintTheShownMonth(TerminalSession& session) {
+  session.SendKeys(keys::F3);
+  ASSERT_TRUE(session.WaitForText(3, 24, "PRN Driver: IBMGRAPH.DRV"));
+  session.SendKeys(keys::Enter);
+  // Printing polls for keys between its writes; it is done in moments, not a second a poll.
+  ASSERT_TRUE(session.WaitUntil([&] { return RowContains(session, 20, "Month  :"); },
+                                "the calendar's legend after the printout", 10s));
+}
+
 }  // namespace temporia::e2e

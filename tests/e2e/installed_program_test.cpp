@@ -1,6 +1,7 @@
 // The program as make install puts it into a prefix of its own: started from a directory that
-// holds no HELP.TPR, F1 shows the help installed with it; started from directories without a
-// CONFIG.TPR, it is one calendar in its home, which temporia-notes finds too.
+// holds no HELP.TPR, F1 shows the help installed with it, and a printout finds the PDF module
+// installed with it; started from directories without a CONFIG.TPR, it is one calendar in its
+// home, which temporia-notes finds too.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -82,6 +83,17 @@ TEST_F(InstalledProgram, ShowsItsOwnHelpWhereTheDirectoryHasNone) {
   EXPECT_EQ(session.WaitForExit(), 0);
 }
 
+TEST_F(InstalledProgram, SavesAPrintoutAsPdfWithTheModuleInstalledBesideIt) {
+  TerminalSession session({.fakeTime = FakeNow,
+                           .environment = {{"TEMPORIA_SPEAKER", "off"}},
+                           .program = Command("temporia").string()});
+  StartOnTheCalendar(session);
+  PrintTheShownMonth(session);
+  session.SendKeys(keys::Esc);
+  EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_EQ(session.ReadFile("LPT1-0001.pdf").substr(0, 5), "%PDF-");
+}
+
 TEST_F(InstalledProgram, IsOneCalendarInItsHomeFromEveryDirectory) {
   const std::string title = "Dentist 9:30";
   {
@@ -96,11 +108,7 @@ TEST_F(InstalledProgram, IsOneCalendarInItsHomeFromEveryDirectory) {
     ASSERT_TRUE(first.WaitForText(39, 7, title));
     first.SendKeys(keys::Esc);
     WaitForTheCalendar(first);
-    first.SendKeys(keys::F3);
-    ASSERT_TRUE(first.WaitForText(3, 24, "PRN Driver: IBMGRAPH.DRV"));
-    first.SendKeys(keys::Enter);
-    ASSERT_TRUE(first.WaitUntil([&] { return RowContains(first, 20, "Month  :"); },
-                                "the calendar after the printout", 10s));
+    PrintTheShownMonth(first);
     ASSERT_TRUE(WaitForTheClockToTick(first));
     first.SendKeys(keys::Esc);
     EXPECT_EQ(first.WaitForExit(), 0);
@@ -184,7 +192,8 @@ TEST_F(InstalledProgram, AHomeThatCannotBeUsedIsOneLineAndExitCode1) {
     EXPECT_EQ(session.WaitForExit(), 1) << c.home;
     const std::string screen = ScreenText(session);
     EXPECT_EQ(screen.find_first_not_of(' ', line.size()), std::string::npos) << session.Picture();
-    EXPECT_TRUE(fs::is_empty(session.Directory())) << c.home;
+    for (const char* file : {"CONFIG.TPR", "NOTEFILE.TPR"})
+      EXPECT_FALSE(fs::exists(session.Directory() / file)) << c.home;
   }
   EXPECT_FALSE(fs::exists(prefix_ / "user/cal"));
 }

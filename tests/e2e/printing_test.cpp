@@ -1,5 +1,12 @@
-// Printing from the real program: F3 and RETURN put the shown month where TEMPORIA_LPT1 says.
+// Printing from the real program: F3 and RETURN put the shown month where TEMPORIA_LPT1 says;
+// a destination that fails ends the program saying why, and none is one of its own files.
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "e2e/calendar_session.h"
 #include "printing/expected_page.h"
@@ -18,6 +25,20 @@ std::string NoNotes(int, int) {
   return "";
 }
 
+::testing::AssertionResult WaitForTheLegend(TerminalSession& session) {
+  // Printing polls for keys between its writes; it is done in moments, not a second a poll.
+  return session.WaitUntil([&] { return RowContains(session, 20, "Month  :"); },
+                           "the calendar's legend after the printout", 10s);
+}
+
+// The report under which the program ended, as it wrote it once the screen was given back.
+::testing::AssertionResult WaitForTheReport(TerminalSession& session, const std::string& error,
+                                            const std::string& reason) {
+  return session.WaitUntil(
+      [&] { return session.Output().find(error + "\r\n" + reason) != std::string::npos; },
+      "\"" + error + "\" and under it \"" + reason + "\"");
+}
+
 TEST(Printing, F3AndReturnPutTheShownMonthIntoTheFileOfTemporiaLpt1) {
   TerminalSession session(Options());
   session.SetEnvironment("TEMPORIA_LPT1", (session.Directory() / "page.prn").string());
@@ -26,9 +47,7 @@ TEST(Printing, F3AndReturnPutTheShownMonthIntoTheFileOfTemporiaLpt1) {
   ASSERT_TRUE(session.WaitForText(3, 24, "PRN Driver: IBMGRAPH.DRV"));
   EXPECT_EQ(session.Text(3, 20, 20), "When Ready to Print,");
   session.SendKeys(keys::Enter);
-  // Printing polls for keys between its writes; it is done in moments, not a second a poll.
-  ASSERT_TRUE(session.WaitUntil([&] { return RowContains(session, 20, "Month  :"); },
-                                "the calendar's legend after the printout", 10s));
+  ASSERT_TRUE(WaitForTheLegend(session));
   session.SendKeys(keys::Esc);
   EXPECT_EQ(session.WaitForExit(), 0);
 
@@ -47,8 +66,7 @@ TEST(Printing, WithoutASettingThePageGoesToLpt1PrnAndToAPdfBesideIt) {
     session.SendKeys(keys::F3);
     ASSERT_TRUE(session.WaitForText(3, 24, "PRN Driver: IBMGRAPH.DRV"));
     session.SendKeys(keys::Enter);
-    ASSERT_TRUE(session.WaitUntil([&] { return RowContains(session, 20, "Month  :"); },
-                                  "the calendar's legend after the printout", 10s));
+    ASSERT_TRUE(WaitForTheLegend(session));
     ASSERT_TRUE(WaitForTheClockToTick(session));
   }
   session.SendKeys(keys::Esc);
@@ -74,6 +92,152 @@ TEST(Printing, APrinterDeviceThatIsNotThereIsNotResponding) {
                                 "the calendar's legend"));
   session.SendKeys(keys::Esc);
   EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+// A set but empty TEMPORIA_LPT1 is no setting: the virtual printer prints.
+TEST(Printing, AnEmptySettingIsNoSetting) {
+  TerminalSession session(Options());
+  session.SetEnvironment("TEMPORIA_LPT1", "");
+  StartOnTheCalendar(session);
+  session.SendKeys(keys::F3);
+  ASSERT_TRUE(session.WaitForText(3, 24, "PRN Driver: IBMGRAPH.DRV"));
+  session.SendKeys(keys::Enter);
+  ASSERT_TRUE(WaitForTheLegend(session));
+  session.SendKeys(keys::Esc);
+  EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_TRUE(session.ReadFile("LPT1.PRN").starts_with("\r\x1B@\r"));
+  EXPECT_EQ(session.ReadFile("LPT1-0001.pdf").substr(0, 5), "%PDF-");
+}
+
+// A print queue gets a job for a page only: ESC at the prompt runs nothing, and RETURN sends the
+// readiness bytes ahead of the page.
+TEST(Printing, APrintCommandRunsForAPageOnly) {
+  TerminalSession session(Options());
+  session.SetEnvironment("TEMPORIA_LPT1", "|cat >> job.prn; echo run >> runs; exit 3");
+  StartOnTheCalendar(session);
+  session.SendKeys(keys::F3);
+  ASSERT_TRUE(session.WaitForText(3, 24, "PRN Driver: IBMGRAPH.DRV"));
+  session.SendKeys(keys::Esc);
+  ASSERT_TRUE(WaitForTheLegend(session));
+  ASSERT_TRUE(WaitForTheClockToTick(session));
+  EXPECT_FALSE(std::filesystem::exists(session.Directory() / "runs"));
+
+  session.SendKeys(keys::F3);
+  ASSERT_TRUE(session.WaitForText(3, 24, "PRN Driver: IBMGRAPH.DRV"));
+  session.SendKeys(keys::Enter);
+  EXPECT_EQ(session.WaitForExit(10s), 160);
+  EXPECT_TRUE(WaitForTheReport(
+      session, "Runtime error 160",
+      "LPT1: |cat >> job.prn; echo run >> runs; exit 3: ended with exit status 3"));
+  const ExpectedPage page(GenericCodes, false, false);
+  EXPECT_EQ(session.ReadFile("job.prn"), "\r\x1B@\r" +
+                                             page.Page(12, 2026, 2, 31, NoNotes, "IBMGRAPH.DRV") +
+                                             "\f\r" + page.Normal() + "\x1B@");
+  EXPECT_EQ(session.ReadFile("runs"), "run\n");
+}
+
+bool Gone(pid_t pid) {
+  for (int i = 0; i < 200; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string number, name, state;
+    if (!(stat >> number >> name >> state) || state == "Z") return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
+}
+
+// The calendar waits a few seconds for a command that never ends, not for ever, and leaves none
+// of it behind.
+TEST(Printing, APrintCommandThatNeverEndsIsEndedWithItsWholeGroup) {
+  TerminalSession session(Options());
+  const std::string command = "|sleep 1000 & echo $! > pid; sleep 1000";
+  session.SetEnvironment("TEMPORIA_LPT1", command);
+  StartOnTheCalendar(session);
+  session.SendKeys(keys::F3);
+  ASSERT_TRUE(session.WaitForText(3, 24, "PRN Driver: IBMGRAPH.DRV"));
+  const auto start = std::chrono::steady_clock::now();
+  session.SendKeys(keys::Enter);
+  EXPECT_EQ(session.WaitForExit(10s), 160);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 6s);
+  EXPECT_TRUE(WaitForTheReport(
+      session, "Runtime error 160",
+      "LPT1: " + command + ": still running 3 s after the end of its page, and ended"));
+  std::ifstream pidFile(session.Directory() / "pid");
+  pid_t pid = 0;
+  ASSERT_TRUE(pidFile >> pid);
+  EXPECT_TRUE(Gone(pid));
+}
+
+struct FaultCase {
+  const char* name;
+  bool unprivileged;
+  std::string destination;  // in the session's directory unless it starts with /
+  std::string reason;       // after "LPT1: " and the destination's path
+};
+
+const FaultCase FaultCases[] = {
+    {"a device that refuses every write", false, "/dev/full", ": No space left on device"},
+    {"a file the user may not create", true, "out.prn", ": Permission denied"},
+};
+
+// The not-responding dialog comes first; I goes on regardless, and the first page byte fails.
+TEST(Printing, ADestinationThatFailsEndsTheProgramWithItsPathAndTheSystemsReason) {
+  for (const FaultCase& c : FaultCases) {
+    SCOPED_TRACE(c.name);
+    TerminalSession session({.fakeTime = FakeNow, .unprivileged = c.unprivileged});
+    const std::string path = c.destination.starts_with("/")
+                                 ? c.destination
+                                 : (session.Directory() / c.destination).string();
+    session.SetEnvironment("TEMPORIA_LPT1", path);
+    session.WriteFile("NOTEFILE.TPR", "");
+    std::filesystem::permissions(session.Directory() / "NOTEFILE.TPR", std::filesystem::perms::all);
+    StartOnTheCalendar(session);
+    session.SendKeys(keys::F3);
+    ASSERT_TRUE(session.WaitForText(3, 20, "The Printer Is Not Responding."));
+    session.SendKeys("I");
+    EXPECT_EQ(session.WaitForExit(), 160);
+    EXPECT_TRUE(WaitForTheReport(session, "Runtime error 160", "LPT1: " + path + c.reason));
+  }
+}
+
+// A printout appended to the note file would end every later lookup of it; the files the program
+// reads are no printer either.
+TEST(Printing, NoneOfTheProgramsOwnFilesIsAPrinter) {
+  for (const char* own : {"NOTEFILE.TPR", "CONFIG.TPR", "IBMGRAPH.DRV", "HELP.TPR"}) {
+    SCOPED_TRACE(own);
+    TerminalSession session(Options());
+    session.WriteFile("HELP.TPR", Shipped("HELP.TPR"));
+    session.SetEnvironment("TEMPORIA_LPT1", own);
+    StartOnTheCalendar(session);
+    const std::string before = session.ReadFile(own);
+    session.SendKeys(keys::F3);
+    EXPECT_EQ(session.WaitForExit(), 5);
+    EXPECT_TRUE(
+        WaitForTheReport(session, "Runtime error 5", "LPT1: " + std::string(own) + ": is "));
+    EXPECT_NE(session.Output().find(", one of TEMPORIA's own files, not a printer\r\n"),
+              std::string::npos);
+    EXPECT_EQ(session.ReadFile(own), before);
+  }
+}
+
+// A printer driver file whose codes feed paper would eject sheets by the thousand: the virtual
+// printer stops the printout, saves none of its blank sheets, and says why.
+TEST(Printing, APrintoutThatGoesOnEjectingSheetsIsStopped) {
+  TerminalSession session(Options());
+  std::string feeds;
+  for (int code = 0; code < 13; ++code) feeds += std::string(30, '\f') + "\r\n";
+  session.WriteFile("FEEDS.DRV", feeds);
+  session.WriteFile("CONFIG.TPR",
+                    std::string(QuietConfig.substr(0, QuietConfig.rfind("IBM"))) + "FEEDS.DRV\r\n");
+  session.Start();
+  ASSERT_TRUE(session.WaitUntil([&] { return RowContains(session, 1, " AM"); }, "the clock line"));
+  session.SendKeys(keys::F3);
+  EXPECT_EQ(session.WaitForExit(), 160);
+  EXPECT_TRUE(WaitForTheReport(session, "Runtime error 160",
+                               "LPT1: the printout ejected more than 10 sheets, where a month "
+                               "takes one: stopped (do the printer driver file's codes feed "
+                               "paper?)"));
+  EXPECT_FALSE(std::filesystem::exists(session.Directory() / "LPT1-0001.pdf"));
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -125,6 +127,11 @@ std::string TerminalSession::ReadFile(const std::string& name) const {
 }
 
 void TerminalSession::Start() {
+  if (options_.copyOfProgram || options_.unprivileged) {
+    const std::filesystem::path copy = directory_ / "temporia";
+    std::filesystem::copy_file(options_.program, copy);
+    options_.program = copy.string();
+  }
   winsize size{};
   size.ws_col = static_cast<unsigned short>(columns_);
   size.ws_row = static_cast<unsigned short>(rows_);
@@ -180,6 +187,14 @@ void TerminalSession::DropPrivileges() const {
   if (chmod(directory_.c_str(), 0755) != 0 || setgroups(0, nullptr) != 0 || setgid(gid) != 0 ||
       setuid(uid) != 0)
     _exit(ExecFailed);
+  // Said on the screen, where the failing test's picture shows it.
+  if (access(options_.program.c_str(), X_OK) != 0) {
+    const std::string why = "the user nobody cannot run " + options_.program + ": " +
+                            std::strerror(errno) + " (is a directory on the way closed to it?)\r\n";
+    std::fputs(why.c_str(), stderr);
+    std::fflush(stderr);
+    _exit(ExecFailed);
+  }
 }
 
 void TerminalSession::SendKeys(std::string_view bytes) {

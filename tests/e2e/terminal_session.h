@@ -77,8 +77,11 @@ struct SessionOptions {
   // a write past it fails with EFBIG.
   std::optional<rlim_t> fileSizeLimit = {};
   // Started by root, the program runs as nobody, so that file permissions apply to it as they
-  // would to a user. The session's directory is then readable but not writable by it.
+  // would to a user. The session's directory is then readable but not writable by it, and the
+  // program runs from a copy there: the build tree may lie where nobody cannot go.
   bool unprivileged = false;
+  // The program runs from a copy in the session's directory, away from its modules.
+  bool copyOfProgram = false;
 };
 
 // One cell as the terminal shows it.

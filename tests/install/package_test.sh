@@ -20,6 +20,7 @@ package=$(ls "$work"/out/temporia_"$version"_*.deb) || fail "no package temporia
 dpkg-deb --contents "$package" | awk '{print $6}' | sed 's|^\./||' | grep -v '/$' | sort >"$work/contents"
 {
   printf '%s\n' usr/bin/temporia usr/bin/temporia-notes usr/bin/temporia-print \
+    usr/lib/temporia/temporia-audio.so usr/lib/temporia/temporia-pdf.so \
     usr/share/doc/temporia/README.md usr/share/temporia/CONFIG.TPR \
     usr/share/temporia/HELP.TPR usr/share/temporia/IBMGRAPH.DRV
   for page in "$source_dir"/docs/man/*.1; do echo "usr/share/man/man1/$(basename "$page").gz"; done
@@ -29,6 +30,18 @@ diff -u "$work/expected" "$work/contents" >&2 || fail "the package holds other f
 for dependency in $(dpkg-deb -f "$package" Depends | sed 's/([^)]*)//g; s/,/ /g'); do
   dpkg-query -W -f='${Status}' "$dependency" 2>/dev/null | grep -q "install ok installed" ||
     fail "depends on $dependency, which this machine does not have"
+done
+
+# The program starts without the audio device's and the PDF pages' libraries; they are
+# recommended, with the font.
+depends=$(dpkg-deb -f "$package" Depends)
+recommends=$(dpkg-deb -f "$package" Recommends)
+for library in libncursesw6 libstdc++6; do
+  echo "$depends" | grep -q "$library" || fail "Depends lacks $library: $depends"
+done
+for library in libsdl2 libcairo2 fonts-dejavu-core; do
+  echo "$depends" | grep -q "$library" && fail "Depends holds $library: $depends"
+  echo "$recommends" | grep -q "$library" || fail "Recommends lacks $library: $recommends"
 done
 
 # The extracted commands run from where the package puts them.

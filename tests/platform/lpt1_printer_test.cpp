@@ -1,13 +1,16 @@
 #include "platform/linux/lpt1_printer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/runtime_error.h"
 #include "support/fake_platform.h"
@@ -31,6 +34,52 @@ int RuntimeErrorOf(const std::function<void()>& action) {
     return error.Code;
   }
   return 0;
+}
+
+// The line under "Runtime error N": what failed and why.
+std::string ReasonOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RuntimeError& error) {
+    return error.Reason;
+  }
+  return "no runtime error";
+}
+
+// What a printout sends before its page: the readiness check's carriage return, the
+// initialisation before the prompt and the next readiness check.
+void PrepareForPage(Lpt1Printer& printer) {
+  printer.PrintCharacter('\r');
+  Write(printer, "\x1B@");
+  printer.PrintCharacter('\r');
+}
+
+// Gone, or ended and waiting to be reaped by whoever took it over.
+bool Gone(pid_t pid) {
+  for (int i = 0; i < 200; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string number, name, state;
+    if (!(stat >> number >> name >> state) || state == "Z") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// A command writes in its own time; the test gives it a moment.
+bool Written(const std::filesystem::path& file) {
+  for (int i = 0; i < 400; ++i) {
+    std::error_code error;
+    if (std::filesystem::file_size(file, error) > 0 && !error) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+std::vector<pid_t> PidsIn(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::vector<pid_t> pids;
+  for (pid_t pid = 0; in >> pid;) pids.push_back(pid);
+  return pids;
 }
 
 // A print command runs on its own; the test gives it a moment to get to its end.
@@ -102,6 +151,8 @@ TEST_F(Lpt1PrinterTest, AFileThatCannotBeWrittenIsNotReadyAndItsPageAFault) {
   EXPECT_NE(printer.PrintCharacter('\r'), PrinterReady);
   EXPECT_NE(printer.Status(), PrinterReady);
   EXPECT_EQ(RuntimeErrorOf([&] { Write(printer, "page"); }), 160);
+  EXPECT_EQ(ReasonOf([&] { Write(printer, "page"); }),
+            "LPT1: no-such-directory/out.prn: No such file or directory");
 
   std::filesystem::create_directory("no-such-directory");
   printer.PrintCharacter('\r');
@@ -118,6 +169,40 @@ TEST_F(Lpt1PrinterTest, AMissingPrinterDeviceIsNotRespondingAndNeverMade) {
   EXPECT_FALSE(std::filesystem::exists(device));
 }
 
+// A device that refuses a write has a fault; only a file fills a disk.
+TEST_F(Lpt1PrinterTest, ADeviceThatRefusesAWriteIsADeviceFault) {
+  Lpt1Printer printer("/dev/full", {});
+  EXPECT_NE(printer.PrintCharacter('\r'), PrinterReady);
+  EXPECT_EQ(RuntimeErrorOf([&] { Write(printer, "page"); }), 160);
+  EXPECT_EQ(ReasonOf([&] { Write(printer, "page"); }), "LPT1: /dev/full: No space left on device");
+}
+
+// Appended to, the note file would end every later lookup with a part record.
+TEST_F(Lpt1PrinterTest, OneOfTheProgramsOwnFilesIsRefusedBeforeAByteIsWritten) {
+  machine.WriteFile("NOTEFILE.TPR", "notes");
+  struct stat notes {};
+  ASSERT_EQ(::stat("NOTEFILE.TPR", &notes), 0);
+  const auto ownFile = [&](const struct stat& destination) -> std::optional<std::string> {
+    if (destination.st_dev != notes.st_dev || destination.st_ino != notes.st_ino) return {};
+    return ".\\NOTEFILE.TPR";
+  };
+  std::filesystem::create_symlink("NOTEFILE.TPR", "printer.prn");
+  for (const char* destination : {"NOTEFILE.TPR", "printer.prn"}) {
+    SCOPED_TRACE(destination);
+    Lpt1Printer printer(destination, {}, ownFile);
+    EXPECT_EQ(RuntimeErrorOf([&] { printer.PrintCharacter('\r'); }), 5);
+    EXPECT_EQ(ReasonOf([&] { Write(printer, "page"); }),
+              std::string("LPT1: ") + destination +
+                  ": is .\\NOTEFILE.TPR, one of TEMPORIA's own files, not a printer");
+  }
+  EXPECT_EQ(machine.FileBytes("NOTEFILE.TPR"), "notes");
+
+  Lpt1Printer other("other.prn", {}, ownFile);
+  Write(other, "page");
+  other.EndJob();
+  EXPECT_EQ(machine.FileBytes("other.prn"), "page");
+}
+
 TEST_F(Lpt1PrinterTest, ACharacterDeviceWithoutAStatusIsReady) {
   Lpt1Printer printer("/dev/null", noteActivity);
   EXPECT_EQ(printer.Initialise(), PrinterReady);
@@ -127,47 +212,103 @@ TEST_F(Lpt1PrinterTest, ACharacterDeviceWithoutAStatusIsReady) {
   EXPECT_EQ(activity, 2);
 }
 
-TEST_F(Lpt1PrinterTest, EachPrintoutIsPipedToTheCommand) {
+TEST_F(Lpt1PrinterTest, EachPageIsPipedToTheCommandWithTheBytesSentBeforeIt) {
   Lpt1Printer printer("|cat >> queue.prn", noteActivity);
   EXPECT_EQ(printer.Status(), PrinterReady);
   EXPECT_EQ(printer.PrintCharacter('\r'), PrinterReady);
+  Write(printer, "\x1B@");
+  printer.PrintCharacter('\r');
+  printer.BeginPage();
   Write(printer, "first");
   printer.EndJob();
-  EXPECT_EQ(Contents("queue.prn"), "\rfirst");
+  EXPECT_EQ(Contents("queue.prn"), "\r\x1B@\rfirst");
 
+  PrepareForPage(printer);
+  printer.BeginPage();
+  Write(printer, "second\f");
   printer.PrintCharacter('\r');
-  Write(printer, "second");
   printer.EndJob();
-  EXPECT_EQ(Contents("queue.prn"), "\rfirst\rsecond");
+  EXPECT_EQ(Contents("queue.prn"), "\r\x1B@\rfirst\r\x1B@\rsecond\f\r");
+}
+
+// ESC at the print prompt prints nothing: a print queue must not get a job to eject a sheet for,
+// nor a command's failure end the program.
+TEST_F(Lpt1PrinterTest, APrintoutGivenUpBeforeItsPageRunsNoCommand) {
+  Lpt1Printer printer("|echo ran > ran.txt; exit 3", {});
+  PrepareForPage(printer);
+  EXPECT_EQ(printer.Status(), PrinterReady);
+  EXPECT_EQ(RuntimeErrorOf([&] { printer.EndJob(); }), 0);
+  EXPECT_FALSE(std::filesystem::exists("ran.txt"));
 }
 
 TEST_F(Lpt1PrinterTest, ACommandThatFailsLosesNoPageSilently) {
   {
     Lpt1Printer printer("|cat > /dev/null; exit 3", {});
-    printer.PrintCharacter('\r');
+    PrepareForPage(printer);
+    printer.BeginPage();
     Write(printer, "page");
-    EXPECT_EQ(RuntimeErrorOf([&] { printer.EndJob(); }), 160);
+    EXPECT_EQ(ReasonOf([&] { printer.EndJob(); }),
+              "LPT1: |cat > /dev/null; exit 3: ended with exit status 3");
   }
   {
     Lpt1Printer printer("|exit 0", {});
+    printer.BeginPage();
     printer.PrintCharacter('\r');
     EXPECT_TRUE(BecomesNotReady(printer));
   }
   {
     Lpt1Printer printer("|head -c 3 >> part.prn", {});
     printer.PrintCharacter('\r');
+    printer.BeginPage();
     Write(printer, "ab");
     EXPECT_TRUE(BecomesNotReady(printer));
-    EXPECT_EQ(RuntimeErrorOf([&] { Write(printer, "cd"); }), 160);
+    EXPECT_EQ(ReasonOf([&] { Write(printer, "cd"); }), "LPT1: |head -c 3 >> part.prn: Broken pipe");
     printer.EndJob();
     EXPECT_EQ(Contents("part.prn"), "\rab");
   }
   {
     // It stops reading after one byte: the rest cannot be written, and the program lives on.
     Lpt1Printer printer("|head -c 1 > /dev/null", {});
-    printer.PrintCharacter('\r');
+    printer.BeginPage();
     EXPECT_EQ(RuntimeErrorOf([&] { Write(printer, std::string(1 << 20, 'x')); }), 160);
   }
+}
+
+// A command that never ends would hold the calendar up at every printout and outlive it.
+TEST_F(Lpt1PrinterTest, ACommandStillRunningAfterItsPageIsEndedWithItsWholeGroup) {
+  Lpt1Printer printer("|sleep 1000 & echo $! > pids; sleep 1000 & echo $! >> pids; wait", {});
+  printer.BeginPage();
+  Write(printer, "page");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ReasonOf([&] { printer.EndJob(); }),
+            "LPT1: |sleep 1000 & echo $! > pids; sleep 1000 & echo $! >> pids; wait: still "
+            "running 3 s after the end of its page, and ended");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  const std::vector<pid_t> pids = PidsIn("pids");
+  ASSERT_EQ(pids.size(), 2u);
+  for (const pid_t pid : pids) EXPECT_TRUE(Gone(pid)) << pid;
+}
+
+TEST_F(Lpt1PrinterTest, NothingACommandLeftRunningOutlivesItsPrintoutOrTheProgram) {
+  {
+    Lpt1Printer printer("|cat > /dev/null; sleep 1000 & echo $! > pids", {});
+    printer.BeginPage();
+    Write(printer, "page");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RuntimeErrorOf([&] { printer.EndJob(); }), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    ASSERT_EQ(PidsIn("pids").size(), 1u);
+    EXPECT_TRUE(Gone(PidsIn("pids")[0]));
+  }
+  {
+    // The program ends in the middle of a page.
+    Lpt1Printer printer("|echo $$ > pids; cat > /dev/null", {});
+    printer.BeginPage();
+    Write(printer, "half a page");
+    ASSERT_TRUE(Written("pids"));
+  }
+  ASSERT_EQ(PidsIn("pids").size(), 1u);
+  EXPECT_TRUE(Gone(PidsIn("pids")[0]));
 }
 
 }  // namespace

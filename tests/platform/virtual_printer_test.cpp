@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/linux/module_entries.h"
 #include "platform/runtime_error.h"
 #include "support/fake_platform.h"
 
@@ -20,7 +21,8 @@ class VirtualPrinterTest : public ::testing::Test {
   bool Saved(const char* name) { return std::filesystem::exists(machine.Directory() / name); }
 
   FakeMachine machine;
-  VirtualPrinter printer{machine.printer, {machine.Directory(), "LPT1", false}};
+  Module pdf{std::filesystem::path(TEMPORIA_MODULE_DIR) / PdfModuleFile};
+  VirtualPrinter printer{machine.printer, {machine.Directory(), "LPT1", false}, pdf};
 };
 
 TEST_F(VirtualPrinterTest, PassesEveryByteOnAndSavesEachEjectedSheet) {
@@ -72,7 +74,7 @@ TEST_F(VirtualPrinterTest, APrintoutThatGoesOnEjectingSheetsIsStoppedWithTheReas
 }
 
 TEST_F(VirtualPrinterTest, ASheetThatCannotBeSavedIsADeviceFault) {
-  VirtualPrinter nowhere{machine.printer, {machine.Directory() / "missing", "LPT1", false}};
+  VirtualPrinter nowhere{machine.printer, {machine.Directory() / "missing", "LPT1", false}, pdf};
   try {
     nowhere.WriteDevice(
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("x\f"), 2));
@@ -83,6 +85,18 @@ TEST_F(VirtualPrinterTest, ASheetThatCannotBeSavedIsADeviceFault) {
     EXPECT_TRUE(error.Reason.ends_with("missing/LPT1-0001.pdf: No such file or directory"))
         << error.Reason;
   }
+}
+
+TEST_F(VirtualPrinterTest, WithoutThePdfModuleThePrintoutStillReachesThePortAndSaysWhy) {
+  Module missing{machine.Directory() / "no-such-module.so"};
+  VirtualPrinter withoutPdf{machine.printer, {machine.Directory(), "LPT1", false}, missing};
+  withoutPdf.WriteDevice(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("x\f"), 2));
+  withoutPdf.EndJob();
+  EXPECT_EQ(machine.printer.allBytes, "x\f");
+  EXPECT_FALSE(Saved("LPT1-0001.pdf"));
+  EXPECT_NE(missing.Failure().find("no-such-module.so"), std::string::npos) << missing.Failure();
+  EXPECT_TRUE(pdf.Failure().empty()) << pdf.Failure();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "help/help_files.h"
 #include "platform/keys.h"
@@ -204,6 +205,7 @@ TEST_F(MonthPrintoutTest, ThePrintPrompt) {
     EXPECT_EQ(TextAt(page, 3, 24, 24), "PRN Driver: IBMGRAPH.DRV");
     EXPECT_EQ(AttributeAt(page, 27, 22), Colours(15, 4));
     EXPECT_EQ(fresh.printer.deviceBytes, "\x1B@");
+    EXPECT_TRUE(fresh.printer.pageStarts.empty());
     EXPECT_EQ(fresh.printer.jobsEnded, 1);
     EXPECT_TRUE(fresh.keyboard.Empty());
   }
@@ -226,12 +228,13 @@ TEST_F(MonthPrintoutTest, ThePrinterNotReadyAtEachWait) {
     std::string keys;                   // '~' stands for a pause longer than the printing
     std::string sent;
     std::string port;
+    std::vector<std::size_t> pageStarts;  // after the readiness bytes and code 12
   };
   const Case cases[] = {
-      {"ESC at the first wait sends nothing", {208}, "\x1b", "", "\r"},
-      {"I at the first wait goes on", {208}, "I\x1b", "\x1B@", "\r\r"},
-      {"ESC after code 12 waits again", {144, 208}, "\x1b\x1b", "\x1B@", "\r\r\r"},
-      {"ESC after the page waits again", {144, 144, 208}, "\r~\x1b", page, "\r\r\r\r"},
+      {"ESC at the first wait sends nothing", {208}, "\x1b", "", "\r", {}},
+      {"I at the first wait goes on", {208}, "I\x1b", "\x1B@", "\r\r", {}},
+      {"ESC after code 12 waits again", {144, 208}, "\x1b\x1b", "\x1B@", "\r\r\r", {}},
+      {"ESC after the page waits again", {144, 144, 208}, "\r~\x1b", page, "\r\r\r\r", {4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -250,6 +253,7 @@ TEST_F(MonthPrintoutTest, ThePrinterNotReadyAtEachWait) {
     PrintMonthCalendar(p, 2, 2026, 0, 28);
     EXPECT_EQ(fresh.printer.deviceBytes, c.sent);
     EXPECT_EQ(fresh.printer.portBytes, c.port);
+    EXPECT_EQ(fresh.printer.pageStarts, c.pageStarts);
     EXPECT_EQ(fresh.printer.initialisations, 1);
     EXPECT_EQ(fresh.printer.jobsEnded, 1);
     EXPECT_TRUE(fresh.keyboard.Empty());

@@ -68,7 +68,7 @@ TEST_F(WavSpeakerTest, MonthRedrawTicksOncePerDay) {
 TEST_F(WavSpeakerTest, KeyClicksKeepThePausesOfTheTyping) {
   for (int key = 0; key < 3; ++key) {
     if (key > 0) machine.clock.Advance(250);
-    Tone(console, 1000, 10);
+    console.Tone(1000, 10);
   }
   constexpr std::array<Note, 5> Score{{{1000, 10}, {0, 250}, {1000, 10}, {0, 250}, {1000, 10}}};
   ExpectScore(Recording(), Score);
@@ -76,7 +76,7 @@ TEST_F(WavSpeakerTest, KeyClicksKeepThePausesOfTheTyping) {
 
 TEST_F(WavSpeakerTest, PauseBeforeTheFirstToneIsNotRecorded) {
   machine.clock.Advance(5000);
-  Tone(console, 1000, 10);
+  console.Tone(1000, 10);
   constexpr std::array<Note, 1> Score{{{1000, 10}}};
   ExpectScore(Recording(), Score);
 }
@@ -84,7 +84,7 @@ TEST_F(WavSpeakerTest, PauseBeforeTheFirstToneIsNotRecorded) {
 TEST_F(WavSpeakerTest, NothingIsWrittenWithSoundOff) {
   program.SoundOn = false;
   RisingSweep(console);
-  Tone(console, 4500, 20);
+  console.Tone(4500, 20);
   FallingSweep(console);
   EXPECT_TRUE(Recording().empty());
 }

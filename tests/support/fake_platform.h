@@ -128,6 +128,7 @@ class FakePrinter : public PrinterPort {
   std::uint8_t Initialise() override;
   std::uint8_t Status() override;
   void WriteDevice(std::span<const std::uint8_t> bytes) override;
+  void BeginPage() override { pageStarts.push_back(allBytes.size()); }
   void EndJob() override { ++jobsEnded; }
 
   std::deque<std::uint8_t> statuses;
@@ -135,6 +136,7 @@ class FakePrinter : public PrinterPort {
   std::string deviceBytes;  // through LPT1
   std::string allBytes;     // both, in the order sent
   int initialisations = 0;
+  std::vector<std::size_t> pageStarts;  // where in allBytes each page began
   int jobsEnded = 0;
 
  private:

@@ -5,8 +5,12 @@
 // TEMPORIA_DRIVE_<letter> setting; a letter without one is path not found.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/host_files.h"
 
@@ -26,14 +30,26 @@ class LinuxHostFiles : public HostFiles {
   std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) override;
   bool Remove(std::string_view dosPath) override;
 
+  // The DOS name of a file the program has opened that is the host file of identity (its
+  // device and inode), if it has opened it: the program's own files, kept safe from printouts.
+  std::optional<std::string> OpenedAs(const struct stat& identity) const;
+  // Whether dosPath names the host file of identity.
+  bool Names(std::string_view dosPath, const struct stat& identity) const;
+
  private:
   struct HostPath {
     std::string path;
     int error;  // 0 when path is usable
   };
+  struct OpenedFile {
+    dev_t device;
+    ino_t inode;
+    std::string dosPath;
+  };
   HostPath Resolve(std::string_view dosPath) const;
 
   DriveDirectories drives_;
+  std::vector<OpenedFile> opened_;
 };
 
 }  // namespace temporia

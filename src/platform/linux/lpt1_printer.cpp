@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <utility>
 
@@ -36,8 +37,9 @@ constexpr std::uint8_t NotResponding = PrinterIoError | PrinterTimeOut;
 constexpr auto RetryInterval = std::chrono::milliseconds(20);
 constexpr int PortStallLimitMs = 1000;
 constexpr int DeviceStallLimitMs = 30000;
-// How long the end of a printout waits for a print command to hand the job on.
-constexpr int CommandEndLimitMs = 10000;
+// How long the end of a printout waits for a print command to hand the job on: a print queue
+// takes a page in moments, and the calendar stands still meanwhile.
+constexpr int CommandFinishMs = 3000;
 
 constexpr unsigned ParallelPortMajor = 6;
 constexpr unsigned UsbMajor = 180;
@@ -67,16 +69,30 @@ ssize_t WriteWithoutSigpipe(int fd, std::span<const std::uint8_t> bytes) {
   return written;
 }
 
-// True when the process ended within the time; status is then its wait status.
-bool WaitForExit(pid_t pid, int limitMs, int& status) {
+// Whether the process has ended. It is left unreaped, so that its number, which is also that
+// of its process group, cannot pass to another process before the rest of the group is ended.
+bool HasEnded(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
+bool WaitForEnd(pid_t pid, int limitMs) {
   const int handle = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   if (handle >= 0) {
-    pollfd exited{handle, POLLIN, 0};
-    while (::poll(&exited, 1, limitMs) < 0 && errno == EINTR) {
+    pollfd ended{handle, POLLIN, 0};
+    while (::poll(&ended, 1, limitMs) < 0 && errno == EINTR) {
     }
     ::close(handle);
   }
-  return ::waitpid(pid, &status, WNOHANG) == pid;
+  return HasEnded(pid);
+}
+
+std::string WhyCommandFailed(int status) {
+  if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
+  if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+    return "ended with exit status " + std::to_string(WEXITSTATUS(status));
+  return {};
 }
 
 // A busy printer takes the rest later; one that is off line, out of paper or in error will not
@@ -101,8 +117,9 @@ std::uint8_t BiosStatusOfUsbPrinter(int portStatus) {
   return status;
 }
 
-Lpt1Printer::Lpt1Printer(std::string_view setting, std::function<void()> noteActivity)
-    : noteActivity_(std::move(noteActivity)) {
+Lpt1Printer::Lpt1Printer(std::string_view setting, std::function<void()> noteActivity,
+                         OwnFileCheck ownFile)
+    : noteActivity_(std::move(noteActivity)), ownFile_(std::move(ownFile)) {
   if (!setting.empty() && setting.front() == '|') {
     kind_ = Kind::Command;
     target_ = setting.substr(1);
@@ -111,13 +128,19 @@ Lpt1Printer::Lpt1Printer(std::string_view setting, std::function<void()> noteAct
   }
 }
 
+// A printout cut short by a fault leaves its command without the rest of the page: it is ended
+// at once.
 Lpt1Printer::~Lpt1Printer() {
   Close();
   int status = 0;
-  if (command_ > 0) ::waitpid(command_, &status, WNOHANG);
+  if (command_ > 0) EndCommandGroup(status);
 }
 
 std::uint8_t Lpt1Printer::PrintCharacter(std::uint8_t character) {
+  if (HoldsBack()) {
+    held_ += static_cast<char>(character);
+    return Status();
+  }
   if (!Open()) return NotResponding;
   int error = 0;
   const Sent sent = Send({&character, 1}, PortStallLimitMs, error);
@@ -138,42 +161,66 @@ std::uint8_t Lpt1Printer::Initialise() {
 }
 
 std::uint8_t Lpt1Printer::Status() {
-  if (IsCommand() && command_ > 0 && CommandEnded()) trouble_ = NotResponding;
+  if (IsCommand() && command_ > 0 && HasEnded(command_)) trouble_ = NotResponding;
   if (!IsCommand() && NamesDevice() && !Open()) return NotResponding;
   const std::uint8_t status = IsPrinterDevice() && fd_ >= 0 ? DeviceStatus() : PrinterReady;
   return status | trouble_;
 }
 
 void Lpt1Printer::WriteDevice(std::span<const std::uint8_t> bytes) {
-  if (!Open()) throw RuntimeError(DeviceWriteFault);
+  if (HoldsBack()) {
+    held_.append(bytes.begin(), bytes.end());
+    return;
+  }
+  if (!Open())
+    Fail(DeviceWriteFault,
+         IsCommand() ? "ended before the end of its page" : std::strerror(openError_));
   int error = 0;
   const Sent sent = Send(bytes, DeviceStallLimitMs, error);
-  pageBegun_ = true;
   if (sent == Sent::All) {
     trouble_ = 0;
     return;
   }
-  const int code = sent == Sent::TimedOut ? DeviceWriteFault : WriteErrorNumber(error);
   trouble_ = NotResponding;
+  const int code = sent == Sent::TimedOut ? DeviceWriteFault : WriteErrorNumber(error);
   Close();
-  throw RuntimeError(code);
+  if (sent == Sent::TimedOut)
+    Fail(code, "took nothing for " + std::to_string(DeviceStallLimitMs / 1000) + " s");
+  Fail(code, std::strerror(error));
 }
 
 // Every printout opens the destination afresh, so a file that was moved or deleted between two
-// printouts is made again and a printer plugged in meanwhile is found. A print command gets the
-// end of its input and is waited for; one that fails has lost the page.
+// printouts is made again and a printer plugged in meanwhile is found.
 void Lpt1Printer::EndJob() {
   pageBegun_ = false;
-  if (!IsCommand()) {
-    if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0)
-      throw RuntimeError(WriteErrorNumber(errno));
-    return;
+  held_.clear();
+  if (IsCommand()) return EndCommand();
+  if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0) {
+    const int error = errno;
+    Fail(WriteErrorNumber(error), std::strerror(error));
   }
+}
+
+// The command gets the end of its input and a moment to hand the job on; then whatever is left
+// of its process group is ended. One that failed or had to be ended has lost the page.
+void Lpt1Printer::EndCommand() {
   Close();
+  trouble_ = 0;  // the next printout has a command of its own
+  if (!std::exchange(commandStarted_, false) || command_ <= 0) return;
+  const bool finished = WaitForEnd(command_, CommandFinishMs);
   int status = 0;
-  if (command_ <= 0 || !WaitForExit(command_, CommandEndLimitMs, status)) return;
+  EndCommandGroup(status);
+  if (!finished)
+    Fail(DeviceWriteFault, "still running " + std::to_string(CommandFinishMs / 1000) +
+                               " s after the end of its page, and ended");
+  if (const std::string why = WhyCommandFailed(status); !why.empty()) Fail(DeviceWriteFault, why);
+}
+
+void Lpt1Printer::EndCommandGroup(int& status) {
+  ::kill(-command_, SIGKILL);
+  while (::waitpid(command_, &status, 0) < 0 && errno == EINTR) {
+  }
   command_ = -1;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw RuntimeError(DeviceWriteFault);
 }
 
 // A device is asked for its status even before anything is sent, and one that is missing, a
@@ -188,7 +235,8 @@ bool Lpt1Printer::NamesDevice() const {
 // that would print half a page as a job of its own.
 bool Lpt1Printer::Open() {
   if (fd_ >= 0) return true;
-  if (IsCommand() ? !pageBegun_ && StartCommand() : OpenPath()) return true;
+  if (IsCommand() ? !std::exchange(commandStarted_, true) && StartCommand() : OpenPath())
+    return true;
   trouble_ = NotResponding;
   return false;
 }
@@ -202,9 +250,11 @@ bool Lpt1Printer::OpenPath() {
   if (!exists && !target_.starts_with(DeviceDirectory)) flags |= O_CREAT;
   fd_ = ::open(target_.c_str(), flags, 0666);
   if (fd_ < 0 || ::fstat(fd_, &info) != 0) {
+    openError_ = errno;
     Close();
     return false;
   }
+  RefuseOwnFile(info);
   const unsigned major = ::major(info.st_rdev), minor = ::minor(info.st_rdev);
   if (S_ISREG(info.st_mode))
     kind_ = Kind::File;
@@ -217,12 +267,20 @@ bool Lpt1Printer::OpenPath() {
   return true;
 }
 
+// Appending a printout to the note file would spoil it for every later lookup; the files the
+// program reads are no printer either.
+void Lpt1Printer::RefuseOwnFile(const struct stat& info) {
+  if (!ownFile_ || !S_ISREG(info.st_mode)) return;
+  if (const std::optional<std::string> own = ownFile_(info)) {
+    Close();
+    Fail(AccessDenied, "is " + *own + ", one of TEMPORIA's own files, not a printer");
+  }
+}
+
 // The command is the user's own setting, written as at a shell prompt, so the shell runs it.
 // It gets the printout on its input and a session of its own, away from the calendar's
 // terminal; what it writes is thrown away, for the terminal shows the calendar.
 bool Lpt1Printer::StartCommand() {
-  int status = 0;
-  if (command_ > 0 && WaitForExit(command_, CommandEndLimitMs, status)) command_ = -1;
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return false;
   posix_spawn_file_actions_t actions;
@@ -248,7 +306,7 @@ bool Lpt1Printer::StartCommand() {
   ::close(ends[0]);
   if (error != 0) {
     ::close(ends[1]);
-    return false;
+    Fail(DeviceWriteFault, std::string("cannot be started: ") + std::strerror(error));
   }
   command_ = pid;
   fd_ = ends[1];
@@ -260,14 +318,6 @@ void Lpt1Printer::Close() {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
 }
 
-bool Lpt1Printer::CommandEnded() {
-  int status = 0;
-  if (::waitpid(command_, &status, WNOHANG) != command_) return false;
-  command_ = -1;
-  Close();
-  return true;
-}
-
 std::uint8_t Lpt1Printer::DeviceStatus() {
   int raw = 0;
   if (::ioctl(fd_, LPGETSTATUS, &raw) != 0) {
@@ -277,8 +327,20 @@ std::uint8_t Lpt1Printer::DeviceStatus() {
   return kind_ == Kind::ParallelPort ? BiosStatusOfParallelPort(raw) : BiosStatusOfUsbPrinter(raw);
 }
 
+// The bytes a command held back until its page began go ahead of the page's first.
 Lpt1Printer::Sent Lpt1Printer::Send(std::span<const std::uint8_t> bytes, int stallLimitMs,
                                     int& error) {
+  if (!held_.empty()) {
+    const std::string held = std::exchange(held_, {});
+    const Sent sent = SendNow({reinterpret_cast<const std::uint8_t*>(held.data()), held.size()},
+                              stallLimitMs, error);
+    if (sent != Sent::All) return sent;
+  }
+  return SendNow(bytes, stallLimitMs, error);
+}
+
+Lpt1Printer::Sent Lpt1Printer::SendNow(std::span<const std::uint8_t> bytes, int stallLimitMs,
+                                       int& error) {
   int stalledMs = 0;
   while (!bytes.empty()) {
     const ssize_t written = WriteWithoutSigpipe(fd_, bytes);
@@ -304,10 +366,17 @@ Lpt1Printer::Sent Lpt1Printer::Send(std::span<const std::uint8_t> bytes, int sta
   return Sent::All;
 }
 
+// Only a file fills a disk: a device that refuses a write (/dev/full says ENOSPC) has a fault.
 int Lpt1Printer::WriteErrorNumber(int hostError) {
-  if (hostError == ENOSPC || hostError == EDQUOT) return DiskWriteError;
+  const bool diskFull = hostError == ENOSPC || hostError == EDQUOT || hostError == EFBIG;
+  if (kind_ == Kind::File && diskFull) return DiskWriteError;
   if (IsPrinterDevice() && fd_ >= 0 && (DeviceStatus() & PrinterOutOfPaper)) return OutOfPaper;
   return DeviceWriteFault;
+}
+
+void Lpt1Printer::Fail(int code, std::string_view why) const {
+  const std::string destination = IsCommand() ? "|" + target_ : target_;
+  throw RuntimeError(code, "LPT1: " + destination + ": " + std::string(why));
 }
 
 }  // namespace temporia

@@ -4,18 +4,25 @@
 //   - a printer device (/dev/lp0, /dev/usb/lp0): the bytes go to it unchanged, and its own status
 //     is read from it and given the meaning of the BIOS status byte; a missing device is a
 //     printer that is not responding;
-//   - "|command": each printout is piped to the command, for instance a raw print queue; the
-//     printer is ready while the command runs, and the job is handed on at the printout's end.
+//   - "|command": each page is piped to the command, for instance a raw print queue. The
+//     command starts with the page's first byte, the bytes of the readiness checks before it
+//     sent ahead, so a printout given up at its prompt runs nothing. The printer is ready while
+//     the command runs; at the printout's end its input is closed, it has a few seconds to hand
+//     the job on, and then its whole process group is ended: none outlives the printout.
 // The carriage returns of the readiness checks and the LPT1 stream reach the destination in the
 // order they are sent. Nothing is opened or started before the first printout, so a printer that
 // is not set up never stops the program from starting. A destination that cannot take the bytes
-// is not ready, and a page that cannot be written is a device fault (RuntimeError).
+// is not ready, and a page that cannot be written is a device fault (RuntimeError, its reason
+// naming the destination and what the system said). One of the program's own files is never a
+// destination: it is refused before a byte is written to it.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,9 +38,14 @@ std::uint8_t BiosStatusOfUsbPrinter(int portStatus);
 
 class Lpt1Printer : public PrinterPort {
  public:
+  // The name the program knows one of its own files by, when destination is one; nothing for
+  // any other file.
+  using OwnFileCheck = std::function<std::optional<std::string>(const struct stat& destination)>;
+
   // noteActivity is told whenever bytes have gone out, so that the terminal's key check does not
   // wait for input between the writes of a printout.
-  Lpt1Printer(std::string_view setting, std::function<void()> noteActivity);
+  Lpt1Printer(std::string_view setting, std::function<void()> noteActivity,
+              OwnFileCheck ownFile = {});
   ~Lpt1Printer() override;
   Lpt1Printer(const Lpt1Printer&) = delete;
   Lpt1Printer& operator=(const Lpt1Printer&) = delete;
@@ -42,6 +54,7 @@ class Lpt1Printer : public PrinterPort {
   std::uint8_t Initialise() override;
   std::uint8_t Status() override;
   void WriteDevice(std::span<const std::uint8_t> bytes) override;
+  void BeginPage() override { pageBegun_ = true; }
   void EndJob() override;
 
  private:
@@ -50,23 +63,32 @@ class Lpt1Printer : public PrinterPort {
 
   bool IsCommand() const { return kind_ == Kind::Command; }
   bool IsPrinterDevice() const { return kind_ == Kind::ParallelPort || kind_ == Kind::UsbPrinter; }
+  bool HoldsBack() const { return IsCommand() && !pageBegun_; }
   bool NamesDevice() const;
   bool Open();
   bool OpenPath();
+  void RefuseOwnFile(const struct stat& info);
   bool StartCommand();
   void Close();
-  bool CommandEnded();
+  void EndCommand();
+  void EndCommandGroup(int& status);
   std::uint8_t DeviceStatus();
   Sent Send(std::span<const std::uint8_t> bytes, int stallLimitMs, int& error);
+  Sent SendNow(std::span<const std::uint8_t> bytes, int stallLimitMs, int& error);
   int WriteErrorNumber(int hostError);
+  [[noreturn]] void Fail(int code, std::string_view why) const;
 
   std::string target_;
   std::function<void()> noteActivity_;
+  OwnFileCheck ownFile_;
   Kind kind_ = Kind::File;
   int fd_ = -1;
-  pid_t command_ = -1;
+  pid_t command_ = -1;        // started for this printout's page, not yet reaped
   std::uint8_t trouble_ = 0;  // status bits from the last open or send that went wrong
-  bool pageBegun_ = false;    // this printout has sent bytes to LPT1
+  int openError_ = 0;         // what the system said when the destination last failed to open
+  bool pageBegun_ = false;    // this printout has begun its page
+  bool commandStarted_ = false;
+  std::string held_;  // a command's bytes from before its page
 };
 
 }  // namespace temporia

@@ -7,8 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/linux/audio_device_speaker.h"
+#include "platform/linux/audio_module_speaker.h"
 #include "platform/linux/console_tone_speaker.h"
+#include "platform/linux/module_entries.h"
 #include "platform/linux/silent_speaker.h"
 #include "platform/speaker_setting.h"
 #include "sound/wav_speaker.h"
@@ -48,7 +49,8 @@ bool AudioDeviceLikely() {
 
 std::unique_ptr<Speaker> AutomaticSpeaker(MonotonicNow now) {
   if (auto console = ConsoleToneSpeaker::Open()) return console;
-  if (AudioDeviceLikely()) return std::make_unique<AudioDeviceSpeaker>(std::move(now));
+  if (AudioDeviceLikely())
+    return std::make_unique<AudioModuleSpeaker>(ModuleFile(AudioModuleFile), std::move(now));
   return std::make_unique<SilentSpeaker>();
 }
 

@@ -22,6 +22,7 @@ class ShownBeforePrinting final : public PrinterPort {
   std::uint8_t Initialise() override;
   std::uint8_t Status() override;
   void WriteDevice(std::span<const std::uint8_t> bytes) override;
+  void BeginPage() override { port_.BeginPage(); }
   void EndJob() override;
 
  private:

@@ -1,10 +1,10 @@
 #include "platform/linux/virtual_printer.h"
 
 #include <array>
-#include <stdexcept>
 #include <string>
 
 #include "platform/dos_errors.h"
+#include "platform/linux/module_entries.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {
@@ -57,13 +57,15 @@ void VirtualPrinter::SaveEjectedSheets() {
   }
 }
 
+// Without the module the sheet has gone to LPT1's destination all the same; the module's
+// Failure() keeps the reason for the program's end.
 void VirtualPrinter::SavePage(const dotmatrix::Page& page) {
-  try {
-    const std::filesystem::path sheet = dotmatrix::SavePage(page, files_);
-    if (saved_) saved_(sheet);
-  } catch (const std::runtime_error& failure) {
-    throw RuntimeError(DeviceWriteFault, std::string("LPT1: ") + failure.what());
-  }
+  const auto save = pdf_.Find<PdfEntry>(PdfEntryName);
+  if (save == nullptr) return;
+  std::filesystem::path saved;
+  std::string error;
+  if (!save(page, files_, saved, error)) throw RuntimeError(DeviceWriteFault, "LPT1: " + error);
+  if (saved_) saved_(saved);
 }
 
 }  // namespace temporia

@@ -1,4 +1,4 @@
-#include "platform/linux/audio_device_speaker.h"
+#include "platform/linux/modules/audio_device_speaker.h"
 
 #include <SDL.h>
 #include <fcntl.h>

@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# make fresh-check: the README's two commands on a fresh minimal Debian 12, as a new user would
+# try them. A root made by debootstrap gets only make, g++, cmake, git and pkg-config; the
+# project's committed HEAD is cloned into the root user's home there; `make test` runs, then
+# `make run` in a pseudo-terminal until the calendar shows, and ESC ends it.
+#
+# The prepared root and the packages the project's dependency script downloads are kept in
+# FRESH_CHECK_CACHE (default ~/.cache/temporia-fresh-check), so that only the first run fetches
+# them; every run works on a copy of the root, thrown away at the end with its mounts.
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+suite=bookworm
+fresh_packages=(make g++ cmake git pkg-config)
+cache=${FRESH_CHECK_CACHE:-$HOME/.cache/temporia-fresh-check}
+seed_root=$cache/$suite-root
+archives=$cache/apt-archives
+work=
+root=
+step="starting"
+
+say() { printf 'fresh-check: %s\n' "$*"; }
+
+# Everything mounted under the root, deepest first; the copy is removed only once none is left,
+# and never across into another file system.
+clean_up() {
+  local status=$?
+  trap - EXIT INT TERM
+  if [ -n "$root" ]; then
+    findmnt -rn -o TARGET | grep -F "$root/" | sort -r | while read -r target; do
+      umount -l "$target" || true
+    done
+  fi
+  if [ -n "$work" ]; then
+    if findmnt -rn -o TARGET | grep -qF "$root/"; then
+      say "left $work in place: something is still mounted in it"
+    else
+      rm -rf --one-file-system "$work"
+    fi
+  fi
+  if [ $status -ne 0 ]; then say "FAILED while $step (exit status $status)"; fi
+  exit $status
+}
+trap clean_up EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# The mirror this machine's apt uses for Debian itself.
+debian_mirror() {
+  local found
+  found=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+    awk '$1 == "deb" && $3 ~ /^bookworm$/ { print $2; exit }')
+  if [ -z "$found" ]; then
+    found=$(awk '/^URIs:/ && $2 !~ /security/ { print $2; exit }' \
+      /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
+  fi
+  echo "${found:-http://deb.debian.org/debian}"
+}
+
+in_root() {
+  chroot "$root" /usr/bin/env -i HOME=/root USER=root LOGNAME=root \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
+    TERM=xterm-256color DEBIAN_FRONTEND=noninteractive "$@"
+}
+
+mount_system() {
+  mount -t proc proc "$root/proc"
+  mount --rbind /dev "$root/dev"
+  mount --make-rslave "$root/dev"
+  mkdir -p "$archives" "$root/var/cache/apt/archives"
+  mount --bind "$archives" "$root/var/cache/apt/archives"
+  cp /etc/resolv.conf "$root/etc/resolv.conf"
+}
+
+# Made once: a minimal root with the fresh machine's packages, renamed into place when complete.
+prepare_seed_root() {
+  [ -x "$seed_root/usr/bin/g++" ] && return
+  step="making the minimal $suite root with debootstrap"
+  local mirror
+  mirror=$(debian_mirror)
+  say "debootstrap $suite from $mirror (once; kept in $seed_root)"
+  rm -rf --one-file-system "$seed_root.partial"
+  mkdir -p "$cache"
+  debootstrap --variant=minbase "$suite" "$seed_root.partial" "$mirror" >"$cache/debootstrap.log" 2>&1 ||
+    { tail -n 20 "$cache/debootstrap.log"; return 1; }
+  step="installing ${fresh_packages[*]} into the minimal root"
+  root=$seed_root.partial
+  mount_system
+  in_root apt-get update -qq
+  in_root apt-get install -y -qq --no-install-recommends "${fresh_packages[@]}" >/dev/null
+  umount -R "$root/var/cache/apt/archives" "$root/dev" "$root/proc"
+  root=
+  mv "$seed_root.partial" "$seed_root"
+}
+
+# The program in a pseudo-terminal of 80 x 25 until the calendar's status line shows, then ESC.
+run_in_a_terminal() {
+  python3 - "$root" <<'EOF'
+import fcntl, os, select, struct, subprocess, sys, termios, time
+
+root = sys.argv[1]
+master, slave = os.openpty()
+fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+command = ["chroot", root, "/usr/bin/env", "-i", "HOME=/root", "LANG=C.UTF-8",
+           "TERM=xterm-256color", "PATH=/usr/sbin:/usr/bin:/sbin:/bin",
+           "sh", "-c", "cd /root/temporia && exec make run"]
+program = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
+os.close(slave)
+seen = b""
+
+def read_until(done, seconds):
+    global seen
+    deadline = time.monotonic() + seconds
+    while not done() and time.monotonic() < deadline:
+        if select.select([master], [], [], 0.5)[0]:
+            try:
+                seen += os.read(master, 65536)
+            except OSError:
+                return
+    return done()
+
+if not read_until(lambda: b"NOTEFILE.TPR" in seen and b"Daily Appointment Calendar" in seen, 600):
+    program.kill()
+    sys.stderr.write(seen.decode("utf-8", "replace")[-3000:] + "\nthe calendar did not show\n")
+    sys.exit(1)
+os.write(master, b"\x1b")
+read_until(lambda: program.poll() is not None, 10)
+if program.poll() is None:
+    program.kill()
+    sys.exit("ESC did not end the calendar")
+sys.exit(program.returncode)
+EOF
+}
+
+if [ "$(id -u)" -ne 0 ]; then
+  say "needs root (debootstrap, chroot and mounts)"
+  exit 1
+fi
+if ! command -v debootstrap >/dev/null; then
+  step="installing debootstrap"
+  apt-get install -y -qq --no-install-recommends debootstrap >/dev/null
+fi
+
+started=$(date +%s)
+prepare_seed_root
+
+step="copying the minimal root"
+work=$(mktemp -d /var/tmp/temporia-fresh-check.XXXXXX)
+root=$work/root
+cp -a "$seed_root" "$root"
+mount_system
+
+step="cloning the project into /root/temporia"
+git -C "$source_dir" clone -q --bare --no-local . "$root/tmp/temporia.git"
+in_root git clone -q /tmp/temporia.git /root/temporia
+say "$(in_root git -C /root/temporia log -1 --format='testing %h %s')"
+
+step="running make test in the fresh root"
+in_root sh -c 'cd /root/temporia && make test'
+
+step="running make run in a pseudo-terminal"
+run_in_a_terminal
+say "make test and make run passed on a fresh $suite in $(($(date +%s) - started)) s"

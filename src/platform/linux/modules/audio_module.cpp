@@ -1,0 +1,7 @@
+#include "platform/linux/module_entries.h"
+#include "platform/linux/modules/audio_device_speaker.h"
+
+extern "C" __attribute__((visibility("default"))) temporia::Speaker* TemporiaOpenAudioDevice(
+    const temporia::MonotonicNow& now) {
+  return new temporia::AudioDeviceSpeaker(now);
+}

@@ -1,0 +1,218 @@
+// temporia-notes sync between the calendar's note file and a CalDAV server, with the real
+// engines: Radicale on 127.0.0.1, vdirsyncer between it and the vdir, and a phone changing the
+// server's calendar over CalDAV. The calendar is the real program in a terminal.
+#include <signal.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/caldav_server.h"
+#include "e2e/calendar_session.h"
+
+namespace temporia::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view NoteFile = "NOTEFILE.TPR";
+
+fs::path MadeDirectory() {
+  std::string pattern = (fs::temp_directory_path() / "temporia-sync-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+  fs::create_directory(fs::path(pattern) / "server");
+  return pattern;
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The user's directory with the note file and what sync keeps beside it, the server, and
+// vdirsyncer with the vdir.
+class SyncWithAServer : public ::testing::Test {
+ protected:
+  SyncWithAServer()
+      : home_(MadeDirectory()), server_(home_ / "server"), vdirsyncer_(home_, server_) {}
+  ~SyncWithAServer() override { fs::remove_all(home_); }
+
+  // The calendar on the user's note file, until the keys of use are done and ESC ends it.
+  void InTheCalendar(const std::function<void(TerminalSession&)>& use) {
+    TerminalSession session({.fakeTime = FakeNow});
+    if (fs::exists(home_ / NoteFile))
+      session.WriteFile(std::string(NoteFile), ReadText(home_ / NoteFile));
+    StartOnTheCalendar(session);
+    ASSERT_TRUE(WaitForTheClockToTick(session));
+    use(session);
+    ASSERT_TRUE(WaitForTheClockToTick(session));
+    session.SendKeys(keys::Esc);
+    ASSERT_EQ(session.WaitForExit(), 0);
+    std::ofstream(home_ / NoteFile, std::ios::binary) << session.ReadFile(std::string(NoteFile));
+  }
+
+  // The titles of days 1, 2, ... in the Notepad, the old ones replaced, and saved.
+  void TypeTitles(const std::vector<std::string>& titles) {
+    InTheCalendar([&](TerminalSession& session) {
+      session.SendKeys(keys::F2);
+      ASSERT_TRUE(session.WaitForText(35, 6, "Day ----Title----"));
+      for (std::size_t day = 1; day <= titles.size(); ++day) {
+        if (day > 1) session.SendKeys(keys::Down);
+        session.SendKeys(std::string(keys::Home) + std::string(keys::CtrlEnd) + titles[day - 1]);
+        ASSERT_TRUE(session.WaitForText(35, 6 + static_cast<int>(day),
+                                        " " + std::to_string(day) + ": " + titles[day - 1]));
+      }
+      session.SendKeys(keys::Esc);
+      ASSERT_TRUE(session.WaitForText(3, 20, "Month  : "));
+    });
+  }
+
+  CommandResult Notes(const std::string& arguments) const {
+    return RunCommand(std::string(TEMPORIA_NOTES_BINARY) + " " + arguments, home_);
+  }
+  CommandResult Sync() const {
+    return Notes("sync " + vdirsyncer_.Vdir().string() + " NOTEFILE.TPR");
+  }
+
+  // Both steps of the timer: the note file with the vdir, the vdir with the server.
+  void SyncAll() const {
+    const CommandResult notes = Sync();
+    ASSERT_EQ(notes.status, 0) << notes.errors;
+    const CommandResult vdir = vdirsyncer_.Sync();
+    ASSERT_EQ(vdir.status, 0) << vdir.errors;
+  }
+
+  // The UID of the server's event on that day of December 2026.
+  std::string EventOn(int day) const {
+    const std::string date = "202612" + std::string(day < 10 ? "0" : "") + std::to_string(day);
+    for (const auto& [uid, summary] : server_.Events())
+      if (uid.starts_with(date + "-")) return uid;
+    return "";
+  }
+
+  fs::path home_;
+  CalDavServer server_;
+  Vdirsyncer vdirsyncer_;
+};
+
+TEST_F(SyncWithAServer, ATitleTypedInTheCalendarReachesThePhoneAndThePhonesChangeComesBack) {
+  TypeTitles({"Dentist"});
+  SyncAll();
+  const std::string uid = EventOn(1);
+  ASSERT_NE(uid, "") << "the event is on the server";
+  EXPECT_EQ(server_.Events(), (std::map<std::string, std::string>{{uid, "Dentist"}}));
+
+  ASSERT_EQ(server_.Phone("retitle " + uid + " 'Dentist 10:00'").status, 0);
+  ASSERT_EQ(vdirsyncer_.Sync().status, 0);
+  const CommandResult notes = Sync();
+  ASSERT_EQ(notes.status, 0) << notes.errors;
+  EXPECT_EQ(notes.errors, "");
+
+  InTheCalendar([](TerminalSession& session) {
+    session.SendKeys(keys::F2);
+    EXPECT_TRUE(session.WaitForText(35, 7, " 1: Dentist 10:00"));
+    session.SendKeys(keys::Esc);
+    ASSERT_TRUE(session.WaitForText(3, 20, "Month  : "));
+  });
+}
+
+TEST_F(SyncWithAServer, AChangeOnBothSidesKeepsBothAndARemovalOnThePhoneClearsTheDay) {
+  // Two days, so that the phone's removal does not empty the calendar, which vdirsyncer would
+  // refuse to bring down.
+  TypeTitles({"Dentist", "Gym"});
+  SyncAll();
+  const std::string uid = EventOn(1);
+  ASSERT_NE(uid, "");
+  ASSERT_EQ(server_.Phone("retitle " + uid + " 'Dentist moved'").status, 0);
+  TypeTitles({"Dentist 9:30"});
+  ASSERT_EQ(vdirsyncer_.Sync().status, 0);
+
+  const CommandResult conflict = Sync();
+  ASSERT_EQ(conflict.status, 0) << conflict.errors;
+  const fs::path copies = home_ / "NOTEFILE.TPR.conflicts";
+  ASSERT_TRUE(fs::is_directory(copies));
+  const fs::path copy = fs::directory_iterator(copies)->path();
+  EXPECT_NE(ReadText(copy).find("SUMMARY:Dentist moved"), std::string::npos);
+  EXPECT_NE(conflict.errors.find("2026-12-01: changed in the note file and in "), std::string::npos)
+      << conflict.errors;
+  EXPECT_NE(conflict.errors.find(copy.string()), std::string::npos) << conflict.errors;
+  ASSERT_EQ(vdirsyncer_.Sync().status, 0);
+  EXPECT_EQ(server_.Events().at(uid), "Dentist 9:30");
+
+  ASSERT_EQ(server_.Phone("remove " + uid).status, 0);
+  const CommandResult removal = vdirsyncer_.Sync();
+  ASSERT_EQ(removal.status, 0) << removal.errors << removal.output;
+  ASSERT_EQ(Sync().status, 0);
+  EXPECT_EQ(Notes("list NOTEFILE.TPR").output, "2026-12-02  Gym\n");
+  SyncAll();
+  EXPECT_EQ(server_.Events().size(), 1u);
+}
+
+// A month record with a title on every day, and five note lines on every day when full: the
+// items of full days are longer than the others.
+std::string FilledMonth(int year, int month, int days, bool full) {
+  const auto line = [](std::string text, std::size_t length) {
+    text.resize(length, ' ');
+    return static_cast<char>(length) + text + std::string(18 - length, ' ');
+  };
+  std::string record = {static_cast<char>(month), 0, static_cast<char>(year & 0xff),
+                        static_cast<char>(year >> 8)};
+  for (int day = 1; day <= 31; ++day) {
+    const std::string number = std::to_string(day);
+    record += line(day <= days ? (full ? "Full day " : "Day ") + number : "", 13);
+    for (int note = 1; note <= 5; ++note)
+      record +=
+          line(day <= days && full ? "note " + std::to_string(note) + " of day " + number : "", 18);
+  }
+  return record;
+}
+
+// The sync killed by the signal of a file grown past its limit: first while it writes the items
+// of February (longer than January's), then while it writes its state. Neither leaves a side
+// half done, and the third run ends where one whole run would have, without a conflict.
+TEST_F(SyncWithAServer, ASyncKilledMidwayIsFinishedByTheNext) {
+  std::ofstream(home_ / NoteFile, std::ios::binary)
+      << FilledMonth(2027, 1, 31, false) << FilledMonth(2027, 2, 28, true);
+  const std::string sync = "sync " + vdirsyncer_.Vdir().string() + " NOTEFILE.TPR";
+  const auto items = [&] {
+    return std::count_if(fs::directory_iterator(vdirsyncer_.Vdir()), fs::directory_iterator(),
+                         [](const fs::directory_entry& entry) {
+                           return entry.path().extension() == ".ics" &&
+                                  !entry.path().filename().string().starts_with(".");
+                         });
+  };
+  const auto killedAt = [&](int limit) {
+    return RunCommand("prlimit --fsize=" + std::to_string(limit) + " " + TEMPORIA_NOTES_BINARY +
+                          " " + sync,
+                      home_)
+        .status;
+  };
+  ASSERT_EQ(killedAt(350), 128 + SIGXFSZ);
+  EXPECT_EQ(items(), 31) << "January's items are there, none of February's";
+  ASSERT_EQ(killedAt(1000), 128 + SIGXFSZ);
+  EXPECT_EQ(items(), 59);
+  EXPECT_FALSE(fs::exists(home_ / "NOTEFILE.TPR.sync"));
+
+  const CommandResult finished = Sync();
+  ASSERT_EQ(finished.status, 0) << finished.errors;
+  EXPECT_EQ(finished.errors, "");
+  EXPECT_NE(finished.output.find(": 0 items written, 0 removed; 0 days changed"), std::string::npos)
+      << finished.output;
+  ASSERT_EQ(vdirsyncer_.Sync().status, 0);
+  const auto events = server_.Events();
+  EXPECT_EQ(events.size(), 59u);
+  EXPECT_EQ(events.begin()->second, "Day 1");
+  EXPECT_EQ(events.rbegin()->second, "Full day 28");
+  EXPECT_NE(Sync().output.find(": 0 items written, 0 removed; 0 days changed"), std::string::npos);
+  EXPECT_EQ(std::distance(fs::directory_iterator(vdirsyncer_.Vdir()), fs::directory_iterator()), 59)
+      << "what the writes cut short left behind is gone";
+}
+
+}  // namespace
+}  // namespace temporia::e2e
