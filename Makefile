@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 60
 FUZZERS := $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/*_fuzzer.cpp))
 SANITIZER_OPTIONS := LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
 
-.PHONY: all deps deps-run configure configure-run run test bench sanitized test-sanitized fuzz install uninstall package \
+.PHONY: all deps deps-run configure configure-run run test pictures bench sanitized test-sanitized fuzz install uninstall package \
         fresh-check clean format
 
 all: configure
@@ -48,6 +48,11 @@ ifeq ($(CI),true)
 	$(MAKE) test-sanitized
 	$(MAKE) fuzz FUZZ_SECONDS=10
 endif
+
+# Takes the whole-screen pictures of tests/e2e/pictures anew, after a change meant to alter what a
+# screen shows; `git diff` shows what changed before it is committed.
+pictures: all
+	TEMPORIA_UPDATE_PICTURES=1 $(BUILD)/tests/temporia_e2e_tests --gtest_filter='*ScreenPictures*'
 
 sanitized: deps
 	@test -f $(SANITIZED)/CMakeCache.txt || CXX=clang++-14 cmake -S . -B $(SANITIZED) \

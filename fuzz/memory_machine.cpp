@@ -16,6 +16,11 @@ std::string Key(std::string_view dosPath) {
   return key;
 }
 
+// A file is its bytes in the map, which stay where they are while it holds the name.
+FileIdentity IdentityOfBytes(const std::string& bytes) {
+  return {0, reinterpret_cast<std::uintptr_t>(&bytes)};
+}
+
 class MemoryFile : public HostFile {
  public:
   explicit MemoryFile(std::string& bytes) : bytes_(bytes) {}
@@ -41,6 +46,7 @@ class MemoryFile : public HostFile {
     return true;
   }
   bool TryLock() override { return true; }
+  FileIdentity Identity() override { return IdentityOfBytes(bytes_); }
 
  private:
   std::string& bytes_;
@@ -68,6 +74,12 @@ std::unique_ptr<HostFile> MemoryFiles::Open(std::string_view dosPath, FileMode m
 
 bool MemoryFiles::Remove(std::string_view dosPath) {
   return files_.erase(Key(dosPath)) > 0;
+}
+
+std::optional<FileIdentity> MemoryFiles::IdentityOf(std::string_view dosPath) {
+  const auto found = files_.find(Key(dosPath));
+  if (found == files_.end()) return std::nullopt;
+  return IdentityOfBytes(found->second);
 }
 
 void MemoryFiles::Put(std::string_view dosPath, std::string_view bytes) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,6 +26,8 @@ class MemoryFiles : public HostFiles {
  public:
   std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) override;
   bool Remove(std::string_view dosPath) override;
+  std::optional<FileIdentity> IdentityOf(std::string_view dosPath) override;
+  std::string FailureReason() const override { return {}; }
 
   void Put(std::string_view dosPath, std::string_view bytes);
   // The bytes of the file, nothing when there is none.

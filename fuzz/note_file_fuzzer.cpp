@@ -51,7 +51,7 @@ void LookUpAndWriteBack(std::uint16_t month, std::uint16_t year, const std::stri
   if (record.Month != month || record.Year != year) std::abort();
 
   record.Line(1, 1) = "written back";
-  store.WriteMonthRecord(record, number);
+  if (store.WriteMonthRecord(record, number)) std::abort();
   const std::size_t at = *expected * MonthRecordSize;
   const MonthRecordBytes bytes = EncodeMonthRecord(record);
   std::string expectedFile = contents;

@@ -6,7 +6,9 @@
 #
 # The prepared root and the packages the project's dependency script downloads are kept in
 # FRESH_CHECK_CACHE (default ~/.cache/temporia-fresh-check), so that only the first run fetches
-# them; every run works on a copy of the root, thrown away at the end with its mounts.
+# them; every run works on a copy of the root, thrown away at the end with its mounts. What each
+# step prints goes to FRESH_CHECK_LOG (default /var/tmp/temporia-fresh-check.log), and its end
+# is shown when the step fails.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,11 +17,21 @@ fresh_packages=(make g++ cmake git pkg-config)
 cache=${FRESH_CHECK_CACHE:-$HOME/.cache/temporia-fresh-check}
 seed_root=$cache/$suite-root
 archives=$cache/apt-archives
+log=${FRESH_CHECK_LOG:-/var/tmp/temporia-fresh-check.log}
 work=
 root=
 step="starting"
 
 say() { printf 'fresh-check: %s\n' "$*"; }
+
+# One step of the check: named on the terminal, its output in the log.
+run_step() {
+  step=$1
+  shift
+  say "$step"
+  printf '\n=== %s\n' "$step" >>"$log"
+  "$@" >>"$log" 2>&1
+}
 
 # Everything mounted under the root, deepest first; the copy is removed only once none is left,
 # and never across into another file system.
@@ -38,7 +50,10 @@ clean_up() {
       rm -rf --one-file-system "$work"
     fi
   fi
-  if [ $status -ne 0 ]; then say "FAILED while $step (exit status $status)"; fi
+  if [ $status -ne 0 ]; then
+    if [ -s "$log" ]; then tail -n 40 "$log" | sed 's/^/  | /'; fi
+    say "FAILED while $step (exit status $status); the whole output is in $log"
+  fi
   exit $status
 }
 trap clean_up EXIT
@@ -75,19 +90,17 @@ mount_system() {
 # Made once: a minimal root with the fresh machine's packages, renamed into place when complete.
 prepare_seed_root() {
   [ -x "$seed_root/usr/bin/g++" ] && return
-  step="making the minimal $suite root with debootstrap"
   local mirror
   mirror=$(debian_mirror)
-  say "debootstrap $suite from $mirror (once; kept in $seed_root)"
   rm -rf --one-file-system "$seed_root.partial"
   mkdir -p "$cache"
-  debootstrap --variant=minbase "$suite" "$seed_root.partial" "$mirror" >"$cache/debootstrap.log" 2>&1 ||
-    { tail -n 20 "$cache/debootstrap.log"; return 1; }
-  step="installing ${fresh_packages[*]} into the minimal root"
+  run_step "making a minimal $suite root from $mirror (once; kept in $seed_root)" \
+    debootstrap --variant=minbase "$suite" "$seed_root.partial" "$mirror"
   root=$seed_root.partial
   mount_system
-  in_root apt-get update -qq
-  in_root apt-get install -y -qq --no-install-recommends "${fresh_packages[@]}" >/dev/null
+  run_step "installing only ${fresh_packages[*]} there" in_root apt-get update
+  run_step "installing only ${fresh_packages[*]} there" \
+    in_root apt-get install -y --no-install-recommends "${fresh_packages[@]}"
   umount -R "$root/var/cache/apt/archives" "$root/dev" "$root/proc"
   root=
   mv "$seed_root.partial" "$seed_root"
@@ -136,28 +149,24 @@ if [ "$(id -u)" -ne 0 ]; then
   say "needs root (debootstrap, chroot and mounts)"
   exit 1
 fi
+: >"$log"
 if ! command -v debootstrap >/dev/null; then
-  step="installing debootstrap"
-  apt-get install -y -qq --no-install-recommends debootstrap >/dev/null
+  run_step "installing debootstrap" apt-get install -y --no-install-recommends debootstrap
 fi
 
 started=$(date +%s)
 prepare_seed_root
 
-step="copying the minimal root"
 work=$(mktemp -d /var/tmp/temporia-fresh-check.XXXXXX)
 root=$work/root
-cp -a "$seed_root" "$root"
+run_step "copying the minimal root" cp -a "$seed_root" "$root"
 mount_system
 
-step="cloning the project into /root/temporia"
-git -C "$source_dir" clone -q --bare --no-local . "$root/tmp/temporia.git"
-in_root git clone -q /tmp/temporia.git /root/temporia
+run_step "cloning the project into /root/temporia" \
+  git -C "$source_dir" clone --bare --no-local . "$root/tmp/temporia.git"
+run_step "cloning the project into /root/temporia" in_root git clone /tmp/temporia.git /root/temporia
 say "$(in_root git -C /root/temporia log -1 --format='testing %h %s')"
 
-step="running make test in the fresh root"
-in_root sh -c 'cd /root/temporia && make test'
-
-step="running make run in a pseudo-terminal"
-run_in_a_terminal
+run_step "make test in the fresh root" in_root sh -c 'cd /root/temporia && make test'
+run_step "make run in a pseudo-terminal, until the calendar shows, then ESC" run_in_a_terminal
 say "make test and make run passed on a fresh $suite in $(($(date +%s) - started)) s"

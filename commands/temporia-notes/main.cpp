@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -144,6 +145,11 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
   return complete;
 }
 
+int CannotOpen(const std::string& path, const NoteFileOpening& opening) {
+  return Fail(path + ": " + DosErrorText(opening.error) +
+              (opening.reason.empty() ? "" : " (" + opening.reason + ")"));
+}
+
 int WriteOutput(const std::string& text) {
   std::cout << text << std::flush;
   return std::cout ? Success : Fail("cannot write standard output");
@@ -155,8 +161,8 @@ int Export(const Arguments& arguments) {
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
   const NoteFileOpening opening = store.OpenToRead(files, path);
-  if (opening.outcome == NoteFileOpened::Unusable)
-    return Fail(path + ": " + DosErrorText(opening.error));
+  if (opening.outcome == NoteFileOpened::Unusable) return CannotOpen(path, opening);
+  Warn(path, opening.repairs);
   const NoteFileScan scan = ScanNoteFile(store);
   Warn(path, scan.warnings);
   const std::vector<NoteDay> days = DaysWithNotes(scan);
@@ -197,11 +203,11 @@ int ReportImport(const std::string& calendarPath, const std::string& path,
 std::optional<int> OpenToWrite(NoteFileStore& store, LinuxHostFiles& files, const std::string& path,
                                std::string_view undone) {
   const NoteFileOpening opening = store.Open(files, path);
-  if (opening.outcome == NoteFileOpened::Unusable)
-    return Fail(path + ": " + DosErrorText(opening.error));
+  if (opening.outcome == NoteFileOpened::Unusable) return CannotOpen(path, opening);
   if (opening.outcome == NoteFileOpened::InUse)
     return Fail(path + " is open in TEMPORIA; leave the calendar first. Nothing is " +
                 std::string(undone));
+  Warn(path, opening.repairs);
   return std::nullopt;
 }
 
@@ -311,10 +317,14 @@ int Run(const std::vector<std::string_view>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit then fails as a full disk does, and the import takes its part
+  // record back; by default the signal would kill the tool in the middle of a record.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     return Run(std::vector<std::string_view>(argv + 1, argv + argc));
   } catch (const RuntimeError& error) {
-    return Fail("the note file: " + DosErrorText(error.Code));
+    return Fail("the note file: " + DosErrorText(error.Code) +
+                (error.Reason.empty() ? "" : " (" + error.Reason + ")"));
   } catch (const std::exception& error) {
     return Fail(error.what());
   }

@@ -39,7 +39,7 @@ struct DayNotesRun : EditorRun<DayNotesRun, NoteWidth> {
       : EditorRun(p, fg, bg, recordChanged, FirstCell, row - 2, row + 2), Day(day) {}
 
   // Code 14, which the Notepad takes as a title character, is not a note character.
-  static bool Counts(std::uint8_t key) { return key >= 32 && key <= 126; }
+  static bool Counts(std::uint8_t key) { return IsTextCharacter(key); }
   // The note line follows the cursor row: line 2 on the first row, line 6 on the last.
   NoteLine& LineUnderCursor() {
     return program.Record.Line(Day, CursorRow - firstRow + FirstNoteLine);

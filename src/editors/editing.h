@@ -16,6 +16,14 @@
 
 namespace temporia {
 
+// The characters typed into a title or a note line: the printable ASCII ones and the upper half
+// of code page 437 (accented letters, box and block characters, Greek letters and symbols),
+// which the terminal turns typed characters into. 255 is the no-break space, which the line's
+// trimming would not see as the blank it looks like.
+constexpr bool IsTextCharacter(std::uint8_t key) {
+  return (key >= 32 && key <= 126) || (key >= 128 && key <= 254);
+}
+
 // A column past either end moves to the neighbouring row; a row past either end wraps round.
 void WrapCursor(int& column, int& row, int firstColumn, int lastColumn, int firstRow, int lastRow);
 

@@ -59,8 +59,8 @@ struct NotepadRun : EditorRun<NotepadRun, TitleWidth> {
   NotepadRun(Program& p, int pageLastRow, int fg, int bg, bool& recordChanged)
       : EditorRun(p, fg, bg, recordChanged, p.TitleColumn, FirstRow, pageLastRow) {}
 
-  // Code 14 is a title character as well as the printable ones.
-  static bool Counts(std::uint8_t key) { return key == 14 || (key >= 32 && key <= 126); }
+  // Code 14 is a title character as well as the text characters.
+  static bool Counts(std::uint8_t key) { return key == 14 || IsTextCharacter(key); }
   NoteLine& LineUnderCursor() { return program.Record.Line(DayOfRow(Page, CursorRow), TitleLine); }
   int LastRowOfPage(int page) const { return temporia::LastRowOfPage(page, program.MonthLength); }
   static std::span<const EditorKey<NotepadRun>> OwnKeys();

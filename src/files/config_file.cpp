@@ -44,7 +44,7 @@ std::optional<TextFile> OpenConfigFile(Console& console, HostFiles& files, std::
   for (;;) {
     if (std::optional<TextFile> setupText = OpenTextFile(files, tried)) return setupText;
     std::string typed =
-        AskForMissingFile(console, tried, "a generic configuration file", TypedPathWidth);
+        AskForMissingFile(console, tried, "a generic configuration file", TypedPathWidth, true);
     if (!typed.empty() && typed.back() == '\\') typed.pop_back();
     if (IsQuit(typed)) return std::nullopt;
     if (typed.empty()) return WriteGenericConfiguration(files, tried);
@@ -63,7 +63,8 @@ Configuration ReadConfiguration(TextFile& setupText) {
                                &c.DayNotesBg, &c.MainFg, &c.MainBg, &c.HelpFg, &c.HelpBg})
     *colour = setupText.ReadNumber();
   c.PrinterFont = setupText.ReadText(c.PrinterFont.Chars.size());
-  c.DataPath = setupText.ReadText(c.DataPath.Chars.size());
+  c.DataPathLine = setupText.ReadText(c.DataPathLine.Chars.size());
+  c.DataPath = c.DataPathLine.Str().substr(0, c.DataPath.Chars.size());
   c.SoundWord = setupText.ReadText(c.SoundWord.Chars.size());
   c.DriverFileName = setupText.ReadText(c.DriverFileName.Chars.size());
   return c;

@@ -1,10 +1,12 @@
 #include "files/note_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
 #include <utility>
 
+#include "files/save_journal.h"
 #include "platform/dos_errors.h"
 #include "platform/runtime_error.h"
 
@@ -35,6 +37,20 @@ bool HoldsMonth(const std::uint8_t* bytes, std::uint16_t month, std::uint16_t ye
   return WordAt(bytes, 0) == month && WordAt(bytes, 2) == year;
 }
 
+// A note file of more kept records than this beside one note file is not worth another.
+constexpr int MostKeptFiles = 100;
+
+std::string Plural(std::size_t n, std::string_view thing) {
+  return std::to_string(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
+}
+
+std::vector<std::uint8_t> ReadAll(HostFile& file) {
+  std::vector<std::uint8_t> bytes(file.Size());
+  file.Seek(0);
+  bytes.resize(file.Read(bytes));
+  return bytes;
+}
+
 MonthRecord RecordAt(const std::uint8_t* bytes) {
   MonthRecordBytes record;
   std::memcpy(record.data(), bytes, record.size());
@@ -49,7 +65,9 @@ NoteFileOpening NoteFileStore::Open(HostFiles& files, std::string_view directory
 }
 
 NoteFileOpening NoteFileStore::Open(HostFiles& files, std::string_view path) {
-  NoteFileOpening opening{NoteFileOpened::Existing, false, std::string(path)};
+  NoteFileOpening opening;
+  opening.outcome = NoteFileOpened::Existing;
+  opening.path = path;
   int& error = opening.error;
   file_ = files.Open(opening.path, FileMode::ReadWrite, error);
   if (!file_) {
@@ -61,19 +79,77 @@ NoteFileOpening NoteFileStore::Open(HostFiles& files, std::string_view path) {
   }
   if (!file_) {
     opening.outcome = NoteFileOpened::Unusable;
+    opening.reason = files.FailureReason();
   } else if (!file_->TryLock()) {
     opening.error = 0;
     file_.reset();
     opening.outcome = NoteFileOpened::InUse;
+  } else {
+    files_ = &files;
+    path_ = opening.path;
+    identity_ = file_->Identity();
+    opening.repairs = FinishCutShortSaves();
   }
   return opening;
 }
 
 NoteFileOpening NoteFileStore::OpenToRead(HostFiles& files, std::string_view path) {
-  NoteFileOpening opening{NoteFileOpened::Existing, false, std::string(path)};
+  NoteFileOpening opening;
+  opening.outcome = NoteFileOpened::Existing;
+  opening.path = path;
   file_ = files.Open(path, FileMode::Read, opening.error);
-  if (!file_) opening.outcome = NoteFileOpened::Unusable;
+  if (!file_) {
+    opening.outcome = NoteFileOpened::Unusable;
+    opening.reason = files.FailureReason();
+  } else if (files.IdentityOf(JournalPath(path))) {
+    opening.repairs.push_back(JournalPath(path) +
+                              " holds a save that is under way or was cut short; the next "
+                              "TEMPORIA or import on this note file finishes it");
+  }
   return opening;
+}
+
+// The lock is held, so no save of anyone else is under way: what a save left is what one cut
+// short left.
+std::vector<std::string> NoteFileStore::FinishCutShortSaves() {
+  std::vector<std::string> repairs;
+  for (auto repair : {&NoteFileStore::ReplayJournal, &NoteFileStore::TakeOffPartRecord})
+    if (std::optional<std::string> done = (this->*repair)()) repairs.push_back(std::move(*done));
+  return repairs;
+}
+
+std::optional<std::string> NoteFileStore::ReplayJournal() {
+  const std::string journalPath = JournalPath(path_);
+  int error = 0;
+  const std::unique_ptr<HostFile> journal = files_->Open(journalPath, FileMode::Read, error);
+  if (!journal) return std::nullopt;
+  const std::optional<std::vector<JournalEntry>> entries = DecodeJournal(ReadAll(*journal));
+  std::string done = "a save that was cut short before it wrote to the note file was dropped";
+  if (entries) {
+    HostFile& file = File();
+    const std::uint64_t records = file.Size() / MonthRecordSize;
+    for (const JournalEntry& entry : *entries) {
+      if (entry.recordNumber >= records) continue;
+      file.Seek(entry.recordNumber * MonthRecordSize);
+      file.Write(entry.bytes);
+    }
+    file.Flush();
+    done = "a save that was cut short was finished: " + Plural(entries->size(), "record") +
+           " written again from " + journalPath;
+  }
+  files_->Remove(journalPath);
+  return done;
+}
+
+std::optional<std::string> NoteFileStore::TakeOffPartRecord() {
+  HostFile& file = File();
+  const std::uint64_t part = TrailingBytes();
+  if (part == 0) return std::nullopt;
+  if (!file.Truncate(file.Size() - part))
+    throw RuntimeError(DiskWriteError, path_ + ": the part record at its end cannot be cut off");
+  file.Flush();
+  return "the note file ended in " + std::to_string(part) +
+         " bytes of a record whose save was cut short; they were taken off";
 }
 
 bool NoteFileStore::ReadRecords(
@@ -112,11 +188,12 @@ MonthLookup NoteFileStore::LocateMonthRecord(MonthRecord& buffer, std::uint16_t 
   return {static_cast<std::int16_t>(count), false};
 }
 
-void NoteFileStore::WriteMonthRecord(const MonthRecord& buffer, std::int16_t recordNumber) {
+std::optional<NoteFileGone> NoteFileStore::WriteMonthRecord(const MonthRecord& buffer,
+                                                            std::int16_t recordNumber) {
   // Record numbers are 16-bit: past record 32767 the note file can take no more.
   if (recordNumber < 0) throw RuntimeError(DiskWriteError);
   const NumberedRecord record{static_cast<std::uint64_t>(recordNumber), buffer};
-  WriteMonthRecords({&record, 1});
+  return WriteMonthRecords({&record, 1});
 }
 
 void NoteFileStore::ScanRecords(const std::function<void(const ScannedRecord&)>& visit) {
@@ -139,7 +216,39 @@ std::uint64_t NoteFileStore::TrailingBytes() {
   return File().Size() % MonthRecordSize;
 }
 
-void NoteFileStore::WriteMonthRecords(std::span<const NumberedRecord> records) {
+std::optional<NoteFileGone> NoteFileStore::WriteMonthRecords(
+    std::span<const NumberedRecord> records) {
+  if (std::optional<NoteFileGone> gone = CheckStillTheFile(records)) return gone;
+  const std::uint64_t count = RecordCount();
+  const bool inPlace = std::any_of(records.begin(), records.end(),
+                                   [&](const NumberedRecord& r) { return r.number < count; });
+  if (inPlace) WriteJournal(records);
+  WriteRecords(records);
+  if (inPlace) files_->Remove(JournalPath(path_));
+  return std::nullopt;
+}
+
+// Only the records written over others need the journal: an append cut short leaves a part
+// record after the whole ones, which the next open takes off.
+void NoteFileStore::WriteJournal(std::span<const NumberedRecord> records) {
+  const std::uint64_t count = RecordCount();
+  std::vector<JournalEntry> entries;
+  for (const NumberedRecord& record : records)
+    if (record.number < count) entries.push_back({record.number, EncodeMonthRecord(record.record)});
+  int error = 0;
+  const std::unique_ptr<HostFile> journal =
+      files_->Open(JournalPath(path_), FileMode::Create, error);
+  if (!journal) throw RuntimeError(error, files_->FailureReason());
+  try {
+    journal->Write(EncodeJournal(entries));
+    journal->Flush();
+  } catch (const RuntimeError&) {
+    files_->Remove(JournalPath(path_));
+    throw;
+  }
+}
+
+void NoteFileStore::WriteRecords(std::span<const NumberedRecord> records) {
   HostFile& file = File();
   const std::uint64_t sizeBefore = file.Size();
   try {
@@ -154,6 +263,48 @@ void NoteFileStore::WriteMonthRecords(std::span<const NumberedRecord> records) {
     if (file.Size() > sizeBefore) file.Truncate(sizeBefore);
     throw;
   }
+}
+
+// The lock and the open file belong to the file that was opened; a name that now stands for
+// another would take the save into a file no one will read again.
+std::optional<NoteFileGone> NoteFileStore::CheckStillTheFile(
+    std::span<const NumberedRecord> records) {
+  File();
+  if (files_ == nullptr) throw RuntimeError(FileNotOpen);
+  const std::optional<FileIdentity> now = files_->IdentityOf(path_);
+  if (now == identity_) return std::nullopt;
+  NoteFileGone gone;
+  gone.keptIn = KeepBeside(records);
+  gone.reason = path_ + (now ? " was replaced by another file" : " was deleted") +
+                " after it was opened; nothing was written to it. ";
+  gone.reason += gone.keptIn.empty()
+                     ? "The notes could not be kept beside it either: " + files_->FailureReason()
+                     : "The notes are kept in " + gone.keptIn + ", a note file of their own";
+  return gone;
+}
+
+// A name that nothing else has: the user's files beside the note file are never overwritten.
+std::string NoteFileStore::KeepBeside(std::span<const NumberedRecord> records) {
+  std::vector<std::uint8_t> bytes;
+  for (const NumberedRecord& record : records) {
+    const MonthRecordBytes encoded = EncodeMonthRecord(record.record);
+    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+  }
+  for (int n = 1; n <= MostKeptFiles; ++n) {
+    const std::string kept = path_ + ".kept" + (n == 1 ? "" : "-" + std::to_string(n));
+    if (files_->IdentityOf(kept)) continue;
+    int error = 0;
+    const std::unique_ptr<HostFile> file = files_->Open(kept, FileMode::Create, error);
+    if (!file) return {};
+    try {
+      file->Write(bytes);
+      file->Flush();
+    } catch (const RuntimeError&) {
+      return {};
+    }
+    return kept;
+  }
+  return {};
 }
 
 HostFile& NoteFileStore::File() {

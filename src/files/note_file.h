@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,8 +36,19 @@ struct NoteFileOpening {
   NoteFileOpened outcome = NoteFileOpened::Unusable;
   // The file was not there to open, so creating it was tried (whatever came of that).
   bool triedToCreate = false;
-  std::string path;  // directory and name as opened
-  int error = 0;     // the DOS error number when Unusable
+  std::string path;    // directory and name as opened
+  int error = 0;       // the DOS error number when Unusable
+  std::string reason;  // when Unusable, the file and the system's reason, for the user
+  // What the open found left by a save that was cut short, and what it did about it.
+  std::vector<std::string> repairs;
+};
+
+// A save that found the note file's name standing for another file, or for none: the file was
+// replaced or deleted since it was opened. Nothing was written to either; the records were
+// saved beside it instead, in a note file of their own, when that could be done.
+struct NoteFileGone {
+  std::string keptIn;  // empty when they could not be kept
+  std::string reason;  // what happened, and where the records are
 };
 
 // A month looked up: the number of the first record holding it, or for a month with none the
@@ -76,9 +88,11 @@ class NoteFileStore {
   MonthLookup LocateMonthRecord(MonthRecord& buffer, std::uint16_t month, std::uint16_t year);
 
   // The buffer as record recordNumber (the record count appends it). The record is on the disk
-  // when this returns. An append the disk cannot take (runtime error 101) leaves the file as it
-  // was.
-  void WriteMonthRecord(const MonthRecord& buffer, std::int16_t recordNumber);
+  // whole when this returns, or not at all: an append the disk cannot take (runtime error 101)
+  // leaves the file as it was, and a save cut short by a kill or a power cut is finished or taken
+  // back by the next open. Nothing when it was written.
+  [[nodiscard]] std::optional<NoteFileGone> WriteMonthRecord(const MonthRecord& buffer,
+                                               std::int16_t recordNumber);
 
   // Every whole record from the first, in the order of the file. What follows the last whole
   // record, the start of a record the file ends in, is left to TrailingBytes.
@@ -87,19 +101,30 @@ class NoteFileStore {
   std::uint64_t TrailingBytes();
 
   // Several records at once, each at its number: months the file holds in place, new ones at the
-  // record count and on, in order. All are on the disk when this returns.
-  void WriteMonthRecords(std::span<const NumberedRecord> records);
+  // record count and on, in order. All are on the disk when this returns, each whole.
+  [[nodiscard]] std::optional<NoteFileGone> WriteMonthRecords(
+      std::span<const NumberedRecord> records);
 
   // Closing also gives up the lock.
   void Close() { file_.reset(); }
 
  private:
   HostFile& File();
+  std::vector<std::string> FinishCutShortSaves();
+  std::optional<std::string> ReplayJournal();
+  std::optional<std::string> TakeOffPartRecord();
+  std::optional<NoteFileGone> CheckStillTheFile(std::span<const NumberedRecord> records);
+  std::string KeepBeside(std::span<const NumberedRecord> records);
+  void WriteJournal(std::span<const NumberedRecord> records);
+  void WriteRecords(std::span<const NumberedRecord> records);
   // Reads the records from the first until visit says stop; false when the file ended first.
   // Throws runtime error 100 at a part record only when partRecordFails.
   bool ReadRecords(const std::function<bool(std::uint64_t, const std::uint8_t*)>& visit,
                    bool partRecordFails);
 
+  HostFiles* files_ = nullptr;
+  std::string path_;
+  FileIdentity identity_;  // of the file opened, which the name must still stand for
   std::unique_ptr<HostFile> file_;
   std::vector<std::uint8_t> block_;  // what a lookup reads at a time
 };

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "console/primitives.h"
+#include "platform/dos_errors.h"
+#include "platform/runtime_error.h"
 
 namespace temporia {
 
@@ -18,6 +20,19 @@ WindowLines CannotOpenOrCreate(std::string_view directory) {
   return {"Couldn't find the notefile in " + shown,
           "Unable to create " + shown + std::string(DefaultNoteFileName),
           "Check directory specification in TEMPSET.EXE"};
+}
+
+WindowLines PutRight(std::string_view directory) {
+  return {"The notefile in " + std::string(directory), "had a save that was cut short.",
+          "It is whole again; press a key to go on."};
+}
+
+// The name alone: the whole path may not fit the window.
+WindowLines Gone(const NoteFileGone& gone) {
+  const std::string kept = gone.keptIn.substr(gone.keptIn.find_last_of("\\/") + 1);
+  return {"The notefile was deleted or replaced while TEMPORIA ran,",
+          "so nothing could be saved into it.",
+          kept.empty() ? "This month could not be kept." : "This month is kept in " + kept + "."};
 }
 
 WindowLines InUse(std::string_view directory) {
@@ -38,18 +53,22 @@ void ShowNoteFileWindow(Console& console, const WindowLines& lines) {
 }  // namespace
 
 bool OpenNoteFile(Console& console, NoteFileStore& store, HostFiles& files,
-                  std::string_view directory, std::string_view name, int mainFg, int mainBg) {
-  const NoteFileOpening opening = store.Open(files, directory, name);
+                  const NoteFileLocation& where, int mainFg, int mainBg,
+                  std::vector<std::string>& afterwards) {
+  const NoteFileOpening opening = store.Open(files, where.hostDirectory, where.name);
   if (opening.triedToCreate) ShowStatus(console, "New File ...", mainFg, mainBg);
   switch (opening.outcome) {
     case NoteFileOpened::Existing:
     case NoteFileOpened::Created:
+      afterwards.insert(afterwards.end(), opening.repairs.begin(), opening.repairs.end());
+      if (!opening.repairs.empty()) ShowNoteFileWindow(console, PutRight(where.shownDirectory));
       return true;
     case NoteFileOpened::Unusable:
-      ShowNoteFileWindow(console, CannotOpenOrCreate(directory));
+      afterwards.push_back(opening.reason);
+      ShowNoteFileWindow(console, CannotOpenOrCreate(where.shownDirectory));
       return false;
     case NoteFileOpened::InUse:
-      ShowNoteFileWindow(console, InUse(directory));
+      ShowNoteFileWindow(console, InUse(where.shownDirectory));
       return false;
   }
   return false;
@@ -65,7 +84,10 @@ std::int16_t LocateMonthRecord(Console& console, NoteFileStore& store, MonthReco
 void WriteMonthRecord(Console& console, NoteFileStore& store, const MonthRecord& buffer,
                       std::int16_t recordNumber, int mainFg, int mainBg) {
   ShowStatus(console, "Writing NoteFile ... ", mainFg, mainBg);
-  store.WriteMonthRecord(buffer, recordNumber);
+  if (const std::optional<NoteFileGone> gone = store.WriteMonthRecord(buffer, recordNumber)) {
+    ShowNoteFileWindow(console, Gone(*gone));
+    throw RuntimeError(DiskWriteError, gone->reason);
+  }
 }
 
 }  // namespace temporia

@@ -1,21 +1,33 @@
 // What the screens show of the note file store's work: "New File ..." and the windows of a note
-// file that cannot be used at start-up, the StatusLine cleared for a month with no record, and
-// "Writing NoteFile ... " before a save.
+// file that cannot be used at start-up or had a save cut short, the StatusLine cleared for a
+// month with no record, "Writing NoteFile ... " before a save, and the window of a note file
+// that is no longer there to save into.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "files/note_file.h"
 
 namespace temporia {
 
+struct NoteFileLocation {
+  std::string_view shownDirectory;  // as the windows show it
+  std::string_view hostDirectory;   // as it is looked up
+  std::string_view name;
+};
+
 // Opens the note file, with "New File ..." on the StatusLine when it had to be created. False
 // when it can be neither opened nor created, or when another TEMPORIA has it open: a window has
-// said so, a key has been read and nothing has been written.
+// said so, a key has been read and nothing has been written. What the user should read once the
+// screen is given back (why the file could not be used, what an open put right) goes into
+// afterwards.
 bool OpenNoteFile(Console& console, NoteFileStore& store, HostFiles& files,
-                  std::string_view directory, std::string_view name, int mainFg, int mainBg);
+                  const NoteFileLocation& where, int mainFg, int mainBg,
+                  std::vector<std::string>& afterwards);
 
 // The month's record into buffer, its number the result; for a month with none the StatusLine
 // is cleared to statusBackground.
@@ -23,7 +35,8 @@ std::int16_t LocateMonthRecord(Console& console, NoteFileStore& store, MonthReco
                                std::uint16_t month, std::uint16_t year, int statusBackground);
 
 // The buffer as record recordNumber, with "Writing NoteFile ... " on the StatusLine; the text
-// stays after the write.
+// stays after the write. A note file deleted or replaced since it was opened gets a window, then
+// runtime error 101 saying where the month was kept.
 void WriteMonthRecord(Console& console, NoteFileStore& store, const MonthRecord& buffer,
                       std::int16_t recordNumber, int mainFg, int mainBg);
 

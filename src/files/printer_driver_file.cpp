@@ -41,7 +41,7 @@ std::optional<TextFile> OpenPrinterDriverFile(Console& console, HostFiles& files
   for (;;) {
     if (std::optional<TextFile> setupText = OpenTextFile(files, path)) return setupText;
     const std::string typed =
-        AskForMissingFile(console, path, "a generic printer file      ", TypedPathWidth);
+        AskForMissingFile(console, path, "a generic printer file      ", TypedPathWidth, false);
     if (typed == "Q" || typed == "q") return std::nullopt;
     if (typed.empty()) return WriteGenericFile(files, path, GenericDriver);
     path = typed;

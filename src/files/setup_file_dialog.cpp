@@ -6,7 +6,7 @@
 namespace temporia {
 
 std::string AskForMissingFile(Console& console, std::string_view tried,
-                              std::string_view genericLine, std::size_t keep) {
+                              std::string_view genericLine, std::size_t keep, bool cursorShown) {
   console.SetForeground(15);
   console.SetBackground(1);
   console.ClearWindow();
@@ -18,7 +18,7 @@ std::string AskForMissingFile(Console& console, std::string_view tried,
                     "   (Enter <Q> to quit)", ""},
                    15, 0);
   console.WriteLine();
-  SetCursorVisible(console, true);
+  SetCursorVisible(console, cursorShown);
   std::string typed = console.ReadLine(keep);
   SetCursorVisible(console, false);
   return typed;
@@ -47,9 +47,9 @@ TextFile WriteGenericFile(HostFiles& files, std::string_view dosPath,
       throw;
     }
   }
-  const std::unique_ptr<HostFile> reopened = files.Open(dosPath, FileMode::Read, error);
+  std::unique_ptr<HostFile> reopened = files.Open(dosPath, FileMode::Read, error);
   if (!reopened) throw RuntimeError(error);
-  return TextFile(*reopened);
+  return TextFile(std::move(reopened));
 }
 
 }  // namespace temporia

@@ -13,10 +13,11 @@
 namespace temporia {
 
 // "Can't find the file: " and the name tried, the MessagePanel offering a re-try, the generic
-// file (genericLine names it) or Q, then the line the user types, cut to keep characters. The
-// dialog stays on the screen; the cursor is hidden again.
+// file (genericLine names it) or Q, then the line the user types, cut to keep characters, with
+// the cursor shown while it is typed when cursorShown. The dialog stays on the screen; the cursor
+// is hidden again.
 std::string AskForMissingFile(Console& console, std::string_view tried,
-                              std::string_view genericLine, std::size_t keep);
+                              std::string_view genericLine, std::size_t keep, bool cursorShown);
 
 // The lines, each followed by CR LF: the bytes of a generic file.
 std::string GenericFileContents(std::span<const std::string_view> lines);

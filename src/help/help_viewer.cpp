@@ -40,15 +40,15 @@ struct HelpSearch {
   bool escPressed = false;
 };
 
-// Read whole at once, so the file is closed again before anything is drawn. A HELP.TPR of the
-// user's own in the current directory comes first; the installed copy serves everyone else.
+// A HELP.TPR of the user's own in the current directory comes first; the installed copy serves
+// everyone else.
 std::optional<TextFile> OpenHelpFile(HostFiles& files, std::string_view installedHelpFile) {
   int error = 0;
   std::unique_ptr<HostFile> file = files.Open(HelpFileName, FileMode::Read, error);
   if (!file && !installedHelpFile.empty())
     file = files.Open(installedHelpFile, FileMode::Read, error);
   if (!file) return std::nullopt;
-  return TextFile(*file);
+  return TextFile(std::move(file));
 }
 
 void ShowMessage(Console& console, const PanelLines& message, int fg, int bg) {

@@ -173,20 +173,14 @@ class Import {
  public:
   Import(NoteFileStore& store, ImportReport& report) : store_(store), report_(report) {}
 
-  bool Prepare() {
+  // The store's open took off any part record a save cut short had left at the end.
+  void Prepare() {
     NoteFileScan scan = ScanNoteFile(store_);
     report_.fileWarnings = std::move(scan.warnings);
-    if (scan.trailingBytes > 0) {
-      report_.refusal =
-          "the note file ends in part of a record, where TEMPORIA would write its next month; "
-          "nothing is imported";
-      return false;
-    }
     recordCount_ = scan.wholeRecords;
     for (StoredMonth& stored : scan.months)
       months_.emplace(MonthKey{stored.record.Year, stored.record.Month},
                       MonthTarget{stored.recordNumber, std::move(stored.record)});
-    return true;
   }
 
   void Take(const CalendarEvent& event) {
@@ -235,7 +229,10 @@ class Import {
     std::vector<NumberedRecord> changed;
     for (const auto& [key, month] : months_)
       if (month.changed) changed.push_back({*month.recordNumber, month.record});
-    store_.WriteMonthRecords(changed);
+    if (const std::optional<NoteFileGone> gone = store_.WriteMonthRecords(changed)) {
+      report_.refusal = gone->reason;
+      return;
+    }
     report_.recordsWritten = static_cast<int>(changed.size());
   }
 
@@ -292,7 +289,7 @@ DayText FirstDayText(const CalendarEvent& event, bool& replaced) {
 ImportReport ImportEvents(NoteFileStore& store, const std::vector<CalendarEvent>& events) {
   ImportReport report;
   Import import(store, report);
-  if (!import.Prepare()) return report;
+  import.Prepare();
   for (const CalendarEvent& event : events) import.Take(event);
   import.Write();
   return report;

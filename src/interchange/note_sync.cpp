@@ -23,6 +23,8 @@
 #include "interchange/stored_notes.h"
 #include "interchange/sync_state.h"
 #include "interchange/vdir.h"
+#include "platform/dos_errors.h"
+#include "platform/runtime_error.h"
 
 namespace temporia {
 
@@ -130,7 +132,10 @@ class NoteDays {
     for (auto& [key, month] : months_)
       if (std::exchange(month.changed, false))
         changed.push_back({*month.recordNumber, month.record});
-    if (!changed.empty()) store.WriteMonthRecords(changed);
+    if (changed.empty()) return true;
+    // Nothing went into a note file deleted or replaced meanwhile; the months are kept beside it.
+    if (const std::optional<NoteFileGone> gone = store.WriteMonthRecords(changed))
+      throw RuntimeError(DiskWriteError, gone->reason);
     recordCount_ = next;
     return true;
   }

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace temporia {
@@ -17,7 +19,16 @@ enum class FileMode {
   OpenOrCreate,  // an existing file as it stands, else a new empty one, for reading and writing
 };
 
-// An open file. Every failure throws RuntimeError with the DOS error number.
+// Which file a name stands for: two names with the same identity are one file, and a name whose
+// identity has changed now stands for another (the file was replaced or deleted).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// An open file. Every failure throws RuntimeError with the DOS error number and, as its reason,
+// the file and the system's word for what went wrong.
 class HostFile {
  public:
   virtual ~HostFile() = default;
@@ -27,13 +38,19 @@ class HostFile {
   virtual void Seek(std::uint64_t offset) = 0;
   // The length in bytes; the position stays where it is.
   virtual std::uint64_t Size() = 0;
-  // Everything written so far is on the disk when this returns.
+  // Everything written so far is on the disk when this returns, and so is the name of a file
+  // just created.
   virtual void Flush() = 0;
   // Cuts the file to size bytes. False when the host refuses; the caller has a failure to report
   // already and reports that one.
   virtual bool Truncate(std::uint64_t size) = 0;
   // An exclusive lock held until the file is closed. False when another process holds one.
   virtual bool TryLock() = 0;
+  virtual FileIdentity Identity() = 0;
+  // Moves the position past a hole it stands in (bytes a sparse file keeps no data for, which
+  // read as zeros), for a reader that is looking for something other than zeros. Files that
+  // know of no holes stay where they are.
+  virtual void SkipHole() {}
 };
 
 class HostFiles {
@@ -43,6 +60,11 @@ class HostFiles {
   virtual std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) = 0;
   // Deletes the file. False when it cannot; the caller has a failure to report already.
   virtual bool Remove(std::string_view dosPath) = 0;
+  // The file the name stands for now; nothing when there is none.
+  virtual std::optional<FileIdentity> IdentityOf(std::string_view dosPath) = 0;
+  // Why the latest Open failed, for the user: the host's name of the file and the system's
+  // reason ("/home/ann/NOTEFILE.TPR: Permission denied").
+  virtual std::string FailureReason() const = 0;
 };
 
 }  // namespace temporia

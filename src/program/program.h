@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/short_string.h"
@@ -47,6 +48,9 @@ struct Program {
 
   ShortString<10> PrinterFont = GenericConfiguration.PrinterFont;
   ShortString<30> DataPath = GenericConfiguration.DataPath;
+  // The note file's directory on the host: the DataPath line of CONFIG.TPR as written, whole and
+  // in its own case, where DataPath is what the screens show of it.
+  std::string DataDirectory = GenericConfiguration.DataPathLine.Str();
   ShortString<3> SoundWord = GenericConfiguration.SoundWord;
   ShortString<12> DriverFileName = GenericConfiguration.DriverFileName;
   ShortString<12> NoteFileName{DefaultNoteFileName};
@@ -60,6 +64,10 @@ struct Program {
 
   MonthRecord Record;
   NoteFileStore NoteFile;
+
+  // What the user should read once the screen is given back: why the program could not go on,
+  // what it put right on the way.
+  std::vector<std::string> ExitMessages;
 
   // The HELP.TPR installed with the program, shown when the current directory has none; empty
   // when there is no installed copy.

@@ -42,7 +42,12 @@ Host settings (environment variables):
       Default: auto.
   TERM, LANG, LC_ALL
       the terminal and its character set, as for every terminal program; without a
-      UTF-8 locale the frames are drawn from the terminal's line-drawing set.
+      UTF-8 locale the frames are drawn from the terminal's line-drawing set, and
+      typed characters are read in the locale's encoding. A terminal of 24 lines
+      shows the screen through 24 of its 25 rows, following what you work on.
+  ESCDELAY=MILLISECONDS
+      how long a lone ESC waits to be told from the start of a key's sequence;
+      raise it over a slow link. Default: 25.
 
 Files, in the calendar's directory:
   CONFIG.TPR, IBMGRAPH.DRV  the settings and the printer's control strings
@@ -51,7 +56,8 @@ Files, in the calendar's directory:
                         iCalendar and imports iCalendar events into them
 
 Exit status: 0 when the program ends in order; N after "Runtime error N"; 1 when
-the calendar's home cannot be used; 64 for a command line it does not understand.
+this is no terminal or TERM names one that cannot show the calendar, or the
+calendar's home cannot be used; 64 for a command line it does not understand.
 See temporia(1) and temporia-notes(1).
 )";
 

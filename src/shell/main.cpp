@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -110,6 +111,8 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, tempori
     ExitProgram(program);
   }
   terminal.Close();
+  for (const std::string& message : program.ExitMessages)
+    std::fprintf(stderr, "%s\n", message.c_str());
   return 0;
 }
 
@@ -139,6 +142,9 @@ int RunToTheEnd(temporia::Speaker& speaker, temporia::Module& pdf, std::vector<f
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit then fails as a full disk does, and the program ends the way
+  // it ends for one, with the terminal given back; by default the signal would kill it raw.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const temporia::CommandLineAnswer answer = temporia::AnswerCommandLine(arguments, WhereLine());
   if (!answer.runCalendar) {

@@ -27,6 +27,7 @@ void TakeConfiguration(Program& program, const Configuration& read) {
   program.HelpBg = read.HelpBg;
   program.PrinterFont = read.PrinterFont;
   program.DataPath = read.DataPath;
+  program.DataDirectory = read.DataPathLine.Str();
   program.SoundWord = read.SoundWord;
   program.DriverFileName = read.DriverFileName;
 }
@@ -69,11 +70,11 @@ void DrawMainScreen(Program& program) {
   DrawTitleBox(program);
 }
 
-// A Linux directory written with a closing slash is closed already.
+// The host's directory needs no backslash: the note file's name is put after a separator
+// anyway.
 void EndDataPathWithBackslash(Program& program) {
   const std::string_view path = program.DataPath;
-  if (path.empty() || (path.back() != Backslash && path.back() != '/'))
-    program.DataPath = std::string(path) + Backslash;
+  if (path.empty() || path.back() != Backslash) program.DataPath = std::string(path) + Backslash;
 }
 
 void TakeTodaysDate(Program& program) {
@@ -100,8 +101,9 @@ bool StartUp(Program& program) {
   DrawMainScreen(program);
   ClearMonthRecord(program.Record);
   EndDataPathWithBackslash(program);
-  if (!OpenNoteFile(console, program.NoteFile, program.platform.files, program.DataPath,
-                    program.NoteFileName, program.MainFg, program.MainBg))
+  const NoteFileLocation noteFile{program.DataPath, program.DataDirectory, program.NoteFileName};
+  if (!OpenNoteFile(console, program.NoteFile, program.platform.files, noteFile, program.MainFg,
+                    program.MainBg, program.ExitMessages))
     return false;
   TakeTodaysDate(program);
   return true;

@@ -35,6 +35,12 @@ TEST(Files, InAnEmptyDirectoryReturnAtBothDialogsWritesTheGenericFilesAndOpensTh
   ASSERT_TRUE(session.WaitUntil([&] { return session.CursorVisible(); }, "the cursor shown"));
   session.SendKeys(keys::Enter);
   ASSERT_TRUE(session.WaitForText(1, 1, "Can't find the file: IBMGRAPH.DRV"));
+  // The driver file's path is typed with the cursor hidden.
+  session.SendKeys("x");
+  ASSERT_TRUE(session.WaitForText(1, 25, "x"));
+  EXPECT_FALSE(session.CursorVisible());
+  session.SendKeys(keys::Backspace);
+  ASSERT_TRUE(session.WaitForText(1, 25, " "));
   session.SendKeys(keys::Enter);
   ASSERT_TRUE(WaitForTheCalendar(session));
   EXPECT_EQ(session.Text(40, 24, 21), "Using: .\\NOTEFILE.TPR");

@@ -199,6 +199,7 @@ TEST(HostileConditions, AFullDiskWhileWritingARecordIsRuntimeError101AndKeepsThe
   EXPECT_EQ(session.WaitForExit(), 101);
   EXPECT_TRUE(session.WaitUntil([&] { return ScreenContains(session, "Runtime error 101"); },
                                 "the runtime error report"));
+  EXPECT_TRUE(ScreenContains(session, "NOTEFILE.TPR: File too large")) << session.Picture();
   EXPECT_EQ(session.ReadFile("NOTEFILE.TPR"), notes);
 }
 
@@ -241,6 +242,9 @@ TEST(HostileConditions, AReadOnlyNoteFileIsRefusedAndLeftAsItWas) {
   ASSERT_TRUE(session.WaitForText(12, 11, "Couldn't find the notefile in .\\"));
   session.SendKeys(" ");
   EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_TRUE(session.WaitUntil(
+      [&] { return ScreenContains(session, "./NOTEFILE.TPR: Permission denied"); },
+      "the reason, once the screen is given back"));
   EXPECT_EQ(session.ReadFile("NOTEFILE.TPR"), notes);
 }
 

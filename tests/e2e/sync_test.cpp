@@ -173,9 +173,10 @@ std::string FilledMonth(int year, int month, int days, bool full) {
   return record;
 }
 
-// The sync killed by the signal of a file grown past its limit: first while it writes the items
-// of February (longer than January's), then while it writes its state. Neither leaves a side
-// half done, and the third run ends where one whole run would have, without a conflict.
+// The sync stopped by a file grown past its limit (a write fails as on a full disk): first while
+// it writes the items of February (longer than January's), then while it writes its state.
+// Neither leaves a side half done, and the third run ends where one whole run would have,
+// without a conflict.
 TEST_F(SyncWithAServer, ASyncKilledMidwayIsFinishedByTheNext) {
   std::ofstream(home_ / NoteFile, std::ios::binary)
       << FilledMonth(2027, 1, 31, false) << FilledMonth(2027, 2, 28, true);
@@ -193,9 +194,9 @@ TEST_F(SyncWithAServer, ASyncKilledMidwayIsFinishedByTheNext) {
                       home_)
         .status;
   };
-  ASSERT_EQ(killedAt(350), 128 + SIGXFSZ);
+  ASSERT_EQ(killedAt(350), 1);
   EXPECT_EQ(items(), 31) << "January's items are there, none of February's";
-  ASSERT_EQ(killedAt(1000), 128 + SIGXFSZ);
+  ASSERT_EQ(killedAt(1000), 1);
   EXPECT_EQ(items(), 59);
   EXPECT_FALSE(fs::exists(home_ / "NOTEFILE.TPR.sync"));
 

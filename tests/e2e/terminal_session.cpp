@@ -157,13 +157,14 @@ void TerminalSession::ExecuteProgram() const {
   setenv("TEMPORIA_HOME", directory_.c_str(), 1);
   if (!options_.fakeTime.empty()) {
     setenv("LD_PRELOAD", FaketimeLibrary().c_str(), 1);
-    setenv("FAKETIME", ("@" + options_.fakeTime).c_str(), 1);
+    setenv("FAKETIME", ((options_.clockStands ? "" : "@") + options_.fakeTime).c_str(), 1);
+    if (options_.clockStands) setenv("DONT_FAKE_MONOTONIC", "1", 1);
   }
   for (const auto& [name, value] : options_.environment) setenv(name.c_str(), value.c_str(), 1);
   if (options_.fileSizeLimit) {
     const rlimit limit{*options_.fileSizeLimit, *options_.fileSizeLimit};
-    // Ignored, so that the write fails with EFBIG instead of the signal ending the program.
-    signal(SIGXFSZ, SIG_IGN);
+    // As a login shell leaves it: the signal would end the program unless it sees to it itself.
+    signal(SIGXFSZ, SIG_DFL);
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(ExecFailed);
   }
   if (options_.unprivileged) DropPrivileges();

@@ -67,14 +67,17 @@ struct SessionOptions {
   // real time. The time zone is UTC, TEMPORIA_SPEAKER is off and TEMPORIA_HOME is the session's
   // directory unless environment says otherwise.
   std::string fakeTime;
+  // The clock stays at fakeTime, so a screen with the clock on it can be compared whole; waits
+  // and delays still take their real time.
+  bool clockStands = false;
   std::string term = "xterm-256color";
   std::string lang = "C.UTF-8";
   std::map<std::string, std::string> environment = {};  // added or overriding variables
   std::string program = TEMPORIA_BINARY;                // an installed copy, for instance
   // A whole command to run in place of the program, for measuring against other programs.
   std::vector<std::string> command = {};
-  // The largest file the program may write (RLIMIT_FSIZE), as on a disk with that much room:
-  // a write past it fails with EFBIG.
+  // The largest file the program may write (RLIMIT_FSIZE), as a login shell may set it; SIGXFSZ
+  // is at its default, which ends a program that does not ignore it.
   std::optional<rlim_t> fileSizeLimit = {};
   // Started by root, the program runs as nobody, so that file permissions apply to it as they
   // would to a user. The session's directory is then readable but not writable by it, and the

@@ -147,7 +147,12 @@ INSTANTIATE_TEST_SUITE_P(
                  Up + "ab\rcd",
                  {},
                  {"cd" + std::string(16, ' '), "", "", "", "ab" + std::string(16, ' ')}},
-        EditCase{"Code14AndCodesPast126AreIgnored", true, "\x0E\x7F\xE9\x01\x09", {Full}, {Full}},
+        EditCase{"Code14AndControlCodesAreIgnored", true, "\x0E\x7F\xFF\x01\x09", {Full}, {Full}},
+        EditCase{"TheUpperHalfIsTypedLikeAscii",
+                 false,
+                 "M\x81ller \xAB\x80\xE1\xFE",
+                 {Full},
+                 {"M\x81ller \xAB\x80\xE1\xFElmnopqr"}},
         EditCase{"InsToggles", true, Ins + "Z", {Full}, {"Zbcdefghijklmnopqr"}}),
     [](const auto& info) { return info.param.name; });
 

@@ -63,8 +63,9 @@ struct Place {
 class EditorTest : public ProgramTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(OpenNoteFile(console, program.NoteFile, machine.files, ".\\", "NOTEFILE.TPR",
-                             program.MainFg, program.MainBg));
+    ASSERT_TRUE(OpenNoteFile(console, program.NoteFile, machine.files,
+                             {".\\", ".\\", "NOTEFILE.TPR"}, program.MainFg, program.MainBg,
+                             program.ExitMessages));
     UseMonth(9, 2026, 30);
   }
 

@@ -180,11 +180,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {.day15 = Full},
                  {.day15 = "abcdefghijklZ"}},
         EditCase{"Code14IsATitleCharacter", true, "\x0E", {}, {.day1 = "\x0E            "}},
-        EditCase{"OtherCodesAreIgnored",
+        EditCase{"TheUpperHalfIsTypedLikeAscii",
                  true,
-                 "\x7F\x80\xE9\x01\x09\x1A",
-                 {.day1 = Full},
-                 {.day1 = Full}},
+                 "Gr\x81\xE1"
+                 "e \xAB\x80\xFE",
+                 {},
+                 {.day1 = "Gr\x81\xE1"
+                          "e \xAB\x80\xFE    "}},
+        EditCase{
+            "OtherCodesAreIgnored", true, "\x7F\xFF\x01\x09\x1A", {.day1 = Full}, {.day1 = Full}},
         EditCase{"EnterStoresAndMovesOn",
                  true,
                  "ab\rcd",

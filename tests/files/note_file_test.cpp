@@ -42,6 +42,10 @@ class ReadOnlyFiles : public HostFiles {
     return nullptr;
   }
   bool Remove(std::string_view) override { return false; }
+  std::optional<FileIdentity> IdentityOf(std::string_view dosPath) override {
+    return files_.IdentityOf(dosPath);
+  }
+  std::string FailureReason() const override { return "read-only"; }
 
  private:
   HostFiles& files_;
@@ -80,7 +84,8 @@ int RuntimeErrorOf(const auto& operation) {
 class NoteFileTest : public ProgramTest {
  protected:
   bool Open(std::string_view directory = ".\\") {
-    return OpenNoteFile(console, store, machine.files, directory, "NOTEFILE.TPR", 0, 7);
+    return OpenNoteFile(console, store, machine.files, {directory, directory, "NOTEFILE.TPR"}, 0, 7,
+                        said);
   }
   std::int16_t Locate(std::uint16_t month, std::uint16_t year) {
     return LocateMonthRecord(console, store, program.Record, month, year, 7);
@@ -88,6 +93,7 @@ class NoteFileTest : public ProgramTest {
   std::string NoteFile() { return machine.FileBytes("NOTEFILE.TPR"); }
 
   NoteFileStore store;
+  std::vector<std::string> said;  // for after the screen
 };
 
 TEST_F(NoteFileTest, AMissingNoteFileIsCreatedEmptyAndAnExistingOneOpensUnchanged) {
@@ -102,7 +108,8 @@ TEST_F(NoteFileTest, AMissingNoteFileIsCreatedEmptyAndAnExistingOneOpensUnchange
   other.WriteFile("notefile.tpr", FiveRecords());
   Program p(other.platform);
   NoteFileStore existing;
-  ASSERT_TRUE(OpenNoteFile(p.console, existing, other.files, ".", "NOTEFILE.TPR", 0, 7));
+  ASSERT_TRUE(
+      OpenNoteFile(p.console, existing, other.files, {".", ".", "NOTEFILE.TPR"}, 0, 7, said));
   EXPECT_EQ(TextAt(other.screen.Page(), 40, 24, 12), std::string(12, ' '));
   EXPECT_TRUE(other.FileBytes("notefile.tpr") == FiveRecords());
   EXPECT_EQ(LocateMonthRecord(p.console, existing, p.Record, 12, 2026, 7), 4);
@@ -154,10 +161,12 @@ TEST_F(NoteFileTest, WritesOverwriteTheirRecordInPlaceOrAppend) {
   EXPECT_EQ(Locate(8, 2027), 5);
 }
 
+// The open takes off a part record a save left; one that turns up later, written by something
+// that ignored the lock, is still read as the end of the file it is.
 TEST_F(NoteFileTest, ALookupThatReachesAPartRecordIsRuntimeError100AndWritesNothing) {
   const std::string truncated = FiveRecords().substr(0, 2 * 3538 + 100);
-  machine.WriteFile("NOTEFILE.TPR", truncated);
   ASSERT_TRUE(Open());
+  machine.WriteFile("NOTEFILE.TPR", truncated);
   EXPECT_EQ(Locate(2, 1991), 1);
   try {
     Locate(3, 1991);
@@ -182,7 +191,8 @@ TEST_F(NoteFileTest, LookupsFindTheMonthOnEitherSideOfEveryReadBoundary) {
       file += i == c.at ? RecordBytes(6, 2026, "here") : RecordBytes(5, 2026, "other");
     machine.WriteFile("NOTEFILE.TPR", file);
     NoteFileStore fresh;
-    ASSERT_TRUE(OpenNoteFile(console, fresh, machine.files, ".\\", "NOTEFILE.TPR", 0, 7));
+    ASSERT_TRUE(
+        OpenNoteFile(console, fresh, machine.files, {".\\", ".\\", "NOTEFILE.TPR"}, 0, 7, said));
     const std::int16_t number = LocateMonthRecord(console, fresh, program.Record, 6, 2026, 7);
     EXPECT_EQ(number, c.at >= 0 ? c.at : c.records);
     EXPECT_EQ(program.Record.Line(1, 1).View(), c.at >= 0 ? "here" : std::string(18, ' '));
@@ -243,6 +253,7 @@ struct UnusableCase {
   std::string directory;
   bool readOnly, heldByAnother;
   std::array<std::string, 3> lines;
+  std::string reason = {};  // for after the screen; none for a file in use, the window says all
 };
 
 class UnusableNoteFile : public ::testing::TestWithParam<UnusableCase> {
@@ -256,7 +267,8 @@ class UnusableNoteFile : public ::testing::TestWithParam<UnusableCase> {
     if (GetParam().heldByAnother && !other->TryLock()) ADD_FAILURE() << "no lock for the other";
     ReadOnlyFiles readOnly(machine.files);
     HostFiles& files = GetParam().readOnly ? readOnly : static_cast<HostFiles&>(machine.files);
-    return OpenNoteFile(program.console, store, files, GetParam().directory, "NOTEFILE.TPR", 0, 7);
+    return OpenNoteFile(program.console, store, files,
+                        {GetParam().directory, GetParam().directory, "NOTEFILE.TPR"}, 0, 7, said);
   }
   std::string Text(int column, int row, std::size_t length) {
     return TextAt(machine.screen.Page(), column, row, static_cast<int>(length));
@@ -266,6 +278,7 @@ class UnusableNoteFile : public ::testing::TestWithParam<UnusableCase> {
   Program program{machine.platform};
   std::unique_ptr<HostFile> other;
   NoteFileStore store;
+  std::vector<std::string> said;
 };
 
 TEST_P(UnusableNoteFile, IsExplainedInAWindowThatStaysUntilAKey) {
@@ -283,6 +296,12 @@ TEST_P(UnusableNoteFile, IsExplainedInAWindowThatStaysUntilAKey) {
 TEST_P(UnusableNoteFile, EndsAfterTheKeyWithTheFileUntouchedAndTheScreenBack) {
   EXPECT_FALSE(Open("x"));
   EXPECT_TRUE(machine.FileBytes("NOTEFILE.TPR") == RecordBytes(1, 1991, "kept"));
+  if (GetParam().reason.empty()) {
+    EXPECT_TRUE(said.empty());
+  } else {
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find(GetParam().reason), std::string::npos) << said[0];
+  }
   for (int row = 10; row <= 15; ++row) EXPECT_EQ(Text(1, row, 80), std::string(80, ' '));
 }
 
@@ -295,8 +314,8 @@ std::array<std::string, 3> CannotOpen(const std::string& directory) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnusableNoteFile,
     ::testing::Values(UnusableCase{"MissingDirectory", "NODIR\\", false, false,
-                                   CannotOpen("NODIR\\")},
-                      UnusableCase{"ReadOnly", ".\\", true, false, CannotOpen(".\\")},
+                                   CannotOpen("NODIR\\"), "NODIR: No such file or directory"},
+                      UnusableCase{"ReadOnly", ".\\", true, false, CannotOpen(".\\"), "read-only"},
                       UnusableCase{"HeldByAnother",
                                    ".\\",
                                    false,
@@ -308,7 +327,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(NoteFileTest, TheErrorWindowShowsAllThreeLinesForTheLongestDirectory) {
   const std::string directory = "C:\\A-DIRECTORY-OF-THIRTY-CHARS";
   ASSERT_EQ(directory.size(), 30u);
-  EXPECT_THROW(OpenNoteFile(console, store, machine.files, directory, "NOTEFILE.TPR", 0, 7),
+  EXPECT_THROW(OpenNoteFile(console, store, machine.files, {directory, directory, "NOTEFILE.TPR"},
+                            0, 7, said),
                ScriptRanDry);
   EXPECT_EQ(Text(12, 11, 61), "Couldn't find the notefile in " + directory + " ");
   EXPECT_EQ(Text(12, 12, 61), "Unable to create " + directory + "NOTEFILE.TPR  ");

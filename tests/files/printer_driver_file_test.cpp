@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/primitives.h"
 #include "platform/runtime_error.h"
 #include "support/program_test.h"
 
@@ -100,9 +101,12 @@ TEST(PrinterDriverDialog, AnswersAreAPathTheGenericFileOrQAlone) {
   }
 }
 
-TEST(PrinterDriverDialog, ShowsThePrinterFilesPanel) {
+// The cursor is hidden from start-up on; unlike the configuration's, this dialog leaves it so.
+TEST(PrinterDriverDialog, ShowsThePrinterFilesPanelWithTheCursorHidden) {
   DriverStart start(std::nullopt);
-  EXPECT_THROW(start.Load(""), ScriptRanDry);
+  SetCursorVisible(start.program.console, false);
+  EXPECT_THROW(start.Load("EPSON"), ScriptRanDry);
+  EXPECT_EQ(start.machine.screen.cursorStart, 32);
   EXPECT_EQ(TextAt(start.machine.screen.Page(), 1, 1, 33), "Can't find the file: IBMGRAPH.DRV");
   EXPECT_EQ(TextAt(start.machine.screen.Page(), 3, 22, 28), "a generic printer file      ");
   EXPECT_EQ(start.machine.screen.bells, 1);

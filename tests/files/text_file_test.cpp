@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
 #include "platform/runtime_error.h"
+#include "support/fake_platform.h"
 
 namespace temporia {
 namespace {
@@ -68,6 +75,49 @@ TEST(Texts, ByteTwentySixEndsTheFileAndLfOnlyFilesReadLikeTheirCrLfTwins) {
   EXPECT_TRUE(marked.AtEnd());
   TextFile unix("one\ntwo\n"), dos("one\r\ntwo\r\n");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(unix.ReadText(30), dos.ReadText(30));
+}
+
+// Files the program reads at start-up and at every F1, as a user or a broken disk may leave them.
+class LargeTextFiles : public ::testing::Test {
+ protected:
+  TextFile Open(const std::string& bytes, std::uintmax_t holeAfter = 0,
+                const std::string& tail = "") {
+    machine.WriteFile("BIG.TXT", bytes);
+    const std::filesystem::path path = machine.Directory() / "BIG.TXT";
+    if (holeAfter > 0) std::filesystem::resize_file(path, bytes.size() + holeAfter);
+    std::ofstream(path, std::ios::binary | std::ios::app) << tail;
+    std::optional<TextFile> file = OpenTextFile(machine.files, "BIG.TXT");
+    EXPECT_TRUE(file);
+    return std::move(*file);
+  }
+  testing::FakeMachine machine;
+};
+
+TEST_F(LargeTextFiles, AMegabyteLineGivesItsWidthAndTheNextLineFollows) {
+  TextFile file = Open("ab" + std::string(1 << 20, 'x') + "\r\nnext\r\n");
+  EXPECT_EQ(file.ReadText(5), "abxxx");
+  EXPECT_EQ(file.ReadText(30), "next");
+  EXPECT_TRUE(file.AtEnd());
+}
+
+// The lines after the ones asked for are never read, and a hole is passed over unread: each of
+// these would take seconds and gigabytes read whole.
+TEST_F(LargeTextFiles, OnlyWhatIsUsedIsReadAndAHoleIsPassedOver) {
+  constexpr std::uintmax_t Hole = std::uintmax_t{4} << 30;
+  const auto start = std::chrono::steady_clock::now();
+  TextFile settings = Open("15\r\n12\r\n", Hole);
+  EXPECT_EQ(settings.ReadNumber(), 15);
+  EXPECT_EQ(settings.ReadNumber(), 12);
+
+  TextFile lines = Open("first\n", Hole, "\nlast\n");
+  EXPECT_EQ(lines.ReadText(30), "first");
+  EXPECT_EQ(lines.ReadText(3), std::string(3, '\0'));
+  EXPECT_EQ(lines.ReadText(30), "last");
+  EXPECT_TRUE(lines.AtEnd());
+
+  TextFile number = Open("", Hole, " 7\r\n");
+  EXPECT_EQ(number.ReadNumber(), 7);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -183,6 +184,24 @@ TEST_F(HelpViewerTest, AnExtendedKeyAtAPauseTurnsThePageAndIsReadWhole) {
   machine.keyboard.Press(ScanDown);
   ShowUntilKeysRunOut();
   ExpectTextArea(Page(false, 1, 0, EndPrompt));
+}
+
+// A HELP.TPR of 2 GiB that is almost all hole: a line of zeros as long as the file, a topic before
+// it and one after it. Both are shown, in moments and in little memory.
+TEST_F(HelpViewerTest, AHugeSparseFileIsSearchedToItsEndInMoments) {
+  constexpr std::uintmax_t Hole = std::uintmax_t{2} << 30;
+  const std::string first = TopicText("Topic", 1);
+  WriteHelpFile(first);
+  std::filesystem::resize_file(machine.Directory() / "HELP.TPR", first.size() + Hole);
+  std::ofstream(machine.Directory() / "HELP.TPR", std::ios::binary | std::ios::app)
+      << "\r\n" + TopicText("Topic", 2);
+  machine.keyboard.Type(" ");
+  machine.keyboard.Then([&] { ExpectTextArea(Page(true, 1, 2, EndPrompt)); });
+  machine.keyboard.Type(" ");
+  const auto start = std::chrono::steady_clock::now();
+  Show();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_TRUE(machine.keyboard.Empty());
 }
 
 struct MessageCase {

@@ -18,15 +18,18 @@
 
 namespace temporia::testing {
 
-// A note file of its own in a fresh temporary directory, open in the store for writing as
-// temporia-notes opens it.
+// A note file of its own in a fresh temporary directory, open in the store as temporia-notes
+// opens it: for writing as import does, or for reading as list does.
 class NoteFileOnDisk {
  public:
-  explicit NoteFileOnDisk(std::string_view bytes = {}) {
+  enum Access { ForWriting, ForReading };
+  explicit NoteFileOnDisk(std::string_view bytes = {}, Access access = ForWriting) {
     std::string pattern = (std::filesystem::temp_directory_path() / "notes-XXXXXX").string();
     directory_ = ::mkdtemp(pattern.data());
     std::ofstream(Path(), std::ios::binary) << bytes;
-    if (store.Open(files_, Path().string()).outcome != NoteFileOpened::Existing)
+    opening = access == ForWriting ? store.Open(files_, Path().string())
+                                   : store.OpenToRead(files_, Path().string());
+    if (opening.outcome != NoteFileOpened::Existing)
       throw std::runtime_error("the note file did not open");
   }
   ~NoteFileOnDisk() {
@@ -43,6 +46,7 @@ class NoteFileOnDisk {
   }
 
   NoteFileStore store;
+  NoteFileOpening opening;
 
  private:
   LinuxHostFiles files_{DriveDirectories{}};

@@ -69,8 +69,8 @@ TEST(NoteImport, NothingTheDayHoldsIsOverwritten) {
   Store(march, 5, 4, "another");
   NoteFileOnDisk file(Bytes(march));
 
-  const ImportReport report =
-      ImportEvents(file.store, {AllDay(Day(2024, 3, 5), "Dentist", "bring the card\n\nand the letter")});
+  const ImportReport report = ImportEvents(
+      file.store, {AllDay(Day(2024, 3, 5), "Dentist", "bring the card\n\nand the letter")});
 
   EXPECT_EQ(
       Lines(Record(file, 0), 5),
@@ -106,9 +106,9 @@ TEST(NoteImport, MonthsAreUpdatedInTheirFirstRecordAndNewOnesAppendedInDateOrder
   Store(marchAgain, 1, TitleLine, "never shown");
   NoteFileOnDisk file(Bytes(may) + Bytes(march) + Bytes(marchAgain));
 
-  const ImportReport report =
-      ImportEvents(file.store, {AllDay(Day(2025, 1, 1), "New Year"), AllDay(Day(2024, 3, 1), "March"),
-                          AllDay(Day(2024, 1, 9), "January"), AllDay(Day(2024, 5, 2), "May")});
+  const ImportReport report = ImportEvents(
+      file.store, {AllDay(Day(2025, 1, 1), "New Year"), AllDay(Day(2024, 3, 1), "March"),
+                   AllDay(Day(2024, 1, 9), "January"), AllDay(Day(2024, 5, 2), "May")});
 
   ASSERT_EQ(file.Bytes().size(), 5 * MonthRecordSize);
   const std::vector<std::pair<std::string, std::string>> expected = {{"2024-05", "May          "},
@@ -127,12 +127,20 @@ TEST(NoteImport, MonthsAreUpdatedInTheirFirstRecordAndNewOnesAppendedInDateOrder
   EXPECT_NE(report.fileWarnings[0].find("record 2 holds 2024-03 again"), std::string::npos);
 }
 
-TEST(NoteImport, AFileThatEndsInPartOfARecordIsLeftAsItIs) {
-  const std::string bytes = Bytes(EmptyMonth(2024, 3)) + "partial";
-  NoteFileOnDisk file(bytes);
+// A save cut short leaves part of a record at the end: the open takes it off and says so, and the
+// month goes where a whole record can be read again.
+TEST(NoteImport, APartRecordAtTheEndIsTakenOffBeforeTheImportAppends) {
+  const std::string march = Bytes(EmptyMonth(2024, 3));
+  NoteFileOnDisk file(march + "partial");
+  ASSERT_EQ(file.opening.repairs.size(), 1u);
+  EXPECT_NE(file.opening.repairs[0].find("ended in 7 bytes"), std::string::npos);
+  EXPECT_EQ(file.Bytes(), march);
+
   const ImportReport report = ImportEvents(file.store, {AllDay(Day(2024, 4, 1), "April")});
-  EXPECT_FALSE(report.refusal.empty());
-  EXPECT_EQ(file.Bytes(), bytes);
+  EXPECT_TRUE(report.refusal.empty());
+  ASSERT_EQ(file.Bytes().size(), 2 * MonthRecordSize);
+  EXPECT_EQ(file.Bytes().substr(0, MonthRecordSize), march);
+  EXPECT_EQ(Lines(Record(file, 1), 1)[0], "April        ");
 }
 
 TEST(NoteImport, LongEventsAndRepeatsAreTakenInPartAndSaidSo) {

@@ -56,6 +56,7 @@ TEST(StoredNotes, WhatTheProgramNeverShowsIsLeftOutWithAWord) {
     std::string file;
     std::string warning;
     std::vector<std::string> dates;
+    NoteFileOnDisk::Access access = NoteFileOnDisk::ForWriting;
   };
   const Case cases[] = {
       {Bytes(first) + Bytes(again),
@@ -63,12 +64,14 @@ TEST(StoredNotes, WhatTheProgramNeverShowsIsLeftOutWithAWord) {
        {"2024-03-01"}},
       {Bytes(noMonth), "record 0 holds month 13, which no calendar shows", {}},
       {Bytes(february), "record 0 (2023-02) holds text past the month's last day", {"2023-02-28"}},
+      // An open for writing takes off what a save cut short; list reads the file as it is.
       {Bytes(first) + std::string(100, 'x'),
        "the file ends in 100 bytes that are no whole record",
-       {"2024-03-01"}},
+       {"2024-03-01"},
+       NoteFileOnDisk::ForReading},
   };
   for (const Case& c : cases) {
-    NoteFileOnDisk file(c.file);
+    NoteFileOnDisk file(c.file, c.access);
     const NoteFileScan scan = ScanNoteFile(file.store);
     ASSERT_EQ(scan.warnings.size(), 1u) << c.warning;
     EXPECT_NE(scan.warnings[0].find(c.warning), std::string::npos) << scan.warnings[0];

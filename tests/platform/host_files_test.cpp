@@ -21,9 +21,11 @@ class HostFilesTest : public ::testing::Test {
     fs::create_directory(machine.Directory() / "Data");
     for (const char* name : {"notefile.tpr", "Data/Notes.TXT"}) machine.WriteFile(name, name);
   }
+  // C: the test's directory; E: a directory that is not there.
   DriveDirectories DriveC() {
     DriveDirectories drives;
     drives['C' - 'A'] = machine.Directory().string();
+    drives['E' - 'A'] = (machine.Directory() / "gone").string();
     return drives;
   }
   // What the file opened holds (each fixture file holds its own name), or the DOS error.
@@ -55,6 +57,8 @@ TEST_F(HostFilesTest, DosPathsFindHostFilesWhateverTheirCase) {
            Case{"C:\\DATA\\NOTES.TXT", "Data/Notes.TXT"},
            Case{"c:notefile.tpr", "notefile.tpr"},
            Case{"D:\\NOTEFILE.TPR", "error 3"},
+           Case{"E:\\NOTEFILE.TPR", "error 3"},
+           Case{"e:notefile.tpr", "error 3"},
            Case{"NOFILE.TPR", "error 2"},
            Case{"NODIR\\NOTEFILE.TPR", "error 3"},
            Case{"NOTEFILE.TPR\\X", "error 3"},
@@ -76,6 +80,56 @@ TEST_F(HostFilesTest, DriveLettersComeFromTheHostSettings) {
 TEST_F(HostFilesTest, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
   ASSERT_EQ(::mkfifo((machine.Directory() / "pipe").c_str(), 0600), 0);
   EXPECT_EQ(Opened("PIPE"), "error 5");
+}
+
+// The user is told which file it was and what the system said of it.
+TEST_F(HostFilesTest, AFailedOpenNamesTheFileAndTheReason) {
+  ASSERT_EQ(::mkfifo((machine.Directory() / "pipe").c_str(), 0600), 0);
+  struct Case {
+    std::string dosPath;
+    FileMode mode;
+    std::string reason;
+  };
+  for (const Case& c : {
+           Case{"PIPE", FileMode::ReadWrite, "./pipe: a FIFO, not a file"},
+           Case{"DATA", FileMode::ReadWrite, "./Data: Is a directory"},
+           Case{"NODIR\\NOTEFILE.TPR", FileMode::OpenOrCreate,
+                "./NODIR: No such file or directory"},
+           Case{"NOFILE.TPR", FileMode::Read, "./NOFILE.TPR: No such file or directory"},
+           Case{"E:\\NOTEFILE.TPR", FileMode::Read, "gone: E: stands for no directory"},
+           Case{"D:NOTEFILE.TPR", FileMode::Read, "D: is no drive (TEMPORIA_DRIVE_D is not set)"},
+       }) {
+    int error = 0;
+    EXPECT_EQ(files.Open(c.dosPath, c.mode, error), nullptr) << c.dosPath;
+    EXPECT_NE(files.FailureReason().find(c.reason), std::string::npos) << files.FailureReason();
+  }
+}
+
+// Names that differ only in case: the exact one always wins; of several others none is taken,
+// and creating under such a name creates nothing.
+TEST_F(HostFilesTest, OfNamesDifferingOnlyInCaseTheExactOneWinsAndNoneIsGuessed) {
+  fs::create_directory(machine.Directory() / "data");
+  fs::create_directory(machine.Directory() / "DATA");
+  machine.WriteFile("data/x", "data/x");
+  machine.WriteFile("Twin.txt", "Twin.txt");
+  machine.WriteFile("TWIN.TXT", "TWIN.TXT");
+  for (const auto& [dosPath, opened] : std::vector<std::pair<std::string, std::string>>{
+           {"data\\x", "data/x"},
+           {"Data\\Notes.TXT", "Data/Notes.TXT"},
+           {"dATA\\Notes.TXT", "error 5"},
+           {"Twin.txt", "Twin.txt"},
+           {"TWIN.TXT", "TWIN.TXT"},
+           {"twin.txt", "error 5"},
+       })
+    EXPECT_EQ(Opened(dosPath), opened) << dosPath;
+  EXPECT_NE(files.FailureReason().find("(TWIN.TXT, Twin.txt)"), std::string::npos)
+      << files.FailureReason();
+  int error = 0;
+  EXPECT_EQ(files.Open("dATA\\NEW", FileMode::Create, error), nullptr);
+  EXPECT_EQ(files.Open("twin.txt", FileMode::Create, error), nullptr);
+  EXPECT_FALSE(fs::exists(machine.Directory() / "twin.txt"));
+  for (const char* directory : {"data", "DATA", "Data"})
+    EXPECT_FALSE(fs::exists(machine.Directory() / directory / "NEW"));
 }
 
 TEST_F(HostFilesTest, CreatingKeepsTheProgramsNameOrTheExistingFileOfThatName) {

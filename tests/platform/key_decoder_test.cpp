@@ -174,6 +174,7 @@ TEST(KeyDecoder, OrdinaryCharactersAndUtf8) {
       {{"€☺日😀x"}, {'x'}},
       {{"\xff\x80z"}, {'z'}},
       {{"\xc3z"}, {'z'}},
+      {{"\xf0\x80\x80\x80\xe0\x80\x9b\xc1\x81q"}, {'q'}},  // overlong NUL, ESC and A
       {{"\xc3", "\xa9"}, {0x82}},
       {{"\xe2\x96", "\x93"}, {0xB2}},
   });

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/runtime_error.h"
 #include "shell/shell.h"
@@ -71,19 +72,24 @@ TEST_F(StartUpTest, TheSettingsTakeEffectAsRead) {
   struct Case {
     std::string font, path, sound;
     const char* dataPath;
-    const char* noteFile;  // where it was created
+    std::string noteFile;  // where it was created
     bool soundOn, micro;
   };
   const std::string thirty = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
+  // A longer path is shown cut, as DataPath holds 30 characters, and used whole.
+  const std::string longer = "notes-for-anne-2026-and-the-rest";
   for (const Case& c : {
            Case{"Microprint more", "notes", "OFF", "NOTES\\", "Notes/NOTEFILE.TPR", false, true},
-           Case{"microprint", "Notes/", "Off", "NOTES/", "Notes/NOTEFILE.TPR", true, false},
+           Case{"microprint", "Notes/", "Off", "NOTES/\\", "Notes/NOTEFILE.TPR", true, false},
            Case{"Condensed", thirty, "OFFICE", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123",
                 "abcdefghijklmnopqrstuvwxyz0123/NOTEFILE.TPR", false, false},
+           Case{"Condensed", longer, "ON", "NOTES-FOR-ANNE-2026-AND-THE-RE",
+                longer + "/NOTEFILE.TPR", true, false},
        }) {
     FakeMachine fresh;
     fs::create_directory(fresh.Directory() / "Notes");
     fs::create_directory(fresh.Directory() / "abcdefghijklmnopqrstuvwxyz0123");
+    fs::create_directory(fresh.Directory() / longer);
     fresh.WriteFile("CONFIG.TPR", ConfigFile(14, 9, c.font, c.path, c.sound));
     Program p(fresh.platform);
     ASSERT_TRUE(StartUp(p)) << c.path;
@@ -93,6 +99,45 @@ TEST_F(StartUpTest, TheSettingsTakeEffectAsRead) {
     EXPECT_EQ(p.MicroprintMode, c.micro) << c.font;
     EXPECT_EQ(p.TodayFg, 1);
     EXPECT_EQ(p.TodayBg, 14);
+  }
+}
+
+// Directories and note files whose names differ only in case: the one named as the setting and
+// the program name it is taken; of several others none is guessed at, and nothing is created.
+TEST_F(StartUpTest, OfNamesDifferingOnlyInCaseTheExactOneIsTakenAndNoneIsGuessed) {
+  struct Case {
+    std::vector<std::string> directories, noteFiles;  // the note files go into the first
+    std::string opened;                               // the note file used; empty when refused
+    std::string named;                                // afterwards, when refused
+  };
+  for (const Case& c : {
+           Case{{"notes", "Notes"}, {}, "notes/NOTEFILE.TPR", ""},
+           Case{{"Notes", "NOTES"}, {}, "", "(NOTES, Notes)"},
+           Case{{"notes"}, {"notefile.tpr", "NoteFile.Tpr"}, "", "(NoteFile.Tpr, notefile.tpr)"},
+           Case{{"notes"}, {"notefile.tpr", "NOTEFILE.TPR"}, "notes/NOTEFILE.TPR", ""},
+       }) {
+    SCOPED_TRACE(c.directories.back() + (c.noteFiles.empty() ? "" : " " + c.noteFiles.back()));
+    FakeMachine fresh;
+    for (const std::string& directory : c.directories)
+      fs::create_directory(fresh.Directory() / directory);
+    for (const std::string& name : c.noteFiles)
+      fresh.WriteFile(fs::path(c.directories[0]) / name, name);
+    fresh.WriteFile("CONFIG.TPR", ConfigFile(14, 9, "Condensed", "notes", "OFF"));
+    fresh.keyboard.Type(" ");
+    Program p(fresh.platform);
+    EXPECT_EQ(StartUp(p), !c.opened.empty());
+    std::size_t files = 0;
+    for (const std::string& directory : c.directories)
+      files += static_cast<std::size_t>(
+          std::distance(fs::directory_iterator(fresh.Directory() / directory), {}));
+    EXPECT_EQ(files, c.noteFiles.size() + (c.opened.empty() || !c.noteFiles.empty() ? 0 : 1));
+    if (c.opened.empty()) {
+      ASSERT_EQ(p.ExitMessages.size(), 1u);
+      EXPECT_NE(p.ExitMessages[0].find(c.named), std::string::npos) << p.ExitMessages[0];
+    } else {
+      EXPECT_TRUE(fs::exists(fresh.Directory() / c.opened));
+      EXPECT_EQ(p.DataPath.View(), "NOTES\\");
+    }
   }
 }
 

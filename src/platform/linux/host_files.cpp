@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/dos_errors.h"
@@ -46,9 +48,14 @@ int DosErrorOf(int hostError) {
   return AccessDenied;
 }
 
+std::string Reason(const std::string& path, int hostError) {
+  return path + ": " + std::strerror(hostError);
+}
+
 class PosixFile : public HostFile {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  PosixFile(int fd, std::string path, bool created)
+      : fd_(fd), path_(std::move(path)), nameToSync_(created) {}
   ~PosixFile() override { ::close(fd_); }
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
@@ -58,7 +65,7 @@ class PosixFile : public HostFile {
     while (done < into.size()) {
       const ssize_t n = ::read(fd_, into.data() + done, into.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw RuntimeError(DiskReadError);
+      if (n < 0) throw RuntimeError(DiskReadError, Reason(path_, errno));
       if (n == 0) break;
       done += static_cast<std::size_t>(n);
     }
@@ -70,30 +77,38 @@ class PosixFile : public HostFile {
     while (done < bytes.size()) {
       const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw RuntimeError(DiskWriteError);
+      if (n < 0) throw RuntimeError(DiskWriteError, Reason(path_, errno));
       done += static_cast<std::size_t>(n);
     }
   }
 
   void Seek(std::uint64_t offset) override {
     if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
-      throw RuntimeError(DosErrorOf(errno));
+      throw RuntimeError(DosErrorOf(errno), Reason(path_, errno));
   }
 
   std::uint64_t Size() override {
     struct stat status {};
-    if (::fstat(fd_, &status) < 0) throw RuntimeError(DosErrorOf(errno));
+    if (::fstat(fd_, &status) < 0) throw RuntimeError(DosErrorOf(errno), Reason(path_, errno));
     return static_cast<std::uint64_t>(status.st_size);
   }
 
   void Flush() override {
-    if (::fsync(fd_) < 0 && errno != EINVAL) throw RuntimeError(DiskWriteError);
+    if (::fsync(fd_) < 0 && errno != EINVAL)
+      throw RuntimeError(DiskWriteError, Reason(path_, errno));
+    if (nameToSync_) SyncDirectory();
   }
 
   bool Truncate(std::uint64_t size) override {
     while (::ftruncate(fd_, static_cast<off_t>(size)) < 0)
       if (errno != EINTR) return false;
     return true;
+  }
+
+  // The file system says where the next data is; past the last there is only the end.
+  void SkipHole() override {
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at >= 0 && ::lseek(fd_, at, SEEK_DATA) < 0 && errno == ENXIO) ::lseek(fd_, 0, SEEK_END);
   }
 
   bool TryLock() override {
@@ -106,6 +121,22 @@ class PosixFile : public HostFile {
     return true;
   }
 
+  FileIdentity Identity() override {
+    struct stat status {};
+    if (::fstat(fd_, &status) < 0) throw RuntimeError(DosErrorOf(errno), Reason(path_, errno));
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  }
+
+  // Why the file is no file to read and write: a FIFO, a device or a directory.
+  std::string NotRegular() const {
+    struct stat status {};
+    if (::fstat(fd_, &status) < 0) return Reason(path_, errno);
+    if (S_ISREG(status.st_mode)) return {};
+    if (S_ISDIR(status.st_mode)) return Reason(path_, EISDIR);
+    if (S_ISFIFO(status.st_mode)) return path_ + ": a FIFO, not a file";
+    return path_ + ": a device, not a file";
+  }
+
   // The file's device and inode when it is a regular file.
   std::optional<struct stat> RegularFile() const {
     struct stat status {};
@@ -116,7 +147,21 @@ class PosixFile : public HostFile {
   void ClearNonBlocking() const { ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK); }
 
  private:
+  // A new file's name is in its directory, which is written to the disk on its own.
+  void SyncDirectory() {
+    const std::string directory = fs::path(path_).parent_path().string();
+    const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    const int error = errno;
+    ::close(fd);
+    if (!synced) throw RuntimeError(DiskWriteError, Reason(directory, error));
+    nameToSync_ = false;
+  }
+
   int fd_;
+  std::string path_;
+  bool nameToSync_;
 };
 
 int OpenFlags(FileMode mode) {
@@ -161,18 +206,39 @@ std::vector<std::string_view> Components(std::string_view path) {
   return names;
 }
 
-// The name under which directory holds name: the name itself when it is there, else the first in
-// sorted order of the entries that differ from it only in case.
-std::optional<std::string> EntryFor(const fs::path& directory, std::string_view name) {
+// What a directory holds under a name: the name itself when it is there, else the one entry that
+// differs from it only in case. Where several do and none matches exactly, guessing could show
+// one directory's notes and save them into another, so none is taken.
+struct Entry {
+  std::optional<std::string> name;
+  std::vector<std::string> variants;  // the entries that matched, when more than one did
+};
+
+Entry EntryFor(const fs::path& directory, std::string_view name) {
   std::error_code error;
-  if (fs::exists(fs::symlink_status(directory / name, error))) return std::string(name);
-  std::optional<std::string> found;
+  if (fs::exists(fs::symlink_status(directory / name, error))) return {std::string(name), {}};
+  std::vector<std::string> found;
   for (fs::directory_iterator it(directory, error); !error && it != fs::directory_iterator();
        it.increment(error)) {
-    const std::string candidate = it->path().filename().string();
-    if (SameIgnoringCase(candidate, name) && (!found || candidate < *found)) found = candidate;
+    std::string candidate = it->path().filename().string();
+    if (SameIgnoringCase(candidate, name)) found.push_back(std::move(candidate));
   }
-  return found;
+  if (found.size() == 1) return {found.front(), {}};
+  std::sort(found.begin(), found.end());
+  return {std::nullopt, std::move(found)};
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+std::string Ambiguous(const fs::path& directory, std::string_view name,
+                      const std::vector<std::string>& variants) {
+  return (directory / name).string() + ": " + std::to_string(variants.size()) +
+         " names differ from it only in case (" + Joined(variants) +
+         "), so none is taken; rename all but one";
 }
 
 }  // namespace
@@ -189,42 +255,61 @@ DriveDirectories DrivesFromEnvironment() {
 
 LinuxHostFiles::HostPath LinuxHostFiles::Resolve(std::string_view dosPath) const {
   // A NUL would end the host's name early and open another file than the one named.
-  if (dosPath.find('\0') != std::string_view::npos) return {{}, PathNotFound};
+  if (dosPath.find('\0') != std::string_view::npos)
+    return {{}, PathNotFound, "a file name with a NUL character in it"};
   fs::path at = ".";
   if (dosPath.size() >= 2 && dosPath[1] == ':' && IsDriveLetter(dosPath[0])) {
-    const std::string& root = drives_[static_cast<std::size_t>(Upper(dosPath[0]) - 'A')];
-    if (root.empty()) return {{}, PathNotFound};
+    const char letter = Upper(dosPath[0]);
+    const std::string& root = drives_[static_cast<std::size_t>(letter - 'A')];
+    if (root.empty())
+      return {{},
+              PathNotFound,
+              std::string(1, letter) + ": is no drive (TEMPORIA_DRIVE_" + letter + " is not set)"};
+    std::error_code error;
+    if (!fs::is_directory(root, error))
+      return {{}, PathNotFound, root + ": " + std::string(1, letter) + ": stands for no directory"};
     at = root;
     dosPath.remove_prefix(2);
   } else if (!dosPath.empty() && IsSeparator(dosPath.front())) {
     at = "/";
   }
   const std::vector<std::string_view> names = Components(dosPath);
-  if (names.empty() || IsSeparator(dosPath.back())) return {{}, PathNotFound};
+  if (names.empty() || IsSeparator(dosPath.back()))
+    return {{}, PathNotFound, std::string(dosPath) + ": names a directory, not a file"};
   for (std::size_t i = 0; i + 1 < names.size(); ++i) {
-    const std::optional<std::string> directory = EntryFor(at, names[i]);
-    if (!directory) return {{}, PathNotFound};
-    at /= *directory;
+    const Entry directory = EntryFor(at, names[i]);
+    if (!directory.name && !directory.variants.empty())
+      return {{}, AccessDenied, Ambiguous(at, names[i], directory.variants)};
+    if (!directory.name) return {{}, PathNotFound, Reason((at / names[i]).string(), ENOENT)};
+    at /= *directory.name;
   }
+  const Entry file = EntryFor(at, names.back());
+  if (!file.name && !file.variants.empty())
+    return {{}, AccessDenied, Ambiguous(at, names.back(), file.variants)};
   // A file that is not there yet is created under the name the program gives it.
-  at /= EntryFor(at, names.back()).value_or(std::string(names.back()));
-  return {at.string(), 0};
+  at /= file.name.value_or(std::string(names.back()));
+  return {at.string(), 0, {}};
 }
 
 std::unique_ptr<HostFile> LinuxHostFiles::Open(std::string_view dosPath, FileMode mode,
                                                int& error) {
   const HostPath host = Resolve(dosPath);
   error = host.error;
+  failure_ = host.reason;
   if (error != 0) return nullptr;
   // Without O_NONBLOCK a FIFO named here would hang the open; only regular files are taken.
+  const bool creates = mode == FileMode::Create || mode == FileMode::OpenOrCreate;
+  const bool existed = creates && ::access(host.path.c_str(), F_OK) == 0;
   const int fd = ::open(host.path.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) {
     error = DosErrorOf(errno);
+    failure_ = Reason(host.path, errno);
     return nullptr;
   }
-  auto file = std::make_unique<PosixFile>(fd);
+  auto file = std::make_unique<PosixFile>(fd, host.path, creates && !existed);
+  failure_ = file->NotRegular();
   const std::optional<struct stat> identity = file->RegularFile();
-  if (!identity) {
+  if (!failure_.empty() || !identity) {
     error = AccessDenied;
     return nullptr;
   }
@@ -250,6 +335,14 @@ bool LinuxHostFiles::Names(std::string_view dosPath, const struct stat& identity
 bool LinuxHostFiles::Remove(std::string_view dosPath) {
   const HostPath host = Resolve(dosPath);
   return host.error == 0 && ::unlink(host.path.c_str()) == 0;
+}
+
+std::optional<FileIdentity> LinuxHostFiles::IdentityOf(std::string_view dosPath) {
+  const HostPath host = Resolve(dosPath);
+  struct stat status {};
+  if (host.error != 0 || ::stat(host.path.c_str(), &status) < 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
 }
 
 }  // namespace temporia

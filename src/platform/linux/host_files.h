@@ -1,8 +1,10 @@
 // DOS file names on the Linux file system. Backslash and slash both separate; every name is
 // matched without regard to case, as DOS does, so NOTEFILE.TPR finds notefile.tpr and an
-// upper-cased /HOME/ANN/NOTES finds /home/ann/notes. A path that starts with a separator starts
-// at the host's root. A drive letter ("C:\TEMPORIA") stands for the host directory of its
-// TEMPORIA_DRIVE_<letter> setting; a letter without one is path not found.
+// upper-cased /HOME/ANN/NOTES finds /home/ann/notes. A name that is there as written is always
+// the one taken; where only names differing in case are there and more than one does, none is.
+// A path that starts with a separator starts at the host's root. A drive letter ("C:\TEMPORIA")
+// stands for the host directory of its TEMPORIA_DRIVE_<letter> setting; a letter without one,
+// or one whose directory is not there, is path not found.
 #pragma once
 
 #include <sys/stat.h>
@@ -29,6 +31,8 @@ class LinuxHostFiles : public HostFiles {
 
   std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) override;
   bool Remove(std::string_view dosPath) override;
+  std::optional<FileIdentity> IdentityOf(std::string_view dosPath) override;
+  std::string FailureReason() const override { return failure_; }
 
   // The DOS name of a file the program has opened that is the host file of identity (its
   // device and inode), if it has opened it: the program's own files, kept safe from printouts.
@@ -39,7 +43,8 @@ class LinuxHostFiles : public HostFiles {
  private:
   struct HostPath {
     std::string path;
-    int error;  // 0 when path is usable
+    int error;           // 0 when path is usable
+    std::string reason;  // else why not
   };
   struct OpenedFile {
     dev_t device;
@@ -49,6 +54,7 @@ class LinuxHostFiles : public HostFiles {
   HostPath Resolve(std::string_view dosPath) const;
 
   DriveDirectories drives_;
+  std::string failure_;
   std::vector<OpenedFile> opened_;
 };
 

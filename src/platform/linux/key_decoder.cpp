@@ -438,7 +438,8 @@ void KeyDecoder::FeedPlain(std::uint8_t byte) {
   } else if (byte < 0x80) {
     TypeCharacter(byte);
   } else if (upperHalf_) {
-    TypeCharacter((*upperHalf_)[byte - 0x80]);
+    if (const char32_t character = (*upperHalf_)[byte - 0x80]; character >= 0x80)
+      TypeCharacter(character);
   } else if (byte >= 0xC2 && byte <= 0xF4) {
     utf8Remaining_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
     utf8Character_ = byte & (0x3F >> utf8Remaining_);
@@ -453,7 +454,8 @@ void KeyDecoder::FeedUtf8(std::uint8_t byte) {
   }
   utf8Character_ = (utf8Character_ << 6) | (byte & 0x3F);
   if (--utf8Remaining_ > 0) return;
-  TypeCharacter(utf8Character_);
+  // An overlong form of an ASCII character would slip a control code past the rules above.
+  if (utf8Character_ >= 0x80) TypeCharacter(utf8Character_);
 }
 
 // A typed character is its code page 437 code, or no key at all. An accent joins the letter

@@ -22,6 +22,7 @@ class ShownFile final : public HostFile {
   }
   bool Truncate(std::uint64_t size) override { return file_->Truncate(size); }
   bool TryLock() override { return file_->TryLock(); }
+  FileIdentity Identity() override { return file_->Identity(); }
 
  private:
   std::unique_ptr<HostFile> file_;

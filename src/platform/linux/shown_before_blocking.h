@@ -36,6 +36,10 @@ class ShownBeforeWriting final : public HostFiles {
 
   std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) override;
   bool Remove(std::string_view dosPath) override;
+  std::optional<FileIdentity> IdentityOf(std::string_view dosPath) override {
+    return files_.IdentityOf(dosPath);
+  }
+  std::string FailureReason() const override { return files_.FailureReason(); }
 
  private:
   HostFiles& files_;

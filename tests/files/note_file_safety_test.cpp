@@ -1,0 +1,285 @@
+// Saves cut short wherever they can be, and note files that are no longer the file the program
+// opened: a record is on the disk whole or not at all, and nothing is written into the void.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/note_file.h"
+#include "files/note_file_dialog.h"
+#include "files/save_journal.h"
+#include "platform/runtime_error.h"
+#include "support/program_test.h"
+
+namespace temporia::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string RecordBytes(std::uint16_t month, std::uint16_t year, std::string_view title) {
+  MonthRecord record;
+  ClearMonthRecord(record);
+  record.Month = month;
+  record.Year = year;
+  record.Line(1, 1) = title;
+  const MonthRecordBytes bytes = EncodeMonthRecord(record);
+  return {bytes.begin(), bytes.end()};
+}
+
+// The program killed at that point: nothing after it runs, not even the cleaning up.
+struct Killed {};
+
+// Host files on which the program is killed at a given step of a save: each write, flush, cut or
+// removal is a step, and the write it is killed in gets only its first half to the file.
+class KilledFiles : public HostFiles {
+ public:
+  KilledFiles(HostFiles& files, int steps) : files_(files), stepsLeft_(steps) {}
+
+  std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) override {
+    std::unique_ptr<HostFile> file = files_.Open(dosPath, mode, error);
+    return file ? std::make_unique<File>(std::move(file), *this) : nullptr;
+  }
+  bool Remove(std::string_view dosPath) override {
+    Step();
+    return files_.Remove(dosPath);
+  }
+  std::optional<FileIdentity> IdentityOf(std::string_view dosPath) override {
+    return files_.IdentityOf(dosPath);
+  }
+  std::string FailureReason() const override { return files_.FailureReason(); }
+
+  // Counting starts once the file is open, so that the saves are what is cut short.
+  void Arm() { armed_ = true; }
+
+ private:
+  class File : public HostFile {
+   public:
+    File(std::unique_ptr<HostFile> file, KilledFiles& files)
+        : file_(std::move(file)), files_(files) {}
+    std::size_t Read(std::span<std::uint8_t> into) override { return file_->Read(into); }
+    void Write(std::span<const std::uint8_t> bytes) override {
+      if (files_.LastStep()) {
+        file_->Write(bytes.first(bytes.size() / 2));
+        throw Killed{};
+      }
+      file_->Write(bytes);
+    }
+    void Seek(std::uint64_t offset) override { file_->Seek(offset); }
+    std::uint64_t Size() override { return file_->Size(); }
+    void Flush() override {
+      files_.Step();
+      file_->Flush();
+    }
+    bool Truncate(std::uint64_t size) override {
+      files_.Step();
+      return file_->Truncate(size);
+    }
+    bool TryLock() override { return file_->TryLock(); }
+    FileIdentity Identity() override { return file_->Identity(); }
+
+   private:
+    std::unique_ptr<HostFile> file_;
+    KilledFiles& files_;
+  };
+
+  bool LastStep() { return armed_ && stepsLeft_-- == 0; }
+  void Step() {
+    if (LastStep()) throw Killed{};
+  }
+
+  HostFiles& files_;
+  int stepsLeft_;
+  bool armed_ = false;
+};
+
+class NoteFileSafetyTest : public ProgramTest {
+ protected:
+  // The file as the next TEMPORIA finds it, once its open has put right what it could.
+  std::string AsNextOpenFindsIt() {
+    NoteFileStore next;
+    repairs = next.Open(machine.files, ".\\", "NOTEFILE.TPR").repairs;
+    return machine.FileBytes("NOTEFILE.TPR");
+  }
+  bool JournalLeft() { return fs::exists(machine.Directory() / "NOTEFILE.TPR.journal"); }
+
+  std::vector<std::string> repairs;
+};
+
+// A save killed at each of its steps in turn, until one runs to its end: every time the next open
+// finds the records of before or of after, whole, and says so when it put one right.
+TEST_F(NoteFileSafetyTest, ASaveKilledAtAnyStepLeavesTheRecordsOfBeforeOrAfter) {
+  const std::string before =
+      RecordBytes(1, 1991, "one") + RecordBytes(2, 1991, "two") + RecordBytes(3, 1991, "three");
+  struct Case {
+    const char* name;
+    std::vector<NumberedRecord> save;
+  };
+  const auto record = [](std::uint16_t month, const char* title) {
+    MonthRecord r;
+    ClearMonthRecord(r);
+    r.Month = month;
+    r.Year = 1991;
+    r.Line(1, 1) = title;
+    return r;
+  };
+  const Case cases[] = {
+      {"in place", {{1, record(2, "changed")}}},
+      {"appended", {{3, record(4, "four")}}},
+      {"several",
+       {{0, record(1, "first")},
+        {2, record(3, "third")},
+        {3, record(4, "four")},
+        {4, record(5, "five")}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> after{before.substr(0, 3538), before.substr(3538, 3538),
+                                   before.substr(7076)};
+    for (const NumberedRecord& r : c.save) {
+      const MonthRecordBytes bytes = EncodeMonthRecord(r.record);
+      after.resize(std::max<std::size_t>(after.size(), r.number + 1));
+      after[r.number].assign(bytes.begin(), bytes.end());
+    }
+    bool finished = false;
+    for (int steps = 0; !finished; ++steps) {
+      SCOPED_TRACE(std::string(c.name) + ", killed at step " + std::to_string(steps));
+      machine.WriteFile("NOTEFILE.TPR", before);
+      {
+        KilledFiles files(machine.files, steps);
+        NoteFileStore store;
+        ASSERT_EQ(store.Open(files, ".\\", "NOTEFILE.TPR").outcome, NoteFileOpened::Existing);
+        files.Arm();
+        try {
+          EXPECT_FALSE(store.WriteMonthRecords(c.save));
+          finished = true;
+        } catch (const Killed&) {
+        }
+      }
+      const std::string found = AsNextOpenFindsIt();
+      ASSERT_EQ(found.size() % MonthRecordSize, 0u);
+      for (std::size_t n = 0; n < found.size() / MonthRecordSize; ++n) {
+        const std::string was = n < 3 ? before.substr(n * 3538, 3538) : "";
+        const std::string record = found.substr(n * MonthRecordSize, MonthRecordSize);
+        EXPECT_TRUE(record == was || record == after[n]) << "record " << n;
+      }
+      EXPECT_FALSE(JournalLeft());
+      if (finished) {
+        EXPECT_TRUE(found == after[0] + after[1] + after[2] + (after.size() > 3 ? after[3] : "") +
+                                 (after.size() > 4 ? after[4] : ""));
+        EXPECT_TRUE(repairs.empty());
+      }
+      ASSERT_LT(steps, 20) << "the save never ran to its end";
+    }
+  }
+}
+
+// A journal beside the note file is a save cut short: whole, it is finished; cut short itself,
+// it is dropped, since the note file was not touched before it was whole.
+TEST_F(NoteFileSafetyTest, AJournalLeftBesideTheNoteFileIsFinishedOrDropped) {
+  const std::string before = RecordBytes(1, 1991, "one") + RecordBytes(2, 1991, "two");
+  const MonthRecordBytes changed = [] {
+    MonthRecord r;
+    ClearMonthRecord(r);
+    r.Month = 2;
+    r.Year = 1991;
+    r.Line(1, 1) = "changed";
+    return EncodeMonthRecord(r);
+  }();
+  const std::vector<std::uint8_t> journal = EncodeJournal({{{1, changed}}});
+  struct Case {
+    std::size_t journalBytes;
+    std::string found, said;
+  };
+  const std::string after = before.substr(0, 3538) + std::string(changed.begin(), changed.end());
+  for (const Case& c :
+       {Case{journal.size(), after, "was finished: 1 record written again"},
+        Case{journal.size() - 1, before, "was dropped"},
+        Case{journal.size() / 2, before, "was dropped"}, Case{3, before, "was dropped"}}) {
+    SCOPED_TRACE(std::to_string(c.journalBytes) + " bytes of the journal");
+    machine.WriteFile("NOTEFILE.TPR", before);
+    machine.WriteFile("NOTEFILE.TPR.journal",
+                      std::string(journal.begin(),
+                                  journal.begin() + static_cast<std::ptrdiff_t>(c.journalBytes)));
+    EXPECT_TRUE(AsNextOpenFindsIt() == c.found);
+    ASSERT_EQ(repairs.size(), 1u);
+    EXPECT_NE(repairs[0].find(c.said), std::string::npos) << repairs[0];
+    EXPECT_FALSE(JournalLeft());
+  }
+}
+
+// The program's open shows a window for what it put right, and keeps the details for after the
+// screen is given back.
+TEST_F(NoteFileSafetyTest, APartRecordIsTakenOffOnOpenWithAWindowAndAWordAfterwards) {
+  const std::string whole = RecordBytes(1, 1991, "one");
+  machine.WriteFile("NOTEFILE.TPR", whole + "part of a record");
+  machine.keyboard.Then([&] {
+    EXPECT_EQ(Text(12, 11, 22), "The notefile in DATA\\ ");
+    EXPECT_EQ(Text(12, 12, 30), "had a save that was cut short.");
+    EXPECT_EQ(Text(12, 13, 40), "It is whole again; press a key to go on.");
+  });
+  machine.keyboard.Type(" ");
+  NoteFileStore store;
+  std::vector<std::string> afterwards;
+  ASSERT_TRUE(OpenNoteFile(console, store, machine.files, {"DATA\\", ".\\", "NOTEFILE.TPR"}, 0, 7,
+                           afterwards));
+  EXPECT_TRUE(machine.keyboard.Empty());
+  EXPECT_TRUE(machine.FileBytes("NOTEFILE.TPR") == whole);
+  ASSERT_EQ(afterwards.size(), 1u);
+  EXPECT_NE(afterwards[0].find("ended in 16 bytes"), std::string::npos) << afterwards[0];
+}
+
+// Deleted, or another file renamed over it: the save goes into neither, the user is told in a
+// window, and the month is kept beside it in a note file of its own, named in the report.
+TEST_F(NoteFileSafetyTest, ANoteFileDeletedOrReplacedIsNotWrittenAndTheMonthIsKeptBesideIt) {
+  const std::string original = RecordBytes(1, 1991, "one");
+  const std::string replacement = RecordBytes(7, 2000, "someone else's");
+  struct Case {
+    const char* name;
+    bool replaced;
+    bool keptBefore;  // a kept file of an earlier run is there already
+  };
+  for (const Case c : {Case{"deleted", false, false}, Case{"replaced", true, false},
+                       Case{"replaced again", true, true}}) {
+    SCOPED_TRACE(c.name);
+    FakeMachine fresh;
+    Program p(fresh.platform);
+    fresh.WriteFile("NOTEFILE.TPR", original);
+    if (c.keptBefore) fresh.WriteFile("NOTEFILE.TPR.kept", "earlier");
+    std::vector<std::string> afterwards;
+    ASSERT_TRUE(OpenNoteFile(p.console, p.NoteFile, fresh.files, {".\\", ".\\", "NOTEFILE.TPR"}, 0,
+                             7, afterwards));
+    ASSERT_EQ(LocateMonthRecord(p.console, p.NoteFile, p.Record, 1, 1991, 7), 0);
+    p.Record.Line(1, 1) = "edited";
+    const MonthRecordBytes edited = EncodeMonthRecord(p.Record);
+    fs::remove(fresh.Directory() / "NOTEFILE.TPR");
+    if (c.replaced) {
+      fresh.WriteFile("other", replacement);
+      fs::rename(fresh.Directory() / "other", fresh.Directory() / "NOTEFILE.TPR");
+    }
+    const std::string kept = c.keptBefore ? "NOTEFILE.TPR.kept-2" : "NOTEFILE.TPR.kept";
+    fresh.keyboard.Then([&] {
+      EXPECT_EQ(TextAt(fresh.screen.Page(), 12, 11, 56),
+                "The notefile was deleted or replaced while TEMPORIA ran,");
+      EXPECT_EQ(TextAt(fresh.screen.Page(), 12, 13, 23 + static_cast<int>(kept.size())),
+                "This month is kept in " + kept + ".");
+    });
+    fresh.keyboard.Type(" ");
+    try {
+      WriteMonthRecord(p.console, p.NoteFile, p.Record, 0, 0, 7);
+      ADD_FAILURE() << "the save went into a file no one reads";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.Code, 101);
+      EXPECT_NE(error.Reason.find(c.replaced ? "was replaced" : "was deleted"), std::string::npos);
+      EXPECT_NE(error.Reason.find(kept), std::string::npos) << error.Reason;
+    }
+    EXPECT_TRUE(fresh.keyboard.Empty());
+    EXPECT_EQ(fresh.FileBytes("NOTEFILE.TPR"), c.replaced ? replacement : "");
+    EXPECT_TRUE(fresh.FileBytes(kept) == std::string(edited.begin(), edited.end()));
+    if (c.keptBefore) {
+      EXPECT_EQ(fresh.FileBytes("NOTEFILE.TPR.kept"), "earlier");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace temporia::testing
