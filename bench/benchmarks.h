@@ -9,6 +9,8 @@ void RegisterNoteFileBenchmarks();
 void RegisterMonthViewBenchmarks();
 // The printout of a full month, and its sheet from the virtual printer as a PDF.
 void RegisterPrintingBenchmarks();
+// temporia-notes sync on 36,500 filled days, nothing or one day changed, beside one export.
+void RegisterSyncBenchmarks();
 // The built program in a pseudo-terminal: start-up, a key, idling, F6 on a large note file.
 void RegisterTerminalBenchmarks();
 

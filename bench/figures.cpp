@@ -141,6 +141,24 @@ std::vector<Figure> Figures(const std::vector<std::string>& locateNames,
                      "the sheet laid out, not drawn",
                      Time(names::SheetLaidOut),
                      {}});
+  figures.push_back({"Sync of 36500 filled days, nothing changed",
+                     "ms",
+                     Time(names::SyncNothingChanged),
+                     "one export of the note file",
+                     Time(names::ExportOfTheSameNoteFile),
+                     {MarkKind::AtMost, 500}});
+  figures.push_back({"Sync of 36500 filled days, one day changed",
+                     "ms",
+                     Time(names::SyncOneDayChanged),
+                     "one export of the note file",
+                     Time(names::ExportOfTheSameNoteFile),
+                     {MarkKind::AtMost, 500}});
+  figures.push_back({"Sync, one day changed: items written",
+                     "",
+                     {names::SyncOneDayChanged, ItemsCounter},
+                     "",
+                     {},
+                     {MarkKind::AtMost, 1}});
   return figures;
 }
 

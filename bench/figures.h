@@ -35,6 +35,9 @@ inline constexpr const char* CursesScreenStartUp = "Baseline/CursesScreen/StartU
 inline constexpr const char* IdleFootprint = "Terminal/Footprint/Idle";
 inline constexpr const char* FootprintAfterF6 = "Terminal/Footprint/AfterF6/32767Records";
 inline constexpr const char* FootprintAfterPrintout = "Terminal/Footprint/AfterPrintout";
+inline constexpr const char* SyncNothingChanged = "Notes/Sync/36500Days/NothingChanged";
+inline constexpr const char* SyncOneDayChanged = "Notes/Sync/36500Days/OneDayChanged";
+inline constexpr const char* ExportOfTheSameNoteFile = "Baseline/Export/36500Days";
 }  // namespace names
 
 // LocateMonthRecord on a note file of that many records, the month stored last, and the one-pass
@@ -50,6 +53,7 @@ inline constexpr const char* BytesPerSecondCounter = "bytes_per_second";
 inline constexpr const char* BusiestSecondCounter = "busiest_second_bytes";
 inline constexpr const char* LibrariesCounter = "libraries";
 inline constexpr const char* ResidentCounter = "resident_mb";
+inline constexpr const char* ItemsCounter = "items_written";
 
 // The time per iteration in milliseconds times scale, or one of the benchmark's counters.
 struct Quantity {

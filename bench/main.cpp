@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   RegisterNoteFileBenchmarks();
   RegisterMonthViewBenchmarks();
   RegisterPrintingBenchmarks();
+  RegisterSyncBenchmarks();
   RegisterTerminalBenchmarks();
   FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

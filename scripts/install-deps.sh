@@ -10,6 +10,7 @@ run_packages=(
   libncurses-dev
   libsdl2-dev
   libcairo2-dev fonts-dejavu-core
+  libical-dev
 )
 # The tests, the benchmarks, the sanitizer build and the Debian package.
 test_packages=(

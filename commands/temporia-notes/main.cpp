@@ -2,6 +2,8 @@
 // iCalendar files, so that the notes can go to and come from other calendars.
 #include <time.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -34,11 +37,13 @@ using namespace temporia;
 namespace chrono = std::chrono;
 
 constexpr int Success = 0, Failure = 1, UsageError = 2;
+constexpr int MostAgendaDays = 3660;
 
 constexpr std::string_view Synopsis =
-    R"(Usage: temporia-notes list [--json] [NOTEFILE]
+    R"(Usage: temporia-notes list [--json] [--from DATE] [--to DATE] [NOTEFILE]
+       temporia-notes agenda [--days N] [--json] [NOTEFILE]
        temporia-notes ics [NOTEFILE] > FILE.ics
-       temporia-notes import FILE.ics [NOTEFILE]
+       temporia-notes import [--from DATE] [--to DATE] FILE.ics [NOTEFILE]
        temporia-notes sync DIR [NOTEFILE]
        temporia-notes --help | --version
 )";
@@ -50,16 +55,23 @@ calendar started in the current directory uses (NOTEFILE.TPR in the data
 directory of CONFIG.TPR there, or of the calendar's home when there is none),
 named on standard error.
   list     every day that has a title or a note, in date order, as plain text;
-           with --json as a JSON array of {"date", "title", "notes"}
+           with --json as a JSON array of {"date", "title", "notes"}; with
+           --from and --to (YYYY-MM-DD, either alone) only the days between
+  agenda   today and the N-1 days after it (7 days unless --days), as list
+           shows them, with the weekday after each date; nothing when those
+           days are empty. It reads only the months it shows.
   ics      an iCalendar file on standard output, one all-day event per day with
            the title as its summary and the note lines as its description; each
            event's UID comes from its date and the note file's identity (kept in
            NOTEFILE.TPR.id beside it, made by the first export), so importing a
            later export updates the events instead of adding them twice
   import   the events of FILE.ics (- for standard input) into the days they fall
-           on: the summary into an empty title, the time and the rest into empty
-           note lines. Nothing in the note file is overwritten; what finds no room
-           is listed on standard error. The note file must not be open in TEMPORIA.
+           on in local time: the summary into an empty title, the time and the
+           rest into empty note lines. Repeating events are taken from --from to
+           --to, by default over the months the note file holds and the twelve
+           from this month; with --from or --to, single events outside are left
+           out too. Nothing in the note file is overwritten; what is left out is
+           named on standard error. The note file must not be open in TEMPORIA.
   sync     the note file and the vdir DIR (a directory of .ics files, kept in
            step with a CalDAV server by vdirsyncer) made to agree, both ways:
            each day with a title or a note is one event in DIR, and what changed
@@ -81,6 +93,8 @@ See temporia-notes(1).
 struct Arguments {
   std::string command;
   bool json = false;
+  std::optional<chrono::sys_days> from, to;
+  int days = 7;
   std::vector<std::string> files;
 };
 
@@ -165,7 +179,10 @@ int Export(const Arguments& arguments) {
   Warn(path, opening.repairs);
   const NoteFileScan scan = ScanNoteFile(store);
   Warn(path, scan.warnings);
-  const std::vector<NoteDay> days = DaysWithNotes(scan);
+  std::vector<NoteDay> days = DaysWithNotes(scan);
+  if (arguments.from || arguments.to)
+    days = DaysBetween(days, arguments.from.value_or(chrono::sys_days::min()),
+                       arguments.to.value_or(chrono::sys_days::max()));
   std::ostringstream out;
   if (arguments.command == "ics") {
     const NoteFileIdentity identity = IdentityOfNoteFile(path);
@@ -182,20 +199,71 @@ int Export(const Arguments& arguments) {
   return WriteOutput(out.str());
 }
 
+chrono::sys_days Today() {
+  return chrono::floor<chrono::days>(
+      LocalTimeOf(chrono::floor<chrono::seconds>(chrono::system_clock::now())));
+}
+
+// The months that hold the days from first to last.
+std::vector<MonthOfYear> MonthsOf(chrono::sys_days first, chrono::sys_days last) {
+  std::vector<MonthOfYear> months;
+  const chrono::year_month_day end(last);
+  for (chrono::year_month_day day(first); day.year() / day.month() <= end.year() / end.month();
+       day = day.year() / day.month() / 1 + chrono::months(1))
+    months.push_back({static_cast<std::uint16_t>(static_cast<unsigned>(day.month())),
+                      static_cast<std::uint16_t>(static_cast<int>(day.year()))});
+  return months;
+}
+
+// Only the months of the days shown are looked up, all in one pass, so a look at the week is
+// as quick on a note file of decades as on a new one; and nothing is said about the rest.
+int ShowAgenda(const Arguments& arguments) {
+  const std::string path = ChosenNoteFile(arguments.files, 0);
+  if (path.empty()) return Failure;
+  LinuxHostFiles files = HostOwnFiles();
+  NoteFileStore store;
+  const NoteFileOpening opening = store.OpenToRead(files, path);
+  if (opening.outcome == NoteFileOpened::Unusable) return CannotOpen(path, opening);
+  const chrono::sys_days first = Today(), last = first + chrono::days(arguments.days - 1);
+  const std::vector<MonthOfYear> months = MonthsOf(first, last);
+  NoteFileScan scan;
+  for (const std::optional<NumberedRecord>& found : store.LocateMonthRecords(months))
+    if (found) scan.months.push_back({found->number, found->record});
+  const std::vector<NoteDay> days = DaysBetween(DaysWithNotes(scan), first, last);
+  if (days.empty()) return Success;
+  std::ostringstream out;
+  if (arguments.json)
+    WriteJsonList(out, days);
+  else
+    WriteAgenda(out, days);
+  return WriteOutput(out.str());
+}
+
 std::string Count(int n, std::string_view thing) {
   return std::to_string(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
 }
 
 int ReportImport(const std::string& calendarPath, const std::string& path,
-                 const ImportReport& report) {
+                 const ImportReport& report, const std::vector<std::string>& leftOut) {
   Warn(path, report.fileWarnings);
   if (!report.refusal.empty()) return Fail(path + ": " + report.refusal);
+  Warn(calendarPath, leftOut);
   Warn(calendarPath, report.eventWarnings);
   for (const std::string& line : report.leftOut) std::cerr << "temporia-notes: " << line << '\n';
   std::cout << "temporia-notes: " << path << ": " << Count(report.eventsPlaced, "event")
             << " imported, " << report.eventsPresent << " already there; "
             << Count(report.recordsWritten, "month record") << " written\n";
-  return report.leftOut.empty() ? Success : Failure;
+  return report.leftOut.empty() && leftOut.empty() ? Success : Failure;
+}
+
+// The user's range, its open end taken from the default one.
+DateRange ImportRange(const Arguments& arguments, const NoteImport& import) {
+  DateRange range = DefaultRange(Today(), import.HeldMonths());
+  if (arguments.from) range = {*arguments.from, std::max(range.last, *arguments.from)};
+  if (arguments.to)
+    range = {arguments.from ? *arguments.from : std::min(range.first, *arguments.to),
+             *arguments.to};
+  return range;
 }
 
 // The note file opened for writing, and so locked; the exit status when it cannot be, said on
@@ -216,16 +284,26 @@ int ImportCalendar(const Arguments& arguments) {
   const std::string& calendarPath = arguments.files[0];
   std::string text;
   if (!ReadWholeFile(calendarPath, text)) return Fail("cannot read " + calendarPath);
-  const std::optional<CalendarFile> calendar = ReadICalendar(text, LocalTimeOf);
-  if (!calendar) return Fail(calendarPath + " is not an iCalendar file; nothing is imported");
-  Warn(calendarPath, calendar->problems);
+  std::string problem;
+  const std::optional<ParsedCalendar> calendar = ParseICalendar(text, problem);
+  if (!calendar)
+    return Fail(calendarPath + " is not an iCalendar file that can be read: " + problem +
+                "; nothing is imported");
   const std::string path = ChosenNoteFile(arguments.files, 1);
   if (path.empty()) return Failure;
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
   if (const std::optional<int> failure = OpenToWrite(store, files, path, "imported"))
     return *failure;
-  return ReportImport(calendarPath, path, ImportEvents(store, calendar->events));
+  NoteImport import(store);
+  import.Prepare();
+  const ReadOptions options{ImportRange(arguments, import), arguments.from || arguments.to,
+                            LocalTimeOf};
+  const ReadReport read =
+      calendar->TakeEvents(options, [&](const CalendarEvent& event) { import.Take(event); });
+  Warn(calendarPath, read.notices);
+  import.Write();
+  return ReportImport(calendarPath, path, import.Report(), read.leftOut);
 }
 
 std::string SyncSummary(const std::string& directory, const SyncReport& report) {
@@ -262,10 +340,8 @@ struct Command {
 };
 
 constexpr Command Commands[] = {
-    {"list", 1, Export},
-    {"ics", 1, Export},
-    {"import", 2, ImportCalendar},
-    {"sync", 2, SyncWithVdir},
+    {"list", 1, Export},           {"agenda", 1, ShowAgenda}, {"ics", 1, Export},
+    {"import", 2, ImportCalendar}, {"sync", 2, SyncWithVdir},
 };
 
 const Command* CommandNamed(std::string_view name) {
@@ -274,18 +350,103 @@ const Command* CommandNamed(std::string_view name) {
   return nullptr;
 }
 
-std::optional<Arguments> Parse(const std::vector<std::string_view>& words, std::string& problem) {
+// YYYY-MM-DD, of the years 1 to 9999.
+std::optional<chrono::sys_days> DateOf(std::string_view text) {
+  int year = 0;
+  unsigned month = 0, day = 0;
+  char end = 0;
+  const std::string given(text);
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-' ||
+      std::sscanf(given.c_str(), "%4d-%2u-%2u%c", &year, &month, &day, &end) != 3 || year < 1)
+    return std::nullopt;
+  const chrono::year_month_day date{chrono::year(year), chrono::month(month), chrono::day(day)};
+  if (!date.ok()) return std::nullopt;
+  return chrono::sys_days(date);
+}
+
+// Each option, the commands that take it, and how its value (if it has one) is taken.
+struct Option {
+  std::string_view name;
+  std::array<std::string_view, 2> commands;
+  bool (*take)(Arguments&, std::string_view value);
+  bool hasValue;
+};
+
+constexpr Option Options[] = {
+    {"--json",
+     {"list", "agenda"},
+     [](Arguments& a, std::string_view) { return a.json = true; },
+     false},
+    {"--from",
+     {"list", "import"},
+     [](Arguments& a, std::string_view value) { return (a.from = DateOf(value)).has_value(); },
+     true},
+    {"--to",
+     {"list", "import"},
+     [](Arguments& a, std::string_view value) { return (a.to = DateOf(value)).has_value(); },
+     true},
+    {"--days",
+     {"agenda"},
+     [](Arguments& a, std::string_view value) {
+       const std::string text(value);
+       char* end = nullptr;
+       const long days = std::strtol(text.c_str(), &end, 10);
+       a.days = static_cast<int>(days);
+       return !text.empty() && *end == '\0' && days >= 1 && days <= MostAgendaDays;
+     },
+     true},
+};
+
+const Option* OptionNamed(std::string_view name) {
+  for (const Option& option : Options)
+    if (option.name == name) return &option;
+  return nullptr;
+}
+
+bool TakesOption(const Option& option, std::string_view command) {
+  return std::find(option.commands.begin(), option.commands.end(), command) !=
+         option.commands.end();
+}
+
+// --name VALUE or --name=VALUE; words is moved past what the option took.
+bool TakeOption(Arguments& arguments, std::span<const std::string_view>& words,
+                std::string& problem) {
+  const std::string_view word = words.front();
+  const std::size_t equals = word.find('=');
+  const Option* option = OptionNamed(word.substr(0, equals));
+  words = words.subspan(1);
+  if (option == nullptr || !TakesOption(*option, arguments.command)) {
+    problem = "unknown option \"" + std::string(word) + "\"";
+    return false;
+  }
+  std::string_view value;
+  if (equals != std::string_view::npos) {
+    value = word.substr(equals + 1);
+  } else if (option->hasValue && !words.empty()) {
+    value = words.front();
+    words = words.subspan(1);
+  } else if (option->hasValue) {
+    problem = std::string(option->name) + " needs a value";
+    return false;
+  }
+  if (option->take(arguments, value)) return true;
+  problem = std::string(option->name) + ": \"" + std::string(value) + "\" is no " +
+            (option->name == "--days" ? "number of days from 1 to 3660"
+                                      : "date of the years 1 to 9999 (YYYY-MM-DD)");
+  return false;
+}
+
+std::optional<Arguments> Parse(const std::vector<std::string_view>& all, std::string& problem) {
   Arguments arguments;
-  for (const std::string_view word : words) {
-    if (arguments.command.empty()) {
-      arguments.command = word;
-    } else if (word == "--json" && arguments.command == "list") {
-      arguments.json = true;
-    } else if (word.starts_with("-") && word != "-") {
-      problem = "unknown option \"" + std::string(word) + "\"";
-      return std::nullopt;
+  std::span<const std::string_view> words(all);
+  arguments.command = words.front();
+  words = words.subspan(1);
+  while (!words.empty()) {
+    if (words.front().starts_with("-") && words.front() != "-") {
+      if (!TakeOption(arguments, words, problem)) return std::nullopt;
     } else {
-      arguments.files.emplace_back(word);
+      arguments.files.emplace_back(words.front());
+      words = words.subspan(1);
     }
   }
   const Command* command = CommandNamed(arguments.command);
@@ -293,11 +454,15 @@ std::optional<Arguments> Parse(const std::vector<std::string_view>& words, std::
     problem = "too many file names";
     return std::nullopt;
   }
+  if (arguments.from && arguments.to && *arguments.from > *arguments.to) {
+    problem = "--from is after --to";
+    return std::nullopt;
+  }
   return arguments;
 }
 
 int Run(const std::vector<std::string_view>& words) {
-  if (words.empty()) return Refuse("a command is needed: list, ics, import or sync");
+  if (words.empty()) return Refuse("a command is needed: list, agenda, ics, import or sync");
   if (words.size() == 1 && (words[0] == "--help" || words[0] == "-h")) {
     std::cout << Synopsis << Usage;
     return std::cout.flush() ? Success : Failure;

@@ -188,6 +188,25 @@ MonthLookup NoteFileStore::LocateMonthRecord(MonthRecord& buffer, std::uint16_t 
   return {static_cast<std::int16_t>(count), false};
 }
 
+std::vector<std::optional<NumberedRecord>> NoteFileStore::LocateMonthRecords(
+    std::span<const MonthOfYear> months) {
+  std::vector<std::optional<NumberedRecord>> found(months.size());
+  std::size_t missing = months.size();
+  if (missing == 0) return found;
+  ReadRecords(
+      [&](std::uint64_t number, const std::uint8_t* bytes) {
+        if (number > static_cast<std::uint64_t>(LastRecordNumber)) return true;
+        for (std::size_t i = 0; i < months.size(); ++i) {
+          if (found[i] || !HoldsMonth(bytes, months[i].month, months[i].year)) continue;
+          found[i] = NumberedRecord{number, RecordAt(bytes)};
+          --missing;
+        }
+        return missing == 0;
+      },
+      true);
+  return found;
+}
+
 std::optional<NoteFileGone> NoteFileStore::WriteMonthRecord(const MonthRecord& buffer,
                                                             std::int16_t recordNumber) {
   // Record numbers are 16-bit: past record 32767 the note file can take no more.

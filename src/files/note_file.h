@@ -72,6 +72,11 @@ struct NumberedRecord {
   MonthRecord record;
 };
 
+struct MonthOfYear {
+  std::uint16_t month;
+  std::uint16_t year;
+};
+
 class NoteFileStore {
  public:
   // Opens directory + name (a backslash put between them when the directory does not end with a
@@ -86,6 +91,12 @@ class NoteFileStore {
   // error 100 when a lookup gets there; a lookup that gets past record 32767 ends it with runtime
   // error 156.
   MonthLookup LocateMonthRecord(MonthRecord& buffer, std::uint16_t month, std::uint16_t year);
+
+  // The record of each month that LocateMonthRecord would find, nothing for a month it would not,
+  // all in one pass that stops where the last of them is found: several months for the time of
+  // one lookup.
+  std::vector<std::optional<NumberedRecord>> LocateMonthRecords(
+      std::span<const MonthOfYear> months);
 
   // The buffer as record recordNumber (the record count appends it). The record is on the disk
   // whole when this returns, or not at all: an append the disk cannot take (runtime error 101)

@@ -1,10 +1,11 @@
-// iCalendar files (RFC 5545) as other calendars write them, read for their events: when each
-// falls, its summary and its description. Lines may end in CR LF or LF alone; folded lines are
-// joined; the text is taken as UTF-8.
+// iCalendar files as other calendars write them, read through libical for their events: the days
+// each falls on in the user's local time, its summary and its description, every repetition
+// within a range of dates.
 #pragma once
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,28 +13,72 @@
 
 namespace temporia {
 
-struct CalendarEvent {
+// One time an event takes place, in the user's local time.
+struct Occurrence {
   std::chrono::sys_days firstDay;
   std::chrono::sys_days lastDay;                  // the last day it falls on, maybe firstDay
   std::optional<std::chrono::minutes> startTime;  // on the first day; none for all-day events
   std::optional<std::chrono::minutes> endTime;    // when it ends on the day it starts
-  std::string summary;                            // unescaped
-  std::string description;                        // unescaped, lines separated by \n
-  bool repeats = false;                           // only its first occurrence is here
-  std::string uid;                                // empty when the event has none
+  bool operator==(const Occurrence&) const = default;
 };
+
+struct CalendarEvent {
+  std::string uid;                      // empty when the event has none
+  std::string summary;                  // UTF-8, as the file has it
+  std::string description;              // lines separated by \n
+  std::vector<Occurrence> occurrences;  // within the range, in date order
+};
+
+struct DateRange {
+  std::chrono::sys_days first, last;  // both included
+};
+
+// The range an import takes repetitions over when the user gives none: the months the note file
+// holds (held, when it holds any) and the twelve from the month of today.
+DateRange DefaultRange(std::chrono::sys_days today, std::optional<DateRange> held);
+
+// Turns a moment in UTC into the user's local time (the time zone of TZ, else the system's).
+using LocalTimeOfUtc = std::function<std::chrono::sys_seconds(std::chrono::sys_seconds)>;
+
+struct ReadOptions {
+  DateRange range;  // over which repetitions are taken
+  bool rangeGiven;  // asked for by the user: then single events outside it are left out too
+  LocalTimeOfUtc localTime;
+};
+
+struct ReadReport {
+  std::vector<std::string> leftOut;  // "summary" date: what was left out, and why
+  std::vector<std::string> notices;  // what was taken only in part, as for an endless rule
+};
+
+// An iCalendar file parsed and found to be one, its events not yet taken.
+class ParsedCalendar {
+ public:
+  ParsedCalendar(ParsedCalendar&&) noexcept;
+  ~ParsedCalendar();
+
+  // The events go to take one by one, each with its occurrences, so a file of many repetitions
+  // never has to be held expanded.
+  ReadReport TakeEvents(const ReadOptions& options,
+                        const std::function<void(const CalendarEvent&)>& take) const;
+
+ private:
+  friend std::optional<ParsedCalendar> ParseICalendar(std::string_view, std::string&);
+  struct Tree;
+  explicit ParsedCalendar(std::unique_ptr<Tree> tree);
+  std::unique_ptr<Tree> tree_;
+};
+
+// Nothing when the text is no iCalendar file that can be read; problem says why.
+std::optional<ParsedCalendar> ParseICalendar(std::string_view text, std::string& problem);
 
 struct CalendarFile {
   std::vector<CalendarEvent> events;  // in the order of the file
-  std::vector<std::string> problems;  // events left out, and why
+  std::vector<std::string> problems;  // what was left out or taken in part, and why
 };
 
-// Times given in UTC (ending in Z) are turned into the local time of the note file's user by
-// this; times with a TZID, and floating times, are taken as they are written, so an event lands
-// on the day it has where it takes place.
-using LocalTimeOfUtc = std::function<std::chrono::sys_seconds(std::chrono::sys_seconds)>;
-
-// Nothing when the text is not an iCalendar file at all.
-std::optional<CalendarFile> ReadICalendar(std::string_view text, const LocalTimeOfUtc& localTime);
+// All the events at once, for a small file such as an item of a vdir; nothing when the text is
+// no iCalendar file.
+std::optional<CalendarFile> ReadICalendar(std::string_view text, const ReadOptions& options);
 
 }  // namespace temporia

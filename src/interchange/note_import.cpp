@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
-#include <optional>
 #include <string_view>
-#include <utility>
 
 #include "console/padding.h"
 #include "interchange/note_text.h"
@@ -19,48 +16,49 @@ namespace chrono = std::chrono;
 
 constexpr std::size_t NoteWidth = 18;
 constexpr int FirstNoteLine = TitleLine + 1;
+constexpr int NoteLines = LinesPerDay - TitleLine;
 constexpr int MostDaysOfAnEvent = 366;
+constexpr std::size_t ShownLength = 60;  // of text that found no room, in a message
 
-using MonthKey = std::pair<std::uint16_t, std::uint16_t>;  // year, month
+// A view, not a copy as Trimmed gives: the rest of a long text is passed on many times.
+std::string_view TrimLeft(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(' ');
+  return start == std::string_view::npos ? "" : text.substr(start);
+}
 
-// A month of the note file as the import changes it.
-struct MonthTarget {
-  std::optional<std::uint64_t> recordNumber;  // none for a month the file does not hold yet
-  MonthRecord record;
-  bool changed = false;
-};
-
-struct EventText {
-  DayText titleFree;   // for a day whose title is empty
-  DayText titleTaken;  // for a day that has a title: the whole summary goes into the notes
-};
-
-std::string Joined(const std::string& a, const std::string& b) {
-  return a.empty() || b.empty() ? a + b : a + " " + b;
+std::string Joined(std::string_view a, std::string_view b) {
+  std::string joined(a);
+  if (!a.empty() && !b.empty()) joined += ' ';
+  return joined.append(b);
 }
 
 // The first piece of text that fits width, cut at its last blank when it has one after a word,
-// and the rest.
-std::pair<std::string, std::string> CutAt(std::string_view text, std::size_t width) {
+// and the rest, which is not copied: wrapping a long text costs its length once.
+std::pair<std::string, std::string_view> CutAt(std::string_view text, std::size_t width) {
   if (text.size() <= width) return {std::string(text), ""};
   std::size_t cut = text.substr(0, width + 1).find_last_of(' ');
   if (cut == std::string_view::npos || Trimmed(text.substr(0, cut)).empty()) cut = width;
-  return {Trimmed(text.substr(0, cut)), Trimmed(text.substr(cut), Side::Left)};
+  return {Trimmed(text.substr(0, cut)), TrimLeft(text.substr(cut))};
 }
 
-// A text that fits stays as it is, leading blanks and all; a longer one is cut into lines.
-void AppendWrapped(std::vector<std::string>& lines, std::string text) {
+std::size_t FilledLines(const DayText& text) {
+  return static_cast<std::size_t>(std::count_if(
+      text.notes.begin(), text.notes.end(), [](const std::string& note) { return !note.empty(); }));
+}
+
+// A text that fits stays as it is, leading blanks and all; a longer one is cut into lines. No
+// day holds more than five note lines, so what would come after them is kept as it is.
+void AppendWrapped(DayText& text, std::string_view line) {
   do {
-    auto [line, rest] = CutAt(text, NoteWidth);
-    lines.push_back(std::move(line));
-    text = std::move(rest);
-  } while (!text.empty());
-}
-
-std::string JoinedLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text = Joined(text, line);
-  return text;
+    if (FilledLines(text) == NoteLines) {
+      if (!text.overflow.empty() && !line.empty()) text.overflow += ' ';
+      text.overflow.append(TrimLeft(line));
+      return;
+    }
+    auto [piece, rest] = CutAt(line, NoteWidth);
+    text.notes.push_back(std::move(piece));
+    line = rest;
+  } while (!line.empty());
 }
 
 std::string ClockText(chrono::minutes time) {
@@ -70,10 +68,11 @@ std::string ClockText(chrono::minutes time) {
   return text;
 }
 
-std::string TimeText(const CalendarEvent& event) {
-  if (!event.startTime) return "";
-  std::string text = ClockText(*event.startTime);
-  if (event.endTime && *event.endTime != *event.startTime) text += "-" + ClockText(*event.endTime);
+std::string TimeText(const Occurrence& occurrence) {
+  if (!occurrence.startTime) return "";
+  std::string text = ClockText(*occurrence.startTime);
+  if (occurrence.endTime && *occurrence.endTime != *occurrence.startTime)
+    text += "-" + ClockText(*occurrence.endTime);
   return text;
 }
 
@@ -91,24 +90,12 @@ std::vector<std::string> DescriptionLines(const std::string& description, bool& 
   return lines;
 }
 
-DayText Layout(const std::string& title, const std::string& noteLead,
+DayText Layout(std::string title, std::string_view noteLead,
                const std::vector<std::string>& description) {
-  DayText text{title, {}};
-  if (!noteLead.empty()) AppendWrapped(text.notes, noteLead);
-  for (const std::string& line : description) AppendWrapped(text.notes, line);
+  DayText text{std::move(title), {}, {}};
+  if (!noteLead.empty()) AppendWrapped(text, noteLead);
+  for (const std::string& line : description) AppendWrapped(text, line);
   return text;
-}
-
-// The time is written on the first day only; the days after it carry the event's text alone.
-EventText TextOf(const CalendarEvent& event, bool firstDay, bool& replaced) {
-  const Cp437Text summaryText = Utf8ToCp437(event.summary);
-  replaced |= summaryText.replaced;
-  const std::string summary = Trimmed(summaryText.text);
-  const std::string time = firstDay ? TimeText(event) : "";
-  const std::vector<std::string> description = DescriptionLines(event.description, replaced);
-  auto [title, titleRest] = CutAt(summary, TitleWidth);
-  return {Layout(title, Joined(time, titleRest), description),
-          Layout("", Joined(time, summary), description)};
 }
 
 bool IsEmpty(const NoteLine& line) {
@@ -116,6 +103,7 @@ bool IsEmpty(const NoteLine& line) {
 }
 
 bool DayHolds(const MonthRecord& record, int day, const DayText& text) {
+  if (!text.overflow.empty()) return false;
   if (!text.title.empty() &&
       Trimmed(record.Line(day, TitleLine).View().substr(0, TitleWidth)) != text.title)
     return false;
@@ -128,13 +116,14 @@ bool DayHolds(const MonthRecord& record, int day, const DayText& text) {
 }
 
 bool HasContent(const DayText& text) {
-  return !text.title.empty() || std::any_of(text.notes.begin(), text.notes.end(),
-                                            [](const std::string& note) { return !note.empty(); });
+  return !text.title.empty() || !text.overflow.empty() ||
+         std::any_of(text.notes.begin(), text.notes.end(),
+                     [](const std::string& note) { return !note.empty(); });
 }
 
 struct Placement {
   bool wrote = false;
-  std::vector<std::string> unplaced;  // the text that found no empty line
+  std::string unplaced;  // the text that found no empty line
 };
 
 bool NotesEmpty(const MonthRecord& record, int day) {
@@ -157,7 +146,7 @@ Placement Place(MonthRecord& record, int day, const DayText& text) {
     if (note.empty() && !keepGaps) continue;
     while (line <= LinesPerDay && !IsEmpty(record.Line(day, line))) ++line;
     if (line > LinesPerDay) {
-      if (!note.empty()) placement.unplaced.push_back(note);
+      if (!note.empty()) placement.unplaced = Joined(placement.unplaced, note);
       continue;
     }
     if (!note.empty()) {
@@ -166,133 +155,163 @@ Placement Place(MonthRecord& record, int day, const DayText& text) {
     }
     ++line;
   }
+  placement.unplaced = Joined(placement.unplaced, text.overflow.substr(0, ShownLength + 1));
   return placement;
 }
 
-class Import {
- public:
-  Import(NoteFileStore& store, ImportReport& report) : store_(store), report_(report) {}
+std::string Shown(const std::string& cp437) {
+  return Cp437ToUtf8(cp437.substr(0, ShownLength)) + (cp437.size() > ShownLength ? "..." : "");
+}
 
-  // The store's open took off any part record a save cut short had left at the end.
-  void Prepare() {
-    NoteFileScan scan = ScanNoteFile(store_);
-    report_.fileWarnings = std::move(scan.warnings);
-    recordCount_ = scan.wholeRecords;
-    for (StoredMonth& stored : scan.months)
-      months_.emplace(MonthKey{stored.record.Year, stored.record.Month},
-                      MonthTarget{stored.recordNumber, std::move(stored.record)});
-  }
-
-  void Take(const CalendarEvent& event) {
-    const std::string name = "event \"" + ShownText(event.summary) + "\"";
-    if (event.repeats)
-      report_.eventWarnings.push_back(name + " repeats; only its first day, " +
-                                      DateText(event.firstDay) + ", is imported");
-    const int days = static_cast<int>((event.lastDay - event.firstDay).count()) + 1;
-    if (days > MostDaysOfAnEvent)
-      report_.eventWarnings.push_back(name + " lasts " + std::to_string(days) +
-                                      " days; only its first " + std::to_string(MostDaysOfAnEvent) +
-                                      " are imported");
-    bool placed = false, present = true, replaced = false;
-    const EventText firstDayText = TextOf(event, true, replaced);
-    const EventText laterDayText = TextOf(event, false, replaced);
-    for (int n = 0; n < std::min(days, MostDaysOfAnEvent); ++n) {
-      const chrono::sys_days date = event.firstDay + chrono::days(n);
-      switch (TakeDay(date, n == 0 ? firstDayText : laterDayText)) {
-        case DayResult::Placed:
-          placed = true;
-          present = false;
-          break;
-        case DayResult::NoRoom:
-          present = false;
-          break;
-        case DayResult::Present:
-          break;
-      }
-    }
-    if (replaced)
-      report_.eventWarnings.push_back(name +
-                                      " has characters that code page 437 lacks; they became ?");
-    if (placed) ++report_.eventsPlaced;
-    if (present) ++report_.eventsPresent;
-  }
-
-  // Months the file holds are written at their records; new ones are appended in date order.
-  void Write() {
-    std::uint64_t next = recordCount_;
-    for (auto& [key, month] : months_)
-      if (month.changed && !month.recordNumber) month.recordNumber = next++;
-    if (next > static_cast<std::uint64_t>(LastRecordNumber) + 1) {
-      report_.refusal = "the note file would need more than 32768 records; nothing is imported";
-      return;
-    }
-    std::vector<NumberedRecord> changed;
-    for (const auto& [key, month] : months_)
-      if (month.changed) changed.push_back({*month.recordNumber, month.record});
-    if (const std::optional<NoteFileGone> gone = store_.WriteMonthRecords(changed)) {
-      report_.refusal = gone->reason;
-      return;
-    }
-    report_.recordsWritten = static_cast<int>(changed.size());
-  }
-
- private:
-  enum class DayResult { Placed, NoRoom, Present };
-
-  static std::string DateText(chrono::sys_days date) {
-    const chrono::year_month_day ymd(date);
-    return IsoDate(static_cast<std::uint16_t>(static_cast<int>(ymd.year())),
-                   static_cast<std::uint16_t>(static_cast<unsigned>(ymd.month())),
-                   static_cast<int>(static_cast<unsigned>(ymd.day())));
-  }
-
-  MonthTarget& MonthOf(std::uint16_t year, std::uint16_t month) {
-    auto [it, added] = months_.try_emplace({year, month});
-    if (added) {
-      ClearMonthRecord(it->second.record);
-      it->second.record.Month = month;
-      it->second.record.Year = year;
-    }
-    return it->second;
-  }
-
-  DayResult TakeDay(chrono::sys_days date, const EventText& text) {
-    const chrono::year_month_day ymd(date);
-    if (!HasContent(text.titleFree)) return DayResult::Present;
-    MonthTarget& month = MonthOf(static_cast<std::uint16_t>(static_cast<int>(ymd.year())),
-                                 static_cast<std::uint16_t>(static_cast<unsigned>(ymd.month())));
-    const int day = static_cast<int>(static_cast<unsigned>(ymd.day()));
-    MonthRecord& record = month.record;
-    if (DayHolds(record, day, text.titleFree) || DayHolds(record, day, text.titleTaken))
-      return DayResult::Present;
-    const bool titleFree = IsEmpty(record.Line(day, TitleLine));
-    const Placement placement = Place(record, day, titleFree ? text.titleFree : text.titleTaken);
-    if (!placement.unplaced.empty())
-      report_.leftOut.push_back(DateText(date) + ": no room for \"" +
-                                Cp437ToUtf8(JoinedLines(placement.unplaced)) + "\"");
-    month.changed |= placement.wrote;
-    return placement.wrote ? DayResult::Placed : DayResult::NoRoom;
-  }
-
-  NoteFileStore& store_;
-  ImportReport& report_;
-  std::uint64_t recordCount_ = 0;
-  std::map<MonthKey, MonthTarget> months_;
-};
+std::string DateText(chrono::sys_days date) {
+  const chrono::year_month_day ymd(date);
+  return IsoDate(static_cast<std::uint16_t>(static_cast<int>(ymd.year())),
+                 static_cast<std::uint16_t>(static_cast<unsigned>(ymd.month())),
+                 static_cast<int>(static_cast<unsigned>(ymd.day())));
+}
 
 }  // namespace
 
+namespace {
+
+NoteImport::EventWords WordsOf(const CalendarEvent& event) {
+  NoteImport::EventWords words;
+  const Cp437Text summary = Utf8ToCp437(event.summary);
+  words.replaced = summary.replaced;
+  words.summary = Trimmed(summary.text);
+  words.description = DescriptionLines(event.description, words.replaced);
+  return words;
+}
+
+}  // namespace
+
+// The store's open took off any part record a save cut short had left at the end.
+void NoteImport::Prepare() {
+  NoteFileScan scan = ScanNoteFile(store_);
+  report_.fileWarnings = std::move(scan.warnings);
+  recordCount_ = scan.wholeRecords;
+  for (StoredMonth& stored : scan.months)
+    months_.emplace(std::pair{stored.record.Year, stored.record.Month},
+                    MonthTarget{stored.recordNumber, std::move(stored.record)});
+}
+
+NoteImport::EventText NoteImport::TextOf(const EventWords& words, const std::string& time) {
+  auto [title, titleRest] = CutAt(words.summary, TitleWidth);
+  return {Layout(std::move(title), Joined(time, titleRest), words.description),
+          Layout("", Joined(time, words.summary), words.description)};
+}
+
+std::optional<DateRange> NoteImport::HeldMonths() const {
+  std::optional<DateRange> held;
+  for (const auto& [key, month] : months_) {
+    const auto [year, number] = key;
+    if (year < 1 || year > 9999) continue;
+    const chrono::year_month heldMonth = chrono::year(year) / static_cast<int>(number);
+    const DateRange range{chrono::sys_days(heldMonth / 1),
+                          chrono::sys_days(heldMonth / chrono::last)};
+    held = held ? DateRange{std::min(held->first, range.first), std::max(held->last, range.last)}
+                : range;
+  }
+  return held;
+}
+
+void NoteImport::Take(const CalendarEvent& event) {
+  const std::string name = "\"" + ShownText(event.summary, ShownLength) + "\"";
+  const EventWords words = WordsOf(event);
+  // The time goes on the first day of each occurrence only; the days after it carry the text.
+  std::map<std::string, EventText> textsByTime;
+  const auto textAt = [&](const std::string& time) -> const EventText& {
+    auto found = textsByTime.find(time);
+    if (found == textsByTime.end()) found = textsByTime.emplace(time, TextOf(words, time)).first;
+    return found->second;
+  };
+  const EventText& laterDayText = textAt("");
+  bool placed = false, present = true;
+  for (const Occurrence& occurrence : event.occurrences) {
+    const int days = static_cast<int>((occurrence.lastDay - occurrence.firstDay).count()) + 1;
+    if (days > MostDaysOfAnEvent)
+      report_.eventWarnings.push_back(name + " " + DateText(occurrence.firstDay) + " lasts " +
+                                      std::to_string(days) + " days; only its first " +
+                                      std::to_string(MostDaysOfAnEvent) + " are imported");
+    const EventText& firstDayText = textAt(TimeText(occurrence));
+    for (int n = 0; n < std::min(days, MostDaysOfAnEvent); ++n) {
+      const DayResult result = TakeDay(occurrence.firstDay + chrono::days(n),
+                                       n == 0 ? firstDayText : laterDayText, name);
+      placed |= result == DayResult::Placed;
+      present &= result == DayResult::Present;
+    }
+  }
+  if (words.replaced)
+    report_.eventWarnings.push_back(name +
+                                    " has characters that code page 437 lacks; they "
+                                    "became ?");
+  if (placed) ++report_.eventsPlaced;
+  if (present) ++report_.eventsPresent;
+}
+
+// Months the file holds are written at their records; new ones are appended in date order.
+void NoteImport::Write() {
+  std::uint64_t next = recordCount_;
+  for (auto& [key, month] : months_)
+    if (month.changed && !month.recordNumber) month.recordNumber = next++;
+  if (next > static_cast<std::uint64_t>(LastRecordNumber) + 1) {
+    report_.refusal = "the note file would need more than 32768 records; nothing is imported";
+    return;
+  }
+  std::vector<NumberedRecord> changed;
+  for (const auto& [key, month] : months_)
+    if (month.changed) changed.push_back({*month.recordNumber, month.record});
+  if (const std::optional<NoteFileGone> gone = store_.WriteMonthRecords(changed)) {
+    report_.refusal = gone->reason;
+    return;
+  }
+  report_.recordsWritten = static_cast<int>(changed.size());
+}
+
+NoteImport::MonthTarget& NoteImport::MonthOf(std::uint16_t year, std::uint16_t month) {
+  auto [it, added] = months_.try_emplace({year, month});
+  if (added) {
+    ClearMonthRecord(it->second.record);
+    it->second.record.Month = month;
+    it->second.record.Year = year;
+  }
+  return it->second;
+}
+
+NoteImport::DayResult NoteImport::TakeDay(chrono::sys_days date, const EventText& text,
+                                          const std::string& name) {
+  const chrono::year_month_day ymd(date);
+  if (!HasContent(text.titleFree)) return DayResult::Present;
+  MonthTarget& month = MonthOf(static_cast<std::uint16_t>(static_cast<int>(ymd.year())),
+                               static_cast<std::uint16_t>(static_cast<unsigned>(ymd.month())));
+  const int day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+  MonthRecord& record = month.record;
+  if (DayHolds(record, day, text.titleFree) || DayHolds(record, day, text.titleTaken))
+    return DayResult::Present;
+  const bool titleFree = IsEmpty(record.Line(day, TitleLine));
+  const Placement placement = Place(record, day, titleFree ? text.titleFree : text.titleTaken);
+  if (!placement.unplaced.empty())
+    report_.leftOut.push_back(name + " " + DateText(date) + ": no room for \"" +
+                              Shown(placement.unplaced) + "\"");
+  month.changed |= placement.wrote;
+  return placement.wrote ? DayResult::Placed : DayResult::NoRoom;
+}
+
 DayText FirstDayText(const CalendarEvent& event, bool& replaced) {
-  return TextOf(event, true, replaced).titleFree;
+  const NoteImport::EventWords words = WordsOf(event);
+  replaced |= words.replaced;
+  const std::string time = event.occurrences.empty() ? "" : TimeText(event.occurrences.front());
+  DayText text = NoteImport::TextOf(words, time).titleFree;
+  if (!text.overflow.empty()) text.notes.push_back(std::exchange(text.overflow, {}));
+  return text;
 }
 
 ImportReport ImportEvents(NoteFileStore& store, const std::vector<CalendarEvent>& events) {
-  ImportReport report;
-  Import import(store, report);
+  NoteImport import(store);
   import.Prepare();
   for (const CalendarEvent& event : events) import.Take(event);
   import.Write();
-  return report;
+  return import.Report();
 }
 
 }  // namespace temporia

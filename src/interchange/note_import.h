@@ -6,9 +6,14 @@
 // appended, no record moved.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "files/month_record.h"
 #include "files/note_file.h"
 #include "interchange/icalendar_reader.h"
 
@@ -28,6 +33,7 @@ struct ImportReport {
 struct DayText {
   std::string title;               // empty when the event brings none
   std::vector<std::string> notes;  // each at most 18 characters; an empty one keeps a gap
+  std::string overflow;            // what comes after the fifth note line, which no day holds
   bool operator==(const DayText&) const = default;
 };
 
@@ -35,7 +41,54 @@ struct DayText {
 // as the title, the rest of it, the time and the description in note lines, as many as it takes.
 DayText FirstDayText(const CalendarEvent& event, bool& replaced);
 
-// The store is open for writing. A failed read or write ends the run (RuntimeError).
+// The store is open for writing, so the note file is locked. A failed read or write ends the run
+// (RuntimeError). The events are taken one at a time into the months in memory; Write puts the
+// changed months into the note file at the end.
+class NoteImport {
+ public:
+  explicit NoteImport(NoteFileStore& store) : store_(store) {}
+
+  // Reads the note file.
+  void Prepare();
+  // From the first day of the earliest month the note file holds to the last of the latest, of
+  // the years 1 to 9999; nothing when it holds none.
+  std::optional<DateRange> HeldMonths() const;
+  void Take(const CalendarEvent& event);
+  void Write();
+  const ImportReport& Report() const { return report_; }
+
+  // The summary and description in code page 437, once for all the times of an event.
+  struct EventWords {
+    std::string summary;
+    std::vector<std::string> description;
+    bool replaced = false;
+  };
+  struct EventText {
+    DayText titleFree;   // for a day whose title is empty
+    DayText titleTaken;  // for a day that has a title: the whole summary goes into the notes
+  };
+  static EventText TextOf(const EventWords& words, const std::string& time);
+
+  // A month of the note file as the import changes it.
+  struct MonthTarget {
+    std::optional<std::uint64_t> recordNumber;  // none for a month the file does not hold yet
+    MonthRecord record;
+    bool changed = false;
+  };
+
+ private:
+  enum class DayResult { Placed, NoRoom, Present };
+
+  MonthTarget& MonthOf(std::uint16_t year, std::uint16_t month);
+  DayResult TakeDay(std::chrono::sys_days date, const EventText& text, const std::string& name);
+
+  NoteFileStore& store_;
+  ImportReport report_;
+  std::uint64_t recordCount_ = 0;
+  std::map<std::pair<std::uint16_t, std::uint16_t>, MonthTarget> months_;  // by year, month
+};
+
+// All the events at once, for a caller that has them in hand (an item of a vdir).
 ImportReport ImportEvents(NoteFileStore& store, const std::vector<CalendarEvent>& events);
 
 }  // namespace temporia

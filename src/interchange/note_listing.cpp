@@ -1,16 +1,21 @@
 #include "interchange/note_listing.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "calendar/calendar_math.h"
+#include "console/padding.h"
 #include "interchange/note_text.h"
 
 namespace temporia {
 
 namespace {
 
-constexpr std::string_view NoteIndent = "            ";  // under the title, past the date
+constexpr std::size_t DateWidth = 10;     // 2024-03-05
+constexpr std::size_t WeekdayWidth = 10;  // " Wednesday"
+constexpr std::size_t TitleGap = 2;
 
 std::string JsonString(std::string_view cp437) {
   std::string out = "\"";
@@ -37,18 +42,37 @@ std::string JsonDay(const NoteDay& day) {
   return out + "]}";
 }
 
-}  // namespace
+std::string WeekdayOf(const NoteDay& day) {
+  const std::chrono::weekday weekday{
+      std::chrono::sys_days(std::chrono::year(day.year) / static_cast<int>(day.month) / day.day)};
+  return " " + std::string(WeekdayNames[weekday.c_encoding()]);
+}
 
-void WriteTextList(std::ostream& out, const std::vector<NoteDay>& days) {
+// The notes go under the title, past the date (and the weekday).
+void WriteDays(std::ostream& out, const std::vector<NoteDay>& days, bool withWeekday) {
+  const std::string indent(DateWidth + (withWeekday ? WeekdayWidth : 0) + TitleGap, ' ');
   for (const NoteDay& day : days) {
-    out << IsoDate(day.year, day.month, day.day);
-    if (!day.title.empty()) out << "  " << Cp437ToUtf8(day.title);
-    out << '\n';
+    std::string line = IsoDate(day.year, day.month, day.day);
+    if (withWeekday) line += WeekdayOf(day);
+    if (!day.title.empty())
+      line = Padded(line, indent.size() - TitleGap) + std::string(TitleGap, ' ') +
+             Cp437ToUtf8(day.title);
+    out << line << '\n';
     for (const std::string& note : day.notes) {
-      if (!note.empty()) out << NoteIndent << Cp437ToUtf8(note);
+      if (!note.empty()) out << indent << Cp437ToUtf8(note);
       out << '\n';
     }
   }
+}
+
+}  // namespace
+
+void WriteTextList(std::ostream& out, const std::vector<NoteDay>& days) {
+  WriteDays(out, days, false);
+}
+
+void WriteAgenda(std::ostream& out, const std::vector<NoteDay>& days) {
+  WriteDays(out, days, true);
 }
 
 void WriteJsonList(std::ostream& out, const std::vector<NoteDay>& days) {

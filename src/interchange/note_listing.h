@@ -11,6 +11,9 @@ namespace temporia {
 // One line per day with its date and title, then its note lines indented under the title.
 void WriteTextList(std::ostream& out, const std::vector<NoteDay>& days);
 
+// As WriteTextList, with the weekday's name after each date, for a look at the days ahead.
+void WriteAgenda(std::ostream& out, const std::vector<NoteDay>& days);
+
 // An array of {"date": "2024-03-05", "title": "...", "notes": ["...", ...]}, one day a line.
 void WriteJsonList(std::ostream& out, const std::vector<NoteDay>& days);
 

@@ -91,7 +91,7 @@ class NoteDays {
       }
       const chrono::year_month_day date{chrono::year(day.year), chrono::month(day.month),
                                         chrono::day(static_cast<unsigned>(day.day))};
-      texts_.emplace(Day(date), DayText{day.title, day.notes});
+      texts_.emplace(Day(date), DayText{day.title, day.notes, {}});
     }
   }
 
@@ -231,6 +231,12 @@ class Sync {
 
   std::string InDirectory(const std::string& name) const { return directory_ + "/" + name; }
 
+  // Items are read as import reads a file: repetitions over the twelve months from today.
+  ReadOptions ItemReading() const {
+    const chrono::sys_days today = chrono::floor<chrono::days>(localTime_(now_));
+    return {DefaultRange(today, std::nullopt), false, localTime_};
+  }
+
   // Items of others that are new since the last sync are imported together, before the note
   // file is read, so that the days they fill are synced as days of ours in this same run.
   void ImportForeignItems() {
@@ -259,7 +265,7 @@ class Sync {
 
   void TakeForeignItem(const std::string& name, std::vector<CalendarEvent>& events) {
     const std::optional<CalendarFile> calendar =
-        ReadICalendar(ReadItem(directory_, name), localTime_);
+        ReadICalendar(ReadItem(directory_, name), ItemReading());
     if (!calendar) {
       Say(InDirectory(name) + " is not an iCalendar file; it is left alone");
       return;
@@ -410,7 +416,7 @@ class Sync {
   // no event.
   std::optional<DayText> ReadOurItem(Day day, const std::string& name) {
     const std::optional<CalendarFile> calendar =
-        ReadICalendar(ReadItem(directory_, name), localTime_);
+        ReadICalendar(ReadItem(directory_, name), ItemReading());
     if (!calendar || calendar->events.empty()) return std::nullopt;
     bool replaced = false;
     DayText text = FirstDayText(calendar->events.front(), replaced);

@@ -132,4 +132,15 @@ std::string ShownText(std::string_view utf8) {
   return Cp437ToUtf8(Utf8ToCp437(utf8).text);
 }
 
+std::string ShownText(std::string_view utf8, std::size_t mostCharacters) {
+  // Four octets at most a character: what is read of a long text is what could be shown.
+  const std::string shown = ShownText(utf8.substr(0, 4 * mostCharacters));
+  std::size_t characters = 0, at = 0;
+  for (; at < shown.size() && characters < mostCharacters; ++at)
+    characters += !IsContinuation(shown[at]);
+  while (at < shown.size() && IsContinuation(shown[at])) ++at;
+  const bool cut = at < shown.size() || utf8.size() > 4 * mostCharacters;
+  return cut ? shown.substr(0, at) + "..." : shown;
+}
+
 }  // namespace temporia

@@ -29,4 +29,7 @@ void DropEmptyEnds(std::vector<std::string>& lines);
 // lacks is "?", and no control character gets through.
 std::string ShownText(std::string_view utf8);
 
+// The same, cut after mostCharacters with "..." for the rest: a name in a message.
+std::string ShownText(std::string_view utf8, std::size_t mostCharacters);
+
 }  // namespace temporia

@@ -108,4 +108,15 @@ std::vector<NoteDay> DaysWithNotes(const NoteFileScan& scan) {
   return days;
 }
 
+std::vector<NoteDay> DaysBetween(const std::vector<NoteDay>& days, std::chrono::sys_days first,
+                                 std::chrono::sys_days last) {
+  std::vector<NoteDay> within;
+  for (const NoteDay& day : days) {
+    const std::chrono::sys_days date(std::chrono::year(day.year) / static_cast<int>(day.month) /
+                                     day.day);
+    if (date >= first && date <= last) within.push_back(day);
+  }
+  return within;
+}
+
 }  // namespace temporia

@@ -3,6 +3,7 @@
 // program never shows.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ struct NoteDay {
 
 // In date order.
 std::vector<NoteDay> DaysWithNotes(const NoteFileScan& scan);
+
+// The days from first to last, both included, in the order given.
+std::vector<NoteDay> DaysBetween(const std::vector<NoteDay>& days, std::chrono::sys_days first,
+                                 std::chrono::sys_days last);
 
 // 2024-03-05; a year of fewer than four digits is padded with zeros.
 std::string IsoDate(std::uint16_t year, std::uint16_t month, int day);

@@ -36,6 +36,19 @@ inline testing::AssertionResult WaitForTheClockToTick(TerminalSession& session) 
   return session.WaitUntil([&] { return session.RowText(1) != clock; }, "the clock to tick");
 }
 
+inline bool ScreenShows(const TerminalSession& session, std::string_view text) {
+  return session.Picture().find(text) != std::string::npos;
+}
+
+// Line 1 (the title) to 6 of a day in the first month record of a note file, as many characters
+// as its length byte says.
+inline std::string StoredLine(const std::string& noteFile, int day, int line) {
+  constexpr std::size_t TitleOffset = 4, LineSize = 19, DaySize = 6 * LineSize;
+  const std::size_t offset = TitleOffset + DaySize * static_cast<std::size_t>(day - 1) +
+                             LineSize * static_cast<std::size_t>(line - 1);
+  return noteFile.substr(offset + 1, static_cast<unsigned char>(noteFile[offset]));
+}
+
 // A file as the program ships it in data/.
 inline std::string Shipped(const char* name) {
   std::ifstream file(std::string(TEMPORIA_SOURCE_DIR) + "/data/" + name, std::ios::binary);

@@ -152,10 +152,6 @@ TEST(Terminal, TerminationSignalsRestoreTheTerminal) {
   }
 }
 
-bool ScreenShows(const TerminalSession& session, std::string_view text) {
-  return session.Picture().find(text) != std::string::npos;
-}
-
 // Keys pressed meanwhile would act on a screen nobody sees: they are thrown away, the program's
 // exits among them.
 TEST(Terminal, TooSmallATerminalGetsAMessageIgnoresTheKeysAndTheCalendarComesBack) {

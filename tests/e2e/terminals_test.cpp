@@ -17,19 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::size_t RecordSize = 3538;
-constexpr std::size_t TitleOffset = 4, LineSize = 19, DaySize = 6 * LineSize;
-
-// The stored line: its length byte and its characters, as the note file holds them.
-std::string StoredLine(const std::string& bytes, int day, int line) {
-  const std::size_t offset = TitleOffset + DaySize * (day - 1) + LineSize * (line - 1);
-  return bytes.substr(offset + 1, static_cast<unsigned char>(bytes[offset]));
-}
-
-bool ScreenShows(const TerminalSession& session, std::string_view text) {
-  return session.Picture().find(text) != std::string::npos;
-}
-
 // What each type of terminal sends for the keys used here. The Linux console sends Ctrl-Left as
 // Left, so it has none; the Notepad is reached the same way on each.
 struct TerminalType {

@@ -14,13 +14,6 @@
 namespace temporia::e2e {
 namespace {
 
-constexpr std::size_t TitleOffset = 4, LineSize = 19, DaySize = 6 * LineSize;
-
-std::string StoredLine(const std::string& bytes, int day, int line) {
-  const std::size_t offset = TitleOffset + DaySize * (day - 1) + LineSize * (line - 1);
-  return bytes.substr(offset + 1, static_cast<unsigned char>(bytes[offset]));
-}
-
 std::string Padded(std::string text, std::size_t width) {
   text.resize(width, ' ');
   return text;

@@ -43,6 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SaveCase{"MovesPagesAndIns", Down + Up + Right + Left + Home + End + PgDn + PgUp + Ins,
                  false},
+        // Ctrl-Left, Ctrl-Right, Ctrl-Home, Ctrl-PgUp, Ctrl-PgDn and Shift-F1: keys of their own
+        // without an action here.
+        SaveCase{"KeysWithoutAnAction",
+                 Key(115) + Key(116) + Key(119) + Key(132) + Key(118) + Key(84), false},
         SaveCase{"Help", F1 + Esc, false}, SaveCase{"MonthView", F6 + Esc, false},
         SaveCase{"HelpAndMonthViewFromTheDayNotes", F2 + F1 + Esc + F6 + Esc + Esc, false},
         SaveCase{"DayNotesWithoutAChangeKey", F2 + Right + Down + PgUp + "\x0E" + Esc, false},

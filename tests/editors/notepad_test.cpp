@@ -187,6 +187,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {.day1 = "Gr\x81\xE1"
                           "e \xAB\x80\xFE    "}},
+        EditCase{"CtrlLeftAndCtrlRightDoNotMove",
+                 true,
+                 "ab" + Key(115) + "c" + Key(116) + "d",
+                 {},
+                 {.day1 = "abcd         "}},
         EditCase{
             "OtherCodesAreIgnored", true, "\x7F\xFF\x01\x09\x1A", {.day1 = Full}, {.day1 = Full}},
         EditCase{"EnterStoresAndMovesOn",

@@ -8,6 +8,7 @@
 #include "help/help_files.h"
 #include "help/help_viewer.h"
 #include "platform/keys.h"
+#include "printing/month_printout.h"
 #include "shell/shell.h"
 #include "support/program_test.h"
 
@@ -79,6 +80,35 @@ TEST(ShippedHelpFile, F1OnTheCalendarShowsTheCalendarTopic) {
   EXPECT_EQ(TextAt(page, 4, 3, 34), "  The calendar shows one month. To");
   EXPECT_EQ(TextAt(page, 4, 23, 58), "         End of Help. Press Any Key To Return To TEMPORIA.");
   EXPECT_EQ(machine.screen.bells, 0);
+}
+
+// After Y at the abort question the printer may not answer: F1 there shows what ESC will do, and
+// ESC does it. A help text that said ESC only starts the wait again would leave the user waiting.
+TEST(ShippedHelpFile, ThePrnErrorTopicSaysWhatEscDoesAfterAnAbortAndEscDoesIt) {
+  FakeMachine machine;
+  Program program(machine.platform);
+  WriteHelpFile(ShippedHelpFile());
+  machine.printer.statuses = {PrinterReady, PrinterReady, 208, 208};
+  machine.keyboard.Type("\r");
+  machine.keyboard.Pause(100);
+  machine.keyboard.Type("xY");
+  machine.keyboard.Press(ScanF1);
+  std::vector<std::string> shown;
+  machine.keyboard.Then([&] {
+    for (int row = 2; row <= 23; ++row) shown.push_back(TextAt(machine.screen.Page(), 4, row, 73));
+  });
+  machine.keyboard.Type(" \x1b");
+  PrintMonthCalendar(program, 2, 2026, 0, 28);
+  EXPECT_TRUE(machine.keyboard.Empty());
+  EXPECT_EQ(machine.printer.jobsEnded, 1);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown[0].substr(0, 23), "   Help File: PRN Error");
+  const auto says = [&](std::string_view text) {
+    return std::any_of(shown.begin(), shown.end(),
+                       [&](const std::string& row) { return row.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(says("been set up yet; after Y at Abort Printing ? Y/N,"));
+  EXPECT_TRUE(says("end the printout, whose page has been ejected; at"));
 }
 
 }  // namespace

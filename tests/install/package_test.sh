@@ -21,7 +21,7 @@ dpkg-deb --contents "$package" | awk '{print $6}' | sed 's|^\./||' | grep -v '/$
 {
   printf '%s\n' usr/bin/temporia usr/bin/temporia-notes usr/bin/temporia-print \
     usr/lib/temporia/temporia-audio.so usr/lib/temporia/temporia-pdf.so \
-    usr/share/doc/temporia/README.md usr/share/temporia/CONFIG.TPR \
+    usr/share/doc/temporia/README.md usr/share/doc/temporia/sync.md usr/share/temporia/CONFIG.TPR \
     usr/share/temporia/HELP.TPR usr/share/temporia/IBMGRAPH.DRV
   for page in "$source_dir"/docs/man/*.1; do echo "usr/share/man/man1/$(basename "$page").gz"; done
 } | sort >"$work/expected"

@@ -166,7 +166,14 @@ class Notes(unittest.TestCase):
                 (("import",), 2, b"needs the iCalendar file"),
                 (("list", "MISSING.TPR"), 1, b"MISSING.TPR: file not found"),
                 (("import", "not.ics"), 1, b"not.ics is not an iCalendar file"),
-                (("import", "absent.ics"), 1, b"cannot read absent.ics")]:
+                (("import", "absent.ics"), 1, b"cannot read absent.ics"),
+                (("list", "--from", "2026-02-30"), 2, b'--from: "2026-02-30" is no date'),
+                (("list", "--to=26-01-01"), 2, b'--to: "26-01-01" is no date'),
+                (("list", "--from", "2026-02-01", "--to", "2026-01-31"), 2,
+                 b"--from is after --to"),
+                (("list", "--from"), 2, b"--from needs a value"),
+                (("agenda", "--days", "0"), 2, b'--days: "0" is no number of days'),
+                (("import", "--days", "3", "not.ics"), 2, b'unknown option "--days"')]:
             result = self.run_notes(*arguments)
             self.assertEqual(result.returncode, code, arguments)
             self.assertIn(message, result.stderr, arguments)

@@ -9,25 +9,49 @@ namespace {
 
 namespace chrono = std::chrono;
 
-// The user of these tests lives one hour east of UTC.
+// The user of these tests lives one hour east of UTC, all year round.
 chrono::sys_seconds OneHourEast(chrono::sys_seconds utc) {
   return utc + chrono::hours(1);
-}
-
-std::optional<CalendarFile> Read(const std::string& text) {
-  return ReadICalendar(text, OneHourEast);
-}
-
-std::string Calendar(const std::string& events) {
-  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n";
 }
 
 chrono::sys_days Day(int year, unsigned month, unsigned day) {
   return chrono::sys_days(chrono::year(year) / month / day);
 }
 
+const DateRange Year2024 = {Day(2024, 1, 1), Day(2024, 12, 31)};
+
+struct Read {
+  std::vector<CalendarEvent> events;
+  ReadReport report;
+};
+
+std::optional<Read> ReadFile(const std::string& text, DateRange range = Year2024,
+                             bool rangeGiven = false) {
+  std::string problem;
+  const std::optional<ParsedCalendar> parsed = ParseICalendar(text, problem);
+  if (!parsed) return std::nullopt;
+  Read read;
+  read.report = parsed->TakeEvents({range, rangeGiven, OneHourEast},
+                                   [&](const CalendarEvent& e) { read.events.push_back(e); });
+  return read;
+}
+
+std::string Calendar(const std::string& events) {
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n";
+}
+
+std::string Event(const std::string& properties) {
+  return "BEGIN:VEVENT\r\n" + properties + "END:VEVENT\r\n";
+}
+
 std::optional<chrono::minutes> At(int hour, int minute) {
   return chrono::hours(hour) + chrono::minutes(minute);
+}
+
+std::vector<chrono::sys_days> FirstDays(const CalendarEvent& event) {
+  std::vector<chrono::sys_days> days;
+  for (const Occurrence& occurrence : event.occurrences) days.push_back(occurrence.firstDay);
+  return days;
 }
 
 struct TimingCase {
@@ -54,11 +78,17 @@ TEST(ICalendarReader, EventsFallOnTheDaysAndTimesTheyGive) {
        Day(2024, 3, 6),
        At(0, 30),
        {}},
-      {"a zone's own time",
-       "DTSTART;TZID=\"America/New_York\":20240305T093000\r\n",
+      {"a zone of the system's zone database, five hours west in March",
+       "DTSTART;TZID=America/New_York:20240305T213000\r\n",
+       Day(2024, 3, 6),
+       Day(2024, 3, 6),
+       At(3, 30),
+       {}},
+      {"a duration beyond anything the note file holds",
+       "DTSTART;VALUE=DATE:20240305\r\nDURATION:P4294967295W\r\n",
        Day(2024, 3, 5),
-       Day(2024, 3, 5),
-       At(9, 30),
+       Day(2025, 4, 8),
+       {},
        {}},
       {"duration", "DTSTART:20240305T093000\r\nDURATION:PT1H30M\r\n", Day(2024, 3, 5),
        Day(2024, 3, 5), At(9, 30), At(11, 0)},
@@ -84,15 +114,14 @@ TEST(ICalendarReader, EventsFallOnTheDaysAndTimesTheyGive) {
        {}},
   };
   for (const TimingCase& c : cases) {
-    const auto file = Read(Calendar("BEGIN:VEVENT\r\n" + c.properties + "END:VEVENT\r\n"));
+    const auto file = ReadFile(Calendar(Event(c.properties)));
     ASSERT_TRUE(file) << c.name;
     ASSERT_EQ(file->events.size(), 1u) << c.name;
-    const CalendarEvent& event = file->events[0];
-    EXPECT_EQ(event.firstDay, c.firstDay) << c.name;
-    EXPECT_EQ(event.lastDay, c.lastDay) << c.name;
-    EXPECT_EQ(event.startTime, c.startTime) << c.name;
-    EXPECT_EQ(event.endTime, c.endTime) << c.name;
-    EXPECT_TRUE(file->problems.empty()) << c.name;
+    EXPECT_EQ(file->events[0].occurrences,
+              (std::vector<Occurrence>{{c.firstDay, c.lastDay, c.startTime, c.endTime}}))
+        << c.name;
+    EXPECT_TRUE(file->report.leftOut.empty()) << c.name;
+    EXPECT_TRUE(file->report.notices.empty()) << c.name;
   }
 }
 
@@ -101,6 +130,7 @@ TEST(ICalendarReader, TextIsUnfoldedAndUnescapedAndAlarmsKeepTheirOwn) {
       "\xEF\xBB\xBF"
       "BEGIN:VCALENDAR\n"
       "BEGIN:VEVENT\n"
+      "UID:tea@example.org\n"
       "DTSTART;VALUE=DATE:20240305\n"
       "summary:Tea\\, cake\\; and \\\\ more\n"
       "DESCRIPTION:first line\\nsecond \n"
@@ -108,42 +138,170 @@ TEST(ICalendarReader, TextIsUnfoldedAndUnescapedAndAlarmsKeepTheirOwn) {
       "BEGIN:VALARM\n"
       "DESCRIPTION:Reminder\n"
       "END:VALARM\n"
-      "RRULE:FREQ=YEARLY\n"
       "END:VEVENT\n"
       "END:VCALENDAR\n";
-  const auto file = Read(text);
+  const auto file = ReadFile(text);
   ASSERT_TRUE(file);
   ASSERT_EQ(file->events.size(), 1u);
+  EXPECT_EQ(file->events[0].uid, "tea@example.org");
   EXPECT_EQ(file->events[0].summary, "Tea, cake; and \\ more");
   EXPECT_EQ(file->events[0].description, "first line\nsecond line\nthird");
-  EXPECT_TRUE(file->events[0].repeats);
 }
 
-TEST(ICalendarReader, EventsThatCannotBePlacedAreNamedAndTheOthersKept) {
-  const auto file = Read(Calendar(
-      "BEGIN:VEVENT\r\nSUMMARY:no start\r\nEND:VEVENT\r\n"
-      "BEGIN:VEVENT\r\nSUMMARY:bad start\r\nDTSTART:2024-03-05\r\nEND:VEVENT\r\n"
-      "BEGIN:VEVENT\r\nSUMMARY:no such day\r\nDTSTART;VALUE=DATE:20230229\r\nEND:VEVENT\r\n"
-      "BEGIN:VEVENT\r\nSUMMARY:called off\r\nSTATUS:CANCELLED\r\nDTSTART:20240305T100000\r\n"
-      "END:VEVENT\r\n"
-      "BEGIN:VEVENT\r\nSUMMARY:kept\r\nDTSTART;VALUE=DATE:20240305\r\nEND:VEVENT\r\n"
-      "BEGIN:VTODO\r\nSUMMARY:a task\r\nDTSTART;VALUE=DATE:20240305\r\nEND:VTODO\r\n"));
+// A zone of the file's own, under a name no zone database knows, with the change from summer to
+// winter time between two meetings; an exception and an overridden meeting.
+const std::string OwnZone =
+    "BEGIN:VTIMEZONE\r\nTZID:Office time\r\n"
+    "BEGIN:STANDARD\r\nDTSTART:19701025T030000\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\n"
+    "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\n"
+    "BEGIN:DAYLIGHT\r\nDTSTART:19700329T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\n"
+    "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+
+TEST(ICalendarReader, RepetitionsFollowTheirZoneWithExceptionsAndOverrides) {
+  const auto file = ReadFile(
+      Calendar(OwnZone +
+               Event("UID:weekly\r\nSUMMARY:Weekly\r\nDTSTART;TZID=Office time:20241015T143000\r\n"
+                     "DTEND;TZID=Office time:20241015T153000\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\n"
+                     "EXDATE;TZID=Office time:20241022T143000\r\n") +
+               Event("UID:weekly\r\nSUMMARY:Weekly, moved\r\n"
+                     "RECURRENCE-ID;TZID=Office time:20241105T143000\r\n"
+                     "DTSTART;TZID=Office time:20241106T100000\r\nDURATION:PT1H\r\n") +
+               Event("UID:days\r\nSUMMARY:Course\r\nDTSTART;VALUE=DATE:20240310\r\n"
+                     "RDATE;VALUE=DATE:20240317,20240324\r\n")));
+  ASSERT_TRUE(file);
+  ASSERT_EQ(file->events.size(), 3u);
+  EXPECT_EQ(
+      file->events[0].occurrences,
+      (std::vector<Occurrence>{{Day(2024, 10, 15), Day(2024, 10, 15), At(13, 30), At(14, 30)},
+                               {Day(2024, 10, 29), Day(2024, 10, 29), At(14, 30), At(15, 30)}}));
+  EXPECT_EQ(file->events[1].occurrences,
+            (std::vector<Occurrence>{{Day(2024, 11, 6), Day(2024, 11, 6), At(10, 0), At(11, 0)}}));
+  EXPECT_EQ(FirstDays(file->events[2]),
+            (std::vector<chrono::sys_days>{Day(2024, 3, 10), Day(2024, 3, 17), Day(2024, 3, 24)}));
+  EXPECT_TRUE(file->report.leftOut.empty());
+  EXPECT_TRUE(file->report.notices.empty());
+}
+
+TEST(ICalendarReader, RulesAreTakenOverTheRangeAndWhatFallsOutsideIsSaid) {
+  const auto file = ReadFile(
+      Calendar(Event("SUMMARY:Birthday\r\nDTSTART;VALUE=DATE:19800115\r\nRRULE:FREQ=YEARLY\r\n") +
+               Event("SUMMARY:Three years\r\nDTSTART;VALUE=DATE:20230601\r\n"
+                     "RRULE:FREQ=YEARLY;COUNT=3\r\n") +
+               Event("SUMMARY:Daily\r\nDTSTART:20241230T080000\r\nRRULE:FREQ=DAILY\r\n") +
+               Event("SUMMARY:Long ago\r\nDTSTART;VALUE=DATE:19990101\r\n")),
+      {Day(2024, 1, 1), Day(2024, 12, 31)}, true);
+  ASSERT_TRUE(file);
+  ASSERT_EQ(file->events.size(), 3u);
+  EXPECT_EQ(FirstDays(file->events[0]), (std::vector<chrono::sys_days>{Day(2024, 1, 15)}));
+  EXPECT_EQ(FirstDays(file->events[1]), (std::vector<chrono::sys_days>{Day(2024, 6, 1)}));
+  EXPECT_EQ(FirstDays(file->events[2]),
+            (std::vector<chrono::sys_days>{Day(2024, 12, 30), Day(2024, 12, 31)}));
+  EXPECT_EQ(file->report.notices,
+            (std::vector<std::string>{
+                "\"Birthday\" 1980-01-15: repeats without end; taken from 2024-01-01 to 2024-12-31",
+                "\"Daily\" 2024-12-30: repeats without end; taken from 2024-01-01 to 2024-12-31"}));
+  EXPECT_EQ(file->report.leftOut,
+            (std::vector<std::string>{
+                "\"Three years\" 2023-06-01: its times outside 2024-01-01 to 2024-12-31 are left "
+                "out",
+                "\"Long ago\" 1999-01-01: it falls outside 2024-01-01 to 2024-12-31; it is left "
+                "out"}));
+}
+
+TEST(ICalendarReader, WhatCannotBeTakenIsNamedAndTheRestKept) {
+  const auto file = ReadFile(Calendar(
+      Event("SUMMARY:no start\r\n") +
+      Event("SUMMARY:no such day\r\nDTSTART;VALUE=DATE:20230229\r\n") +
+      Event("SUMMARY:year 0\r\nDTSTART;VALUE=DATE:00000101\r\n") +
+      Event("SUMMARY:before year 1\r\nDTSTART;VALUE=DATE:-0010101\r\n") +
+      Event("SUMMARY:called off\r\nSTATUS:CANCELLED\r\nDTSTART:20240305T100000\r\n") +
+      Event("SUMMARY:never again\r\nDTSTART:20240305T100000\r\nRRULE:FREQ=DAILY;INTERVAL=0\r\n") +
+      Event("SUMMARY:last day\r\nDTSTART;VALUE=DATE:99991231\r\n") +
+      "BEGIN:VTODO\r\nSUMMARY:a task\r\nDUE;VALUE=DATE:20240305\r\nEND:VTODO\r\n"
+      "BEGIN:VJOURNAL\r\nSUMMARY:a diary\r\nDTSTART;VALUE=DATE:20240306\r\nEND:VJOURNAL\r\n"));
+  ASSERT_TRUE(file);
+  ASSERT_EQ(file->events.size(), 2u);
+  EXPECT_EQ(file->events[0].summary, "never again");
+  EXPECT_EQ(file->events[1].summary, "last day");
+  EXPECT_EQ(file->report.leftOut,
+            (std::vector<std::string>{
+                "\"no start\" (no date): it has no start; it is left out",
+                "\"no such day\" 20230229: its start is no date of the years 1 to 9999; it is left "
+                "out",
+                "\"year 0\" 00000101: its start is no date of the years 1 to 9999; it is left out",
+                "\"before year 1\" -0010101: its start is no date of the years 1 to 9999; it is "
+                "left out",
+                "\"called off\" 2024-03-05: it is cancelled; it is left out",
+                "\"never again\" 2024-03-05: a line of it cannot be read and is left out (Can't "
+                "parse as RECUR value in RRULE property. Removing entir...)",
+                "\"a task\" 2024-03-05: a VTODO is no appointment; it is left out",
+                "\"a diary\" 2024-03-06: a VJOURNAL is no appointment; it is left out"}));
+}
+
+TEST(ICalendarReader, AFileCutShortKeepsItsWholeEvents) {
+  const auto file =
+      ReadFile("BEGIN:VCALENDAR\r\n" + Event("SUMMARY:whole\r\nDTSTART;VALUE=DATE:20240305\r\n") +
+               "BEGIN:VEVENT\r\nSUMMARY:cut\r\nDTSTART;VALUE=DATE:20240306\r\n");
   ASSERT_TRUE(file);
   ASSERT_EQ(file->events.size(), 1u);
-  EXPECT_EQ(file->events[0].summary, "kept");
-  EXPECT_EQ(file->problems,
-            (std::vector<std::string>{
-                "event \"no start\" has no start; it is left out",
-                "event \"bad start\" starts at \"2024-03-05\", which is no date; it is left out",
-                "event \"no such day\" starts at \"20230229\", which is no date; it is left out",
-                "event \"called off\" is cancelled; it is left out"}));
+  EXPECT_EQ(file->events[0].summary, "whole");
+  EXPECT_EQ(file->report.leftOut,
+            (std::vector<std::string>{"\"cut\" 2024-03-06: the file ends before END:VEVENT, so it "
+                                      "may not be whole; it is left out"}));
+  EXPECT_EQ(
+      file->report.notices,
+      (std::vector<std::string>{"the file ends before END:VCALENDAR; it may have been cut short"}));
 }
 
 TEST(ICalendarReader, WhatIsNoICalendarFileIsSaidToBeNone) {
-  for (const std::string text :
-       {"", "\r\n\r\n", "Dentist 10:30\r\n", "BEGIN:VCARD\r\nEND:VCARD\r\n"})
-    EXPECT_FALSE(Read(text)) << text;
-  EXPECT_TRUE(Read("\r\nbegin:vcalendar\r\nend:vcalendar\r\n"));
+  const std::string longLine = Calendar(
+      Event("DTSTART;VALUE=DATE:20240305\r\nDURATION:P" + std::string(17 << 20, '1') + "W\r\n"));
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "it holds no calendar (BEGIN:VCALENDAR)"},
+      {"\r\n\r\n", "it holds no calendar (BEGIN:VCALENDAR)"},
+      {"Dentist 10:30\r\n", "it holds no calendar (BEGIN:VCALENDAR)"},
+      {"BEGIN:VCARD\r\nEND:VCARD\r\n", "it holds no calendar (BEGIN:VCALENDAR)"},
+      {Calendar(Event(std::string("SUMMARY:a") + std::string(1, '\0') + "b\r\n")),
+       "it holds a NUL byte (at byte 53), which no text file does"},
+      {longLine, "its line 5 is longer than 16 MiB"}};
+  for (const auto& [text, why] : cases) {
+    std::string problem;
+    EXPECT_FALSE(ParseICalendar(text, problem)) << why;
+    EXPECT_EQ(problem, why);
+  }
+  EXPECT_TRUE(ReadFile("\r\nbegin:vcalendar\r\nend:vcalendar\r\n"));
+}
+
+// Bounded work whatever the file asks for: each of these would take minutes, or run on for ever,
+// if a rule or a fold were followed as written.
+TEST(ICalendarReader, HostileFilesCostLittle) {
+  const std::string folded = "SUMMARY:x" + [] {
+    std::string folds;
+    for (int i = 0; i < 200000; ++i) folds += "\r\n y";
+    return folds;
+  }() + "\r\n";
+  const auto file = ReadFile(Calendar(
+      Event("SUMMARY:many\r\nDTSTART:20240101T000000\r\nRRULE:FREQ=DAILY;COUNT=1000000\r\n") +
+      Event("SUMMARY:every second\r\nDTSTART:20240101T000000\r\nRRULE:FREQ=SECONDLY\r\n") +
+      Event("DTSTART;VALUE=DATE:20240101\r\n" + folded)));
+  ASSERT_TRUE(file);
+  ASSERT_EQ(file->events.size(), 3u);
+  EXPECT_EQ(file->events[0].occurrences.size(), 366u);
+  EXPECT_EQ(file->events[2].summary.size(), 200001u);
+  EXPECT_EQ(file->report.leftOut,
+            (std::vector<std::string>{
+                "\"many\" 2024-01-01: its times outside 2024-01-01 to 2024-12-31 are left out",
+                "\"every second\" 2024-01-01: repeats more often than can be taken; what comes "
+                "after its first 100000 times, or a million steps of its rule, is left out"}));
+}
+
+TEST(ICalendarReader, AHundredThousandEventsAreAllTaken) {
+  std::string events;
+  for (int i = 0; i < 100000; ++i)
+    events += Event("UID:" + std::to_string(i) + "\r\nSUMMARY:e\r\nDTSTART:20240305T100000Z\r\n");
+  const auto file = ReadFile(Calendar(events));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->events.size(), 100000u);
 }
 
 }  // namespace

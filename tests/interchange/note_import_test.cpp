@@ -20,7 +20,7 @@ chrono::sys_days Day(int year, unsigned month, unsigned day) {
 }
 
 CalendarEvent AllDay(chrono::sys_days day, std::string summary, std::string description = "") {
-  return {day, day, {}, {}, std::move(summary), std::move(description), false, {}};
+  return {"", std::move(summary), std::move(description), {{day, day, {}, {}}}};
 }
 
 std::vector<std::string> Lines(const MonthRecord& record, int day) {
@@ -41,8 +41,8 @@ const std::string Blank(18, ' ');
 TEST(NoteImport, AnEventFillsAnEmptyDayAsTheEditorsWouldHave) {
   CalendarEvent meeting = AllDay(Day(2024, 3, 5), "Team meeting about the budget",
                                  "Room 4.12\n\nBring the figures of last quarter\n");
-  meeting.startTime = chrono::hours(10) + chrono::minutes(30);
-  meeting.endTime = chrono::hours(12);
+  meeting.occurrences[0].startTime = chrono::hours(10) + chrono::minutes(30);
+  meeting.occurrences[0].endTime = chrono::hours(12);
   NoteFileOnDisk file;
 
   const ImportReport report = ImportEvents(file.store, {meeting});
@@ -56,7 +56,8 @@ TEST(NoteImport, AnEventFillsAnEmptyDayAsTheEditorsWouldHave) {
                                       "Room 4.12         ", Blank, "Bring the figures "}));
   EXPECT_EQ(Lines(record, 4), std::vector<std::string>(6, Blank));
   EXPECT_EQ(report.leftOut,
-            (std::vector<std::string>{"2024-03-05: no room for \"of last quarter\""}));
+            (std::vector<std::string>{
+                "\"Team meeting about the budget\" 2024-03-05: no room for \"of last quarter\""}));
   EXPECT_EQ(report.eventsPlaced, 1);
   EXPECT_EQ(report.recordsWritten, 1);
 }
@@ -83,7 +84,7 @@ TEST(NoteImport, ImportingTheSameEventsAgainChangesNothing) {
   const std::vector<CalendarEvent> events = {
       AllDay(Day(2024, 3, 5), "Dentist", "bring the card"),
       AllDay(Day(2024, 3, 5), "Tea with Ann and Bob", "at the station"),
-      {Day(2024, 3, 10), Day(2024, 3, 12), chrono::hours(9), {}, "Holiday", "", false, {}}};
+      {"", "Holiday", "", {{Day(2024, 3, 10), Day(2024, 3, 12), chrono::hours(9), {}}}}};
   NoteFileOnDisk file;
   ImportEvents(file.store, events);
   const std::string once = file.Bytes();
@@ -143,21 +144,42 @@ TEST(NoteImport, APartRecordAtTheEndIsTakenOffBeforeTheImportAppends) {
   EXPECT_EQ(Lines(Record(file, 1), 1)[0], "April        ");
 }
 
-TEST(NoteImport, LongEventsAndRepeatsAreTakenInPartAndSaidSo) {
-  CalendarEvent repeating = AllDay(Day(2024, 3, 5), "Birthday");
-  repeating.repeats = true;
+TEST(NoteImport, EachOccurrenceIsTakenAndLongOnesOnlyInPart) {
+  CalendarEvent weekly = AllDay(Day(2024, 3, 5), "Choir");
+  weekly.occurrences = {{Day(2024, 3, 5), Day(2024, 3, 5), chrono::hours(19), {}},
+                        {Day(2024, 3, 12), Day(2024, 3, 12), chrono::hours(20), {}}};
   const CalendarEvent sabbatical = {
-      Day(2024, 1, 1), Day(2026, 1, 1), {}, {}, "Sabbatical", "", false, {}};
+      "", "Sabbatical", "", {{Day(2024, 1, 1), Day(2026, 1, 1), {}, {}}}};
   NoteFileOnDisk file;
-  const ImportReport report = ImportEvents(file.store, {repeating, sabbatical});
+  const ImportReport report = ImportEvents(file.store, {weekly, sabbatical});
   EXPECT_EQ(report.eventWarnings,
             (std::vector<std::string>{
-                "event \"Birthday\" repeats; only its first day, 2024-03-05, is imported",
-                "event \"Sabbatical\" lasts 732 days; only its first 366 are imported"}));
+                "\"Sabbatical\" 2024-01-01 lasts 732 days; only its first 366 are imported"}));
   NoteFileOnDisk copy(file.Bytes());
   const std::vector<NoteDay> days = DaysWithNotes(ScanNoteFile(copy.store));
   ASSERT_EQ(days.size(), 366u);
   EXPECT_EQ(IsoDate(days.back().year, days.back().month, days.back().day), "2024-12-31");
+  const MonthRecord march = Record(file, 2);
+  EXPECT_EQ(march.Month, 3);
+  EXPECT_EQ(Lines(march, 5)[1], "19:00             ");
+  EXPECT_EQ(Lines(march, 12)[1], "20:00             ");
+}
+
+// The wrapping passes the rest of the text on without copying it, and no day takes more than
+// five lines: megabytes of summary cost their length once, not once a line.
+TEST(NoteImport, AHugeSummaryFillsItsDayAndNamesTheRestShortly) {
+  std::string summary;
+  for (int i = 0; i < 400000; ++i) summary += "word" + std::to_string(i % 10) + " ";
+  NoteFileOnDisk file;
+  const ImportReport report = ImportEvents(file.store, {AllDay(Day(2024, 3, 5), summary)});
+  EXPECT_EQ(
+      Lines(Record(file, 0), 5),
+      (std::vector<std::string>{"word0 word1  ", "word2 word3 word4 ", "word5 word6 word7 ",
+                                "word8 word9 word0 ", "word1 word2 word3 ", "word4 word5 word6 "}));
+  ASSERT_EQ(report.leftOut.size(), 1u);
+  EXPECT_LT(report.leftOut[0].size(), 200u);
+  EXPECT_NE(report.leftOut[0].find(": no room for \"word7 word8"), std::string::npos)
+      << report.leftOut[0];
 }
 
 // What the program holds, exported, imported into an empty note file and exported again, gives
@@ -182,7 +204,9 @@ TEST(NoteImport, AnExportImportedIntoAnEmptyFileExportsTheSame) {
     return out.str();
   };
   const std::string first = exportOf(original);
-  const auto calendar = ReadICalendar(first, [](chrono::sys_seconds utc) { return utc; });
+  const auto calendar = ReadICalendar(
+      first,
+      {{Day(2024, 1, 1), Day(2024, 12, 31)}, false, [](chrono::sys_seconds utc) { return utc; }});
   ASSERT_TRUE(calendar);
   NoteFileOnDisk copy;
   const ImportReport report = ImportEvents(copy.store, calendar->events);
