@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ExitProgram(program);
     }
   } catch (const RuntimeError& error) {
-    if (error.Code != 106) throw;
+    if (error.code != 106) throw;
   } catch (const fuzz::KeysRanOut&) {
   }
   return 0;

@@ -1,6 +1,7 @@
-// NOTEFILE.TPR as anything at all. A lookup gives what reading the records one by one from the
-// start gives (the first record of the month, else the count of records; runtime error 100 at a
-// part record), and writing the record back changes that record's bytes only, or appends it.
+// NOTEFILE.TPR as anything at all. Opening it takes off a part record at its end, the trace of a
+// save cut short; a lookup then gives what reading the records one by one from the start gives
+// (the first record of the month, else the count of records), and writing the record back changes
+// that record's bytes only, or appends it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,19 +33,21 @@ std::optional<std::size_t> RecordByRecord(const std::string& file, std::uint16_t
   return number;
 }
 
-void LookUpAndWriteBack(std::uint16_t month, std::uint16_t year, const std::string& contents) {
+void LookUpAndWriteBack(std::uint16_t month, std::uint16_t year, const std::string& stored) {
   fuzz::MemoryMachine machine(27, 8);
-  machine.files.Put("NOTEFILE.TPR", contents);
+  machine.files.Put("NOTEFILE.TPR", stored);
   NoteFileStore store;
   if (store.Open(machine.files, ".\\", "NOTEFILE.TPR").outcome != NoteFileOpened::Existing)
     std::abort();
+  const std::string contents = stored.substr(0, stored.size() - stored.size() % MonthRecordSize);
+  if (*machine.files.Find("NOTEFILE.TPR") != contents) std::abort();
   MonthRecord record;
   const std::optional<std::size_t> expected = RecordByRecord(contents, month, year);
   std::int16_t number = 0;
   try {
     number = store.LocateMonthRecord(record, month, year).recordNumber;
   } catch (const RuntimeError& error) {
-    if (error.Code != 100 || expected) std::abort();
+    if (error.code != 100 || expected) std::abort();
     return;
   }
   if (!expected || static_cast<std::size_t>(number) != *expected) std::abort();

@@ -29,7 +29,7 @@ std::vector<Page> Printed(std::span<const std::uint8_t> stream, std::size_t piec
 
 bool SameSheets(const std::vector<Page>& a, const std::vector<Page>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](const Page& x, const Page& y) { return x.Glyphs == y.Glyphs; });
+                    [](const Page& x, const Page& y) { return x.glyphs == y.glyphs; });
 }
 
 }  // namespace
@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<Page> whole = Printed(stream, std::max<std::size_t>(stream.size(), 1));
   if (!SameSheets(Printed(stream, 1 + data[0] % 16), whole)) std::abort();
   for (const Page& page : whole)
-    for (const Glyph& glyph : page.Glyphs)
-      if (glyph.X < 0 || glyph.X + glyph.Width > LineWidth || glyph.Y < 0 || glyph.Y >= PaperHeight)
+    for (const Glyph& glyph : page.glyphs)
+      if (glyph.x < 0 || glyph.x + glyph.width > LineWidth || glyph.y < 0 || glyph.y >= PaperHeight)
         std::abort();
   WritePdf(whole, "/dev/null");
   return 0;

@@ -136,7 +136,7 @@ std::string ChosenNoteFile(const std::vector<std::string>& files, std::size_t in
   try {
     found = FindCalendarNoteFile(std::filesystem::current_path(), environment);
   } catch (const RuntimeError& error) {
-    found.problem = "the calendar's CONFIG.TPR: " + DosErrorText(error.Code);
+    found.problem = "the calendar's CONFIG.TPR: " + DosErrorText(error.code);
   }
   if (!found.problem.empty()) {
     Fail(found.problem);
@@ -488,8 +488,8 @@ int main(int argc, char** argv) {
   try {
     return Run(std::vector<std::string_view>(argv + 1, argv + argc));
   } catch (const RuntimeError& error) {
-    return Fail("the note file: " + DosErrorText(error.Code) +
-                (error.Reason.empty() ? "" : " (" + error.Reason + ")"));
+    return Fail("the note file: " + DosErrorText(error.code) +
+                (error.reason.empty() ? "" : " (" + error.reason + ")"));
   } catch (const std::exception& error) {
     return Fail(error.what());
   }

@@ -48,25 +48,25 @@ constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
 struct Options {
-  fs::path Input;
-  fs::path Output;
-  bool Png = false;
-  bool BlankPages = false;
-  temporia::dotmatrix::Paper Paper =
+  fs::path input;
+  fs::path output;
+  bool png = false;
+  bool blankPages = false;
+  temporia::dotmatrix::Paper paper =
       temporia::dotmatrix::SystemPaper(std::getenv("PAPERSIZE"), std::getenv("PAPERCONF"));
-  const char* Answer = nullptr;  // the text of --help or --version, when asked
+  const char* answer = nullptr;  // the text of --help or --version, when asked
 };
 
 // The value of -o or --paper; false when it is missing or names no paper there is.
 bool TakeOption(std::string_view argument, int& i, int argc, char** argv, Options& options) {
   if (i + 1 >= argc) return false;
   if (argument == "-o") {
-    options.Output = argv[++i];
+    options.output = argv[++i];
     return true;
   }
   const std::optional<temporia::dotmatrix::Paper> paper =
       temporia::dotmatrix::PaperNamed(argv[++i]);
-  if (paper) options.Paper = *paper;
+  if (paper) options.paper = *paper;
   return paper.has_value();
 }
 
@@ -74,24 +74,24 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
   Options options;
   const std::string_view only = argc == 2 ? argv[1] : "";
   if (only == "--help" || only == "-h" || only == "--version") {
-    options.Answer = only == "--version" ? Version : Description;
+    options.answer = only == "--version" ? Version : Description;
     return options;
   }
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--png")
-      options.Png = true;
+      options.png = true;
     else if (argument == "--blank-pages")
-      options.BlankPages = true;
+      options.blankPages = true;
     else if (argument == "-o" || argument == "--paper") {
       if (!TakeOption(argument, i, argc, argv, options)) return std::nullopt;
-    } else if (argument.starts_with("-") || !options.Input.empty())
+    } else if (argument.starts_with("-") || !options.input.empty())
       return std::nullopt;
     else
-      options.Input = argument;
+      options.input = argument;
   }
-  if (options.Input.empty()) return std::nullopt;
-  if (options.Output.empty()) options.Output = fs::path(options.Input).replace_extension(".pdf");
+  if (options.input.empty()) return std::nullopt;
+  if (options.output.empty()) options.output = fs::path(options.input).replace_extension(".pdf");
   return options;
 }
 
@@ -109,7 +109,7 @@ std::vector<Page> PrintStream(const fs::path& path, bool blankPages) {
   std::vector<Page> pages;
   const auto take = [&] {
     for (Page& page : printer.TakeEjectedPages())
-      if (blankPages || !page.Glyphs.empty()) pages.push_back(std::move(page));
+      if (blankPages || !page.glyphs.empty()) pages.push_back(std::move(page));
   };
   std::vector<char> block(1 << 16);
   while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
@@ -135,16 +135,16 @@ void Report(const fs::path& path, std::string_view what) {
 }
 
 int Run(const Options& options) {
-  const std::vector<Page> pages = PrintStream(options.Input, options.BlankPages);
+  const std::vector<Page> pages = PrintStream(options.input, options.blankPages);
   if (pages.empty()) {
-    std::fprintf(stderr, "temporia-print: %s: nothing was printed\n", options.Input.c_str());
+    std::fprintf(stderr, "temporia-print: %s: nothing was printed\n", options.input.c_str());
     return ExitFailure;
   }
-  temporia::dotmatrix::WritePdf(pages, options.Output, options.Paper);
-  Report(options.Output, std::to_string(pages.size()) + (pages.size() == 1 ? " page" : " pages"));
-  if (options.Png)
+  temporia::dotmatrix::WritePdf(pages, options.output, options.paper);
+  Report(options.output, std::to_string(pages.size()) + (pages.size() == 1 ? " page" : " pages"));
+  if (options.png)
     for (std::size_t i = 0; i < pages.size(); ++i) {
-      const fs::path png = PngPath(options.Output, i, pages.size());
+      const fs::path png = PngPath(options.output, i, pages.size());
       temporia::dotmatrix::WritePng(pages[i], png);
       Report(png, "page " + std::to_string(i + 1));
     }
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
     std::fputs("Try 'temporia-print --help' for more information.\n", stderr);
     return ExitUsage;
   }
-  if (options->Answer != nullptr) return Answer(options->Answer);
+  if (options->answer != nullptr) return Answer(options->answer);
   try {
     return Run(*options);
   } catch (const std::exception& failure) {

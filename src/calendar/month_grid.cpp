@@ -106,16 +106,16 @@ void DrawMonth(Program& program) {
 
 void RefreshClockLine(Program& program) {
   const TimeOfDay time = program.platform.clock.Time();
-  const bool pm = time.Hour >= 12;
-  const int hour = time.Hour > 12 ? time.Hour - 12 : time.Hour;
-  if (time.Second == program.LastClockSecond) return;
-  program.LastClockSecond = time.Second;
+  const bool pm = time.hour >= 12;
+  const int hour = time.hour > 12 ? time.hour - 12 : time.hour;
+  if (time.second == program.LastClockSecond) return;
+  program.LastClockSecond = time.second;
   const CalendarDate date = program.platform.clock.Date();
   Console& console = program.console;
   console.GotoXY(17, 1);
-  console.Write(Formatted("%9s %9s %2d, %4d  %02d:%02d:%02d %s", WeekdayNames[date.Weekday].data(),
-                          Trimmed(MonthNames[date.Month], Side::Both).c_str(), date.Day, date.Year,
-                          hour, time.Minute, time.Second, pm ? "PM" : "AM"));
+  console.Write(Formatted("%9s %9s %2d, %4d  %02d:%02d:%02d %s", WeekdayNames[date.weekday].data(),
+                          Trimmed(MonthNames[date.month], Side::Both).c_str(), date.day, date.year,
+                          hour, time.minute, time.second, pm ? "PM" : "AM"));
 }
 
 }  // namespace temporia

@@ -15,8 +15,8 @@ template <std::size_t N>
 struct ShortString {
   static_assert(N <= 255);
 
-  std::uint8_t Length = 0;
-  std::array<char, N> Chars{};
+  std::uint8_t length = 0;
+  std::array<char, N> chars{};
 
   ShortString() = default;
   constexpr ShortString(std::string_view text) {
@@ -30,16 +30,16 @@ struct ShortString {
 
   // Keeps the first N characters of text.
   constexpr void Assign(std::string_view text) {
-    Length = static_cast<std::uint8_t>(std::min(text.size(), N));
-    std::copy_n(text.data(), Length, Chars.begin());
+    length = static_cast<std::uint8_t>(std::min(text.size(), N));
+    std::copy_n(text.data(), length, chars.begin());
   }
-  std::string_view View() const { return {Chars.data(), Length}; }
+  std::string_view View() const { return {chars.data(), length}; }
   std::string Str() const { return std::string(View()); }
   operator std::string_view() const { return View(); }  // NOLINT
-  std::size_t Size() const { return Length; }
-  bool Empty() const { return Length == 0; }
+  std::size_t Size() const { return length; }
+  bool Empty() const { return length == 0; }
   // The character at 1-based position pos, a blank past the end (what the editors show there).
-  char At(std::size_t pos) const { return pos >= 1 && pos <= Length ? Chars[pos - 1] : ' '; }
+  char At(std::size_t pos) const { return pos >= 1 && pos <= length ? chars[pos - 1] : ' '; }
 
   friend bool operator==(const ShortString& a, std::string_view b) { return a.View() == b; }
 };

@@ -13,7 +13,7 @@ void SnapshotSlots::Save(int k, VideoPage& page) {
   if (heapUsed_ + ScreenSlotSize > heapBytes_) throw RuntimeError(OutOfMemory);
   std::unique_ptr<ScreenSlot> slot(new (std::nothrow) ScreenSlot);
   if (!slot) throw RuntimeError(OutOfMemory);
-  slot->Image = page;
+  slot->image = page;
   if (slots_[k]) heapUsed_ -= ScreenSlotSize;
   slots_[k] = std::move(slot);
   heapUsed_ += ScreenSlotSize;
@@ -21,7 +21,7 @@ void SnapshotSlots::Save(int k, VideoPage& page) {
 
 void SnapshotSlots::Restore(int k) {
   if (!Holds(k)) return;
-  if (ScreenPtr != nullptr) *ScreenPtr = slots_[k]->Image;
+  if (ScreenPtr != nullptr) *ScreenPtr = slots_[k]->image;
   slots_[k].reset();
   heapUsed_ -= ScreenSlotSize;
 }

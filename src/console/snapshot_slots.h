@@ -14,7 +14,7 @@
 namespace temporia {
 
 struct ScreenSlot {
-  VideoPage Image;
+  VideoPage image;
 };
 
 inline constexpr int ScreenSlotCount = 6;

@@ -18,7 +18,7 @@ constexpr std::array<double, 3> ShadeDensity = {0.25, 0.5, 0.75};
 enum Stroke : std::uint8_t { None, Single, Double };
 
 struct Arms {
-  Stroke Up, Down, Left, Right;
+  Stroke up, down, left, right;
 };
 
 // 179-218: the strokes leaving the centre of the box in each direction.
@@ -83,23 +83,23 @@ constexpr double Bleed = 1;
 // column of dots as wide. The two lines of a double stroke lie about two dots either side of
 // the centre, far enough apart to show the paper between them.
 struct Pen {
-  double HorizontalThickness;
-  double VerticalThickness;
-  double HorizontalGap;  // from the centre to each line of a double horizontal stroke
-  double VerticalGap;
+  double horizontalThickness;
+  double verticalThickness;
+  double horizontalGap;  // from the centre to each line of a double horizontal stroke
+  double verticalGap;
 };
 
 Pen PenFor(const Box& box) {
-  return {box.Height / 12, box.Width / 7, box.Height / 8, box.Width / 5};
+  return {box.height / 12, box.width / 7, box.height / 8, box.width / 5};
 }
 
 // An arm seen from the centre of the box: its own stroke, the stroke opposite it, and the
 // perpendicular strokes before it (up or left) and after it (down or right).
 struct ArmFrame {
-  Stroke Own, Opposite, Before, After;
-  double Gap;               // from the centre to each line of this arm when double
-  double PerpendicularGap;  // the same for the perpendicular arms
-  double PerpendicularThickness;
+  Stroke own, opposite, before, after;
+  double gap;               // from the centre to each line of this arm when double
+  double perpendicularGap;  // the same for the perpendicular arms
+  double perpendicularThickness;
 };
 
 enum class Direction { Up, Down, Left, Right };
@@ -107,15 +107,15 @@ enum class Direction { Up, Down, Left, Right };
 ArmFrame FrameOf(const Arms& arms, Direction direction, const Pen& pen) {
   const bool horizontal = direction == Direction::Left || direction == Direction::Right;
   const bool forward = direction == Direction::Right || direction == Direction::Down;
-  const Stroke backward = horizontal ? arms.Left : arms.Up;
-  const Stroke onward = horizontal ? arms.Right : arms.Down;
+  const Stroke backward = horizontal ? arms.left : arms.up;
+  const Stroke onward = horizontal ? arms.right : arms.down;
   return {forward ? onward : backward,
           forward ? backward : onward,
-          horizontal ? arms.Up : arms.Left,
-          horizontal ? arms.Down : arms.Right,
-          horizontal ? pen.HorizontalGap : pen.VerticalGap,
-          horizontal ? pen.VerticalGap : pen.HorizontalGap,
-          horizontal ? pen.VerticalThickness : pen.HorizontalThickness};
+          horizontal ? arms.up : arms.left,
+          horizontal ? arms.down : arms.right,
+          horizontal ? pen.horizontalGap : pen.verticalGap,
+          horizontal ? pen.verticalGap : pen.horizontalGap,
+          horizontal ? pen.verticalThickness : pen.horizontalThickness};
 }
 
 double Offset(Stroke s, double gap) {
@@ -125,41 +125,41 @@ double Offset(Stroke s, double gap) {
 // Where the line of a single arm starts, measured from the centre towards the edge: straight
 // on through a crossing, at the near line of a tee, at the far line of a corner.
 double SingleLineStart(const ArmFrame& f) {
-  if (f.Opposite != None || (f.Before == None && f.After == None)) return 0;
+  if (f.opposite != None || (f.before == None && f.after == None)) return 0;
   const double width =
-      std::max(Offset(f.Before, f.PerpendicularGap), Offset(f.After, f.PerpendicularGap));
-  return f.Before != None && f.After != None ? width : -width;
+      std::max(Offset(f.before, f.perpendicularGap), Offset(f.after, f.perpendicularGap));
+  return f.before != None && f.after != None ? width : -width;
 }
 
 // The same for the line of a double arm on one side (-1 before, +1 after): it stops at the
 // perpendicular arm on its own side, or else reaches the far line of the other one.
 double DoubleLineStart(const ArmFrame& f, int side) {
-  const Stroke own = side < 0 ? f.Before : f.After;
-  const Stroke other = side < 0 ? f.After : f.Before;
-  return own != None ? Offset(own, f.PerpendicularGap) : -Offset(other, f.PerpendicularGap);
+  const Stroke own = side < 0 ? f.before : f.after;
+  const Stroke other = side < 0 ? f.after : f.before;
+  return own != None ? Offset(own, f.perpendicularGap) : -Offset(other, f.perpendicularGap);
 }
 
 // One line of an arm, from start (measured from the centre) to the edge, across off the centre.
 void DrawArmLine(cairo_t* cr, const Box& box, const Pen& pen, Direction direction, double start,
                  double across) {
-  const double cx = box.X + box.Width / 2;
-  const double cy = box.Y + box.Height / 2;
-  const double h = pen.HorizontalThickness;
-  const double v = pen.VerticalThickness;
+  const double cx = box.x + box.width / 2;
+  const double cy = box.y + box.height / 2;
+  const double h = pen.horizontalThickness;
+  const double v = pen.verticalThickness;
   switch (direction) {
     case Direction::Right:
-      cairo_rectangle(cr, cx + start, cy + across - h / 2, box.X + box.Width + Bleed - cx - start,
+      cairo_rectangle(cr, cx + start, cy + across - h / 2, box.x + box.width + Bleed - cx - start,
                       h);
       break;
     case Direction::Left:
-      cairo_rectangle(cr, box.X, cy + across - h / 2, cx - start - box.X, h);
+      cairo_rectangle(cr, box.x, cy + across - h / 2, cx - start - box.x, h);
       break;
     case Direction::Down:
       cairo_rectangle(cr, cx + across - v / 2, cy + start, v,
-                      box.Y + box.Height + Bleed - cy - start);
+                      box.y + box.height + Bleed - cy - start);
       break;
     case Direction::Up:
-      cairo_rectangle(cr, cx + across - v / 2, box.Y, v, cy - start - box.Y);
+      cairo_rectangle(cr, cx + across - v / 2, box.y, v, cy - start - box.y);
       break;
   }
 }
@@ -168,35 +168,35 @@ void DrawArm(cairo_t* cr, const Box& box, const Arms& arms, Direction direction)
   const Pen pen = PenFor(box);
   const ArmFrame frame = FrameOf(arms, direction, pen);
   // Each line runs on into the perpendicular line it meets, so that corners come out square.
-  const double overlap = frame.PerpendicularThickness / 2;
-  if (frame.Own == Double) {
-    DrawArmLine(cr, box, pen, direction, DoubleLineStart(frame, -1) - overlap, -frame.Gap);
-    DrawArmLine(cr, box, pen, direction, DoubleLineStart(frame, 1) - overlap, frame.Gap);
+  const double overlap = frame.perpendicularThickness / 2;
+  if (frame.own == Double) {
+    DrawArmLine(cr, box, pen, direction, DoubleLineStart(frame, -1) - overlap, -frame.gap);
+    DrawArmLine(cr, box, pen, direction, DoubleLineStart(frame, 1) - overlap, frame.gap);
   } else {
     DrawArmLine(cr, box, pen, direction, SingleLineStart(frame) - overlap, 0);
   }
 }
 
 void DrawLines(cairo_t* cr, const Box& box, const Arms& arms) {
-  if (arms.Up != None) DrawArm(cr, box, arms, Direction::Up);
-  if (arms.Down != None) DrawArm(cr, box, arms, Direction::Down);
-  if (arms.Left != None) DrawArm(cr, box, arms, Direction::Left);
-  if (arms.Right != None) DrawArm(cr, box, arms, Direction::Right);
+  if (arms.up != None) DrawArm(cr, box, arms, Direction::Up);
+  if (arms.down != None) DrawArm(cr, box, arms, Direction::Down);
+  if (arms.left != None) DrawArm(cr, box, arms, Direction::Left);
+  if (arms.right != None) DrawArm(cr, box, arms, Direction::Right);
   cairo_fill(cr);
 }
 
 void DrawBlock(cairo_t* cr, const Box& box, const std::array<double, 4>& part) {
   const double rightBleed = part[2] == 1 ? Bleed : 0;
   const double bottomBleed = part[3] == 1 ? Bleed : 0;
-  cairo_rectangle(cr, box.X + part[0] * box.Width, box.Y + part[1] * box.Height,
-                  (part[2] - part[0]) * box.Width + rightBleed,
-                  (part[3] - part[1]) * box.Height + bottomBleed);
+  cairo_rectangle(cr, box.x + part[0] * box.width, box.y + part[1] * box.height,
+                  (part[2] - part[0]) * box.width + rightBleed,
+                  (part[3] - part[1]) * box.height + bottomBleed);
   cairo_fill(cr);
 }
 
 void DrawShade(cairo_t* cr, const Box& box, double density) {
   cairo_save(cr);
-  cairo_rectangle(cr, box.X, box.Y, box.Width, box.Height);
+  cairo_rectangle(cr, box.x, box.y, box.width, box.height);
   cairo_clip(cr);
   cairo_paint_with_alpha(cr, density);
   cairo_restore(cr);

@@ -10,10 +10,10 @@
 namespace temporia::dotmatrix {
 
 struct Box {
-  double X;
-  double Y;
-  double Width;
-  double Height;
+  double x;
+  double y;
+  double width;
+  double height;
 };
 
 bool IsShape(std::uint8_t code);

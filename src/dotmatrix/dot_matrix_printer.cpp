@@ -48,8 +48,8 @@ std::uint64_t GlyphKey(const Glyph& glyph) {
   const auto field = [](auto value, int shift) {
     return static_cast<std::uint64_t>(static_cast<std::uint16_t>(value)) << shift;
   };
-  return field(glyph.X, 0) | field(glyph.Y, 16) | field(glyph.Width, 32) | field(glyph.Code, 48) |
-         field(glyph.Level, 56) | field(glyph.Emphasized, 60) | field(glyph.DoubleStrike, 61);
+  return field(glyph.x, 0) | field(glyph.y, 16) | field(glyph.width, 32) | field(glyph.code, 48) |
+         field(glyph.level, 56) | field(glyph.emphasized, 60) | field(glyph.doubleStrike, 61);
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ void DotMatrixPrinter::Feed(std::span<const std::uint8_t> bytes) {
 }
 
 void DotMatrixPrinter::Finish() {
-  if (!sheet_.Glyphs.empty()) FormFeed();
+  if (!sheet_.glyphs.empty()) FormFeed();
 }
 
 std::vector<Page> DotMatrixPrinter::TakeEjectedPages() {
@@ -86,7 +86,7 @@ void DotMatrixPrinter::Control(std::uint8_t code) {
       break;
     case LF:
     case VerticalTab:  // with no vertical tabs set, as the printer has after power-on
-      LineFeed(modes_.LineSpacing);
+      LineFeed(modes_.lineSpacing);
       break;
     case FF:
       FormFeed();
@@ -95,16 +95,16 @@ void DotMatrixPrinter::Control(std::uint8_t code) {
       CarriageReturn();
       break;
     case SO:
-      modes_.DoubleWidthLine = true;
+      modes_.doubleWidthLine = true;
       break;
     case SI:
-      modes_.Condensed = true;
+      modes_.condensed = true;
       break;
     case DC2:
-      modes_.Condensed = false;
+      modes_.condensed = false;
       break;
     case DC4:
-      modes_.DoubleWidthLine = false;
+      modes_.doubleWidthLine = false;
       break;
     default:  // bell, select, cancel and the rest print nothing
       break;
@@ -112,46 +112,46 @@ void DotMatrixPrinter::Control(std::uint8_t code) {
 }
 
 void DotMatrixPrinter::Execute(const EscapeCommand& command) {
-  const std::uint8_t n = command.Parameters[0];
-  switch (command.Command) {
+  const std::uint8_t n = command.parameters[0];
+  switch (command.command) {
     case '@':
       modes_ = Modes{};
       break;
     case 'E':
     case 'F':
-      modes_.Emphasized = command.Command == 'E';
+      modes_.emphasized = command.command == 'E';
       break;
     case 'G':
     case 'H':
-      modes_.DoubleStrike = command.Command == 'G';
+      modes_.doubleStrike = command.command == 'G';
       break;
     case 'S':
-      modes_.Level = Selects(n) ? Script::Sub : Script::Super;
+      modes_.level = Selects(n) ? Script::Sub : Script::Super;
       break;
     case 'T':
-      modes_.Level = Script::None;
+      modes_.level = Script::None;
       break;
     case 'W':
-      modes_.DoubleWidth = Selects(n);
+      modes_.doubleWidth = Selects(n);
       break;
     case SO:
     case SI:
-      Control(command.Command);
+      Control(command.command);
       break;
     case '0':
-      modes_.LineSpacing = EighthInch;
+      modes_.lineSpacing = EighthInch;
       break;
     case '1':
-      modes_.LineSpacing = SevenSeventySecondsInch;
+      modes_.lineSpacing = SevenSeventySecondsInch;
       break;
     case '2':
-      modes_.LineSpacing = CharacterHeight;
+      modes_.lineSpacing = CharacterHeight;
       break;
     case '3':
-      modes_.LineSpacing = n;
+      modes_.lineSpacing = n;
       break;
     case 'A':
-      modes_.LineSpacing = n * SeventySecondInch;
+      modes_.lineSpacing = n * SeventySecondInch;
       break;
     case 'J':
       AdvancePaper(n);
@@ -165,27 +165,27 @@ void DotMatrixPrinter::Print(std::uint8_t code) {
   if (headX_ + CharacterWidth() > LineWidth) {
     // The printer prints a full line and goes on at the start of the next.
     CarriageReturn();
-    LineFeed(modes_.LineSpacing);
+    LineFeed(modes_.lineSpacing);
   }
   const int width = CharacterWidth();
   const Glyph glyph{
-      headX_, paperY_, width, code, modes_.Level, modes_.Emphasized, modes_.DoubleStrike};
-  if (LeavesInk(code) && struck_.insert(GlyphKey(glyph)).second) sheet_.Glyphs.push_back(glyph);
+      headX_, paperY_, width, code, modes_.level, modes_.emphasized, modes_.doubleStrike};
+  if (LeavesInk(code) && struck_.insert(GlyphKey(glyph)).second) sheet_.glyphs.push_back(glyph);
   headX_ += width;
 }
 
 int DotMatrixPrinter::CharacterWidth() const {
-  const int pitch = modes_.Condensed ? CondensedPitch : NormalPitch;
-  return modes_.DoubleWidthLine || modes_.DoubleWidth ? 2 * pitch : pitch;
+  const int pitch = modes_.condensed ? CondensedPitch : NormalPitch;
+  return modes_.doubleWidthLine || modes_.doubleWidth ? 2 * pitch : pitch;
 }
 
 void DotMatrixPrinter::CarriageReturn() {
   headX_ = 0;
-  modes_.DoubleWidthLine = false;
+  modes_.doubleWidthLine = false;
 }
 
 void DotMatrixPrinter::LineFeed(int distance) {
-  modes_.DoubleWidthLine = false;
+  modes_.doubleWidthLine = false;
   AdvancePaper(distance);
 }
 

@@ -39,13 +39,13 @@ class DotMatrixPrinter {
 
  private:
   struct Modes {
-    bool Condensed = false;
-    bool DoubleWidthLine = false;  // SO: to the end of the line
-    bool DoubleWidth = false;      // ESC W: until cancelled
-    bool Emphasized = false;
-    bool DoubleStrike = false;
-    Script Level = Script::None;
-    int LineSpacing = CharacterHeight;
+    bool condensed = false;
+    bool doubleWidthLine = false;  // SO: to the end of the line
+    bool doubleWidth = false;      // ESC W: until cancelled
+    bool emphasized = false;
+    bool doubleStrike = false;
+    Script level = Script::None;
+    int lineSpacing = CharacterHeight;
   };
 
   void Accept(std::uint8_t byte);

@@ -18,9 +18,9 @@ enum class Tail : std::uint8_t {
 };
 
 struct EscapeForm {
-  std::string_view Commands;
-  std::uint8_t Parameters;
-  Tail Trailer = Tail::None;
+  std::string_view commands;
+  std::uint8_t parameters;
+  Tail trailer = Tail::None;
 };
 
 // Commands not listed take no parameters. Listed ones take theirs even where the printer model
@@ -43,14 +43,14 @@ constexpr int UserCharacterBytes = 12;  // an attribute byte and 11 columns on a
 EscapeForm FormOf(std::uint8_t command) {
   const auto* form =
       std::find_if(std::begin(EscapeForms), std::end(EscapeForms), [command](const EscapeForm& f) {
-        return f.Commands.find(static_cast<char>(command)) != std::string_view::npos;
+        return f.commands.find(static_cast<char>(command)) != std::string_view::npos;
       });
   return form != std::end(EscapeForms) ? *form : EscapeForm{{}, 0};
 }
 
 long DataLength(Tail trailer, const EscapeCommand& command) {
-  const auto& p = command.Parameters;
-  const std::size_t n = command.ParameterCount;
+  const auto& p = command.parameters;
+  const std::size_t n = command.parameterCount;
   switch (trailer) {
     case Tail::Columns:
       return p[n - 2] + 256L * p[n - 1];
@@ -72,13 +72,13 @@ std::optional<EscapeCommand> EscapeReader::Take(std::uint8_t byte) {
       return std::nullopt;
     case State::Command:
       command_ = EscapeCommand{byte};
-      parametersWanted_ = FormOf(byte).Parameters;
+      parametersWanted_ = FormOf(byte).parameters;
       if (parametersWanted_ == 0) return Complete();
       state_ = State::Parameters;
       return std::nullopt;
     case State::Parameters:
-      command_.Parameters[command_.ParameterCount++] = byte;
-      if (command_.ParameterCount < parametersWanted_) return std::nullopt;
+      command_.parameters[command_.parameterCount++] = byte;
+      if (command_.parameterCount < parametersWanted_) return std::nullopt;
       return Complete();
     case State::Data:
       if (--dataLeft_ == 0) state_ = State::Idle;
@@ -91,8 +91,8 @@ std::optional<EscapeCommand> EscapeReader::Take(std::uint8_t byte) {
 }
 
 std::optional<EscapeCommand> EscapeReader::Complete() {
-  const Tail trailer = FormOf(command_.Command).Trailer;
-  if (trailer == Tail::ExtraIfZero && command_.ParameterCount == 1 && command_.Parameters[0] == 0) {
+  const Tail trailer = FormOf(command_.command).trailer;
+  if (trailer == Tail::ExtraIfZero && command_.parameterCount == 1 && command_.parameters[0] == 0) {
     parametersWanted_ = 2;
     state_ = State::Parameters;
     return std::nullopt;

@@ -12,9 +12,9 @@
 namespace temporia::dotmatrix {
 
 struct EscapeCommand {
-  std::uint8_t Command = 0;
-  std::array<std::uint8_t, 3> Parameters{};
-  std::size_t ParameterCount = 0;
+  std::uint8_t command = 0;
+  std::array<std::uint8_t, 3> parameters{};
+  std::size_t parameterCount = 0;
 };
 
 class EscapeReader {

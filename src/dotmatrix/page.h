@@ -31,19 +31,19 @@ inline constexpr int DoubleStrikeShift = 1;
 enum class Script : std::uint8_t { None, Super, Sub };
 
 struct Glyph {
-  int X = 0;              // left edge, from column 0 of the print line
-  int Y = 0;              // top of its line, from the top edge of the sheet
-  int Width = 0;          // the advance it took: the pitch, doubled in double width
-  std::uint8_t Code = 0;  // code page 437
-  Script Level = Script::None;
-  bool Emphasized = false;
-  bool DoubleStrike = false;
+  int x = 0;              // left edge, from column 0 of the print line
+  int y = 0;              // top of its line, from the top edge of the sheet
+  int width = 0;          // the advance it took: the pitch, doubled in double width
+  std::uint8_t code = 0;  // code page 437
+  Script level = Script::None;
+  bool emphasized = false;
+  bool doubleStrike = false;
 
   friend bool operator==(const Glyph&, const Glyph&) = default;
 };
 
 struct Page {
-  std::vector<Glyph> Glyphs;  // in the order the head struck them
+  std::vector<Glyph> glyphs;  // in the order the head struck them
 };
 
 }  // namespace temporia::dotmatrix

@@ -23,7 +23,7 @@ constexpr std::uint64_t HighestSheetNumber = 999'999'999'999'999'999;
 std::filesystem::path NumberedPath(const PageFiles& files, std::uint64_t number) {
   std::string digits = std::to_string(number);
   if (digits.size() < NumberDigits) digits.insert(0, NumberDigits - digits.size(), '0');
-  return files.Directory / (files.Stem + "-" + digits + std::string(PdfExtension));
+  return files.directory / (files.stem + "-" + digits + std::string(PdfExtension));
 }
 
 // The number of a name Stem-N.pdf, or 0 for any other name.
@@ -42,9 +42,9 @@ std::uint64_t NumberOf(std::string_view name, const std::string& stem) {
 std::uint64_t HighestNumber(const PageFiles& files) {
   std::uint64_t highest = 0;
   std::error_code error;
-  for (std::filesystem::directory_iterator it(files.Directory, error);
+  for (std::filesystem::directory_iterator it(files.directory, error);
        !error && it != std::filesystem::directory_iterator(); it.increment(error))
-    highest = std::max(highest, NumberOf(it->path().filename().string(), files.Stem));
+    highest = std::max(highest, NumberOf(it->path().filename().string(), files.stem));
   return highest;
 }
 
@@ -62,12 +62,12 @@ bool Claim(const std::filesystem::path& path) {
 }  // namespace
 
 std::filesystem::path SavePage(const Page& page, PageFiles& files) {
-  std::uint64_t number = files.NextNumber > 0 ? files.NextNumber : HighestNumber(files) + 1;
+  std::uint64_t number = files.nextNumber > 0 ? files.nextNumber : HighestNumber(files) + 1;
   while (!Claim(NumberedPath(files, number))) ++number;
-  files.NextNumber = number + 1;
+  files.nextNumber = number + 1;
   const std::filesystem::path pdf = NumberedPath(files, number);
-  WritePdf({&page, 1}, pdf, files.Sheet);
-  if (files.Png) WritePng(page, std::filesystem::path(pdf).replace_extension(".png"));
+  WritePdf({&page, 1}, pdf, files.sheet);
+  if (files.png) WritePng(page, std::filesystem::path(pdf).replace_extension(".png"));
   return pdf;
 }
 

@@ -15,13 +15,13 @@
 namespace temporia::dotmatrix {
 
 struct PageFiles {
-  std::filesystem::path Directory;
-  std::string Stem;
-  bool Png = false;  // also a picture of the sheet, under the same name with .png
-  Paper Sheet = LetterPaper;
+  std::filesystem::path directory;
+  std::string stem;
+  bool png = false;  // also a picture of the sheet, under the same name with .png
+  Paper sheet = LetterPaper;
   // The number the next sheet tries; 0 until the directory has been looked at, so that a run of
   // many sheets reads the directory once, not once a sheet.
-  std::uint64_t NextNumber = 0;
+  std::uint64_t nextNumber = 0;
 };
 
 // Returns the path of the PDF written and moves files.NextNumber past it. Throws

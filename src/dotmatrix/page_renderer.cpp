@@ -63,17 +63,17 @@ double AdvancePerEm(cairo_t* cr) {
 
 Box CharacterBox(const Glyph& glyph, int dx, int dy) {
   const double height =
-      glyph.Level == Script::None ? CharacterHeight : CharacterHeight * ScriptScale;
-  const double top = glyph.Y + dy + (glyph.Level == Script::Sub ? CharacterHeight - height : 0);
-  return {static_cast<double>(glyph.X + dx), top, static_cast<double>(glyph.Width), height};
+      glyph.level == Script::None ? CharacterHeight : CharacterHeight * ScriptScale;
+  const double top = glyph.y + dy + (glyph.level == Script::Sub ? CharacterHeight - height : 0);
+  return {static_cast<double>(glyph.x + dx), top, static_cast<double>(glyph.width), height};
 }
 
 void DrawText(cairo_t* cr, std::uint8_t code, const Box& box, double advancePerEm) {
-  const double scale = box.Height / CharacterHeight;
+  const double scale = box.height / CharacterHeight;
   cairo_matrix_t matrix;
-  cairo_matrix_init_scale(&matrix, box.Width / advancePerEm, TextEm * scale);
+  cairo_matrix_init_scale(&matrix, box.width / advancePerEm, TextEm * scale);
   cairo_set_font_matrix(cr, &matrix);
-  cairo_move_to(cr, box.X, box.Y + Baseline * scale);
+  cairo_move_to(cr, box.x, box.y + Baseline * scale);
   std::string text;
   AppendUtf8(text, Cp437Character(code));
   cairo_show_text(cr, text.c_str());
@@ -81,15 +81,15 @@ void DrawText(cairo_t* cr, std::uint8_t code, const Box& box, double advancePerE
 
 // Each pass of the head leaves the whole character again, shifted as the printer shifts it.
 void DrawGlyph(cairo_t* cr, const Glyph& glyph, double advancePerEm) {
-  const int strikes = glyph.DoubleStrike ? 2 : 1;
-  const int passes = glyph.Emphasized ? 2 : 1;
+  const int strikes = glyph.doubleStrike ? 2 : 1;
+  const int passes = glyph.emphasized ? 2 : 1;
   for (int strike = 0; strike < strikes; ++strike)
     for (int pass = 0; pass < passes; ++pass) {
       const Box box = CharacterBox(glyph, pass * EmphasisShift, strike * DoubleStrikeShift);
-      if (IsShape(glyph.Code))
-        DrawShape(cr, glyph.Code, box);
+      if (IsShape(glyph.code))
+        DrawShape(cr, glyph.code, box);
       else
-        DrawText(cr, glyph.Code, box, advancePerEm);
+        DrawText(cr, glyph.code, box, advancePerEm);
     }
 }
 
@@ -102,7 +102,7 @@ void DrawPage(cairo_t* cr, const Page& page, double pixelsPerInch, double sheetW
   cairo_set_source_rgb(cr, 0, 0, 0);
   SelectFont(cr);
   const double advancePerEm = AdvancePerEm(cr);
-  for (const Glyph& glyph : page.Glyphs) DrawGlyph(cr, glyph, advancePerEm);
+  for (const Glyph& glyph : page.glyphs) DrawGlyph(cr, glyph, advancePerEm);
   cairo_restore(cr);
 }
 
@@ -113,14 +113,14 @@ double SheetSize(int units, int unitsPerInch, double pixelsPerInch) {
 }  // namespace
 
 void WritePdf(std::span<const Page> pages, const std::filesystem::path& path, const Paper& paper) {
-  Surface surface(cairo_pdf_surface_create(path.c_str(), paper.WidthPoints, paper.HeightPoints),
+  Surface surface(cairo_pdf_surface_create(path.c_str(), paper.widthPoints, paper.heightPoints),
                   cairo_surface_destroy);
   Check(cairo_surface_status(surface.get()), path);
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, Creator);
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE, CreationDate);
   Context cr(cairo_create(surface.get()), cairo_destroy);
   for (const Page& page : pages) {
-    DrawPage(cr.get(), page, PointsPerInch, paper.WidthPoints * UnitsPerInchAcross / PointsPerInch);
+    DrawPage(cr.get(), page, PointsPerInch, paper.widthPoints * UnitsPerInchAcross / PointsPerInch);
     cairo_show_page(cr.get());
   }
   cairo_surface_finish(surface.get());

@@ -33,7 +33,7 @@ std::string NameInFile(const std::filesystem::path& path) {
 
 std::optional<Paper> PaperNamed(std::string_view name) {
   for (const Paper& paper : Papers)
-    if (std::ranges::equal(name, paper.Name,
+    if (std::ranges::equal(name, paper.name,
                            [](unsigned char a, unsigned char b) { return std::tolower(a) == b; }))
       return paper;
   return std::nullopt;

@@ -10,9 +10,9 @@
 namespace temporia::dotmatrix {
 
 struct Paper {
-  std::string_view Name;
-  double WidthPoints;  // 1/72 in
-  double HeightPoints;
+  std::string_view name;
+  double widthPoints;  // 1/72 in
+  double heightPoints;
 };
 
 inline constexpr Paper LetterPaper{"letter", 612, 792};

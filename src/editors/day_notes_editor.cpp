@@ -36,13 +36,13 @@ struct DayNotesRun : EditorRun<DayNotesRun, NoteWidth> {
   static constexpr std::string_view HelpTopic = DaynotesTopic;
 
   DayNotesRun(Program& p, int day, int row, int fg, int bg, bool& recordChanged)
-      : EditorRun(p, fg, bg, recordChanged, FirstCell, row - 2, row + 2), Day(day) {}
+      : EditorRun(p, fg, bg, recordChanged, FirstCell, row - 2, row + 2), day(day) {}
 
   // Code 14, which the Notepad takes as a title character, is not a note character.
   static bool Counts(std::uint8_t key) { return IsTextCharacter(key); }
   // The note line follows the cursor row: line 2 on the first row, line 6 on the last.
   NoteLine& LineUnderCursor() {
-    return program.Record.Line(Day, CursorRow - firstRow + FirstNoteLine);
+    return program.Record.Line(day, CursorRow - firstRow + FirstNoteLine);
   }
   // Up, Down and Enter past the last line go round to the other end.
   int LastRowOfPage(int) const { return PageLastRow; }
@@ -53,14 +53,14 @@ struct DayNotesRun : EditorRun<DayNotesRun, NoteWidth> {
 
   void Start(int row);
 
-  const int Day;
+  const int day;
 };
 
 void DayNotesRun::Start(int row) {
   LoadLine();
   SetEditColours(console, fg, bg);
-  PreviousChar = LineBuffer.At(1);
-  DrawDayNotesBox(program, Day, row, fg, bg);
+  PreviousChar = lineBuffer.At(1);
+  DrawDayNotesBox(program, day, row, fg, bg);
   ShowMessagePanel(console, DayNotesLegend, fg, bg);
 }
 

@@ -61,10 +61,10 @@ struct EditorRun {
   void SyncPage();
   void TurnPage();
   void RedrawLine();
-  void LoadLine() { LineBuffer = Self().LineUnderCursor().View(); }
-  void StoreLine() { Self().LineUnderCursor() = LineBuffer.View(); }
+  void LoadLine() { lineBuffer = Self().LineUnderCursor().View(); }
+  void StoreLine() { Self().LineUnderCursor() = lineBuffer.View(); }
   void WriteCell(int column, int row, char character);
-  char CharacterAtPos() const { return LineBuffer.At(static_cast<std::size_t>(Pos)); }
+  char CharacterAtPos() const { return lineBuffer.At(static_cast<std::size_t>(Pos)); }
 
   void ShowEditorHelp();
   void ShowMonthView();
@@ -75,8 +75,8 @@ struct EditorRun {
   void Right() { ++CursorColumn; }
   void End();
   void ToggleInsertMode() { program.InsertMode = !program.InsertMode; }
-  void Delete() { DeleteCharacter(LineBuffer, Pos); }
-  void DeleteToEndOfLine() { DeleteToEnd(LineBuffer, Pos); }
+  void Delete() { DeleteCharacter(lineBuffer, Pos); }
+  void DeleteToEndOfLine() { DeleteToEnd(lineBuffer, Pos); }
   void Enter();
   void Backspace();
   void TypeCharacter();
@@ -90,7 +90,7 @@ struct EditorRun {
   bool& RecordChanged;
   const int firstColumn, lastColumn, firstRow;
 
-  ShortString<Width> LineBuffer;
+  ShortString<Width> lineBuffer;
   int CursorRow;
   int CursorColumn;
   int Page = 1;
@@ -178,7 +178,7 @@ void EditorRun<Editor, Width>::HandleExtendedKey() {
   }
   SyncPage();
   LoadLine();
-  if (key != nullptr && key->after == AfterKey::ReloadAndReachCursor) PadToLength(LineBuffer, Pos);
+  if (key != nullptr && key->after == AfterKey::ReloadAndReachCursor) PadToLength(lineBuffer, Pos);
 }
 
 template <typename Editor, std::size_t Width>
@@ -196,7 +196,7 @@ void EditorRun<Editor, Width>::HandleCharacter() {
 
 template <typename Editor, std::size_t Width>
 void EditorRun<Editor, Width>::EndPass() {
-  if (RecordChanged) PadToLength(LineBuffer, static_cast<int>(Width));
+  if (RecordChanged) PadToLength(lineBuffer, static_cast<int>(Width));
   StoreLine();
   SyncPage();
   const int rowBefore = CursorRow;
@@ -233,7 +233,7 @@ void EditorRun<Editor, Width>::RedrawLine() {
   console.GotoXY(firstColumn, CursorRow);
   console.Write(std::string(RedrawnLineBlanks, ' '));
   console.GotoXY(firstColumn, CursorRow);
-  console.WriteGlyphs(LineBuffer);
+  console.WriteGlyphs(lineBuffer);
 }
 
 template <typename Editor, std::size_t Width>
@@ -258,7 +258,7 @@ void EditorRun<Editor, Width>::ShowMonthView() {
 
 template <typename Editor, std::size_t Width>
 void EditorRun<Editor, Width>::End() {
-  const int n = LengthWithoutTrailingBlanks(LineBuffer);
+  const int n = LengthWithoutTrailingBlanks(lineBuffer);
   CursorColumn = n == static_cast<int>(Width) ? lastColumn : firstColumn + n;
 }
 
@@ -280,9 +280,9 @@ void EditorRun<Editor, Width>::Backspace() {
     WrapCursor(CursorColumn, CursorRow, firstColumn, lastColumn, firstRow, PageLastRow);
     Pos = CursorColumn - firstColumn + 1;
     LoadLine();
-    DeleteCharacter(LineBuffer, Pos);
+    DeleteCharacter(lineBuffer, Pos);
   } else {
-    DeleteCharacter(LineBuffer, Pos - 1);
+    DeleteCharacter(lineBuffer, Pos - 1);
     --CursorColumn;
   }
   console.GotoXY(CursorColumn, CursorRow);
@@ -291,8 +291,8 @@ void EditorRun<Editor, Width>::Backspace() {
 template <typename Editor, std::size_t Width>
 void EditorRun<Editor, Width>::TypeCharacter() {
   const char character = static_cast<char>(LastKey);
-  if (!program.InsertMode) DeleteCharacter(LineBuffer, Pos);
-  InsertCharacter(LineBuffer, Pos, character);
+  if (!program.InsertMode) DeleteCharacter(lineBuffer, Pos);
+  InsertCharacter(lineBuffer, Pos, character);
   ++CursorColumn;
   PreviousChar = character;
 }

@@ -91,7 +91,7 @@ std::span<const EditorKey<NotepadRun>> NotepadRun::OwnKeys() {
 
 void NotepadRun::Start() {
   LoadLine();
-  PreviousChar = LineBuffer.At(1);
+  PreviousChar = lineBuffer.At(1);
   DrawPreviewBox(1, FirstRow);
 }
 

@@ -62,11 +62,11 @@ Configuration ReadConfiguration(TextFile& setupText) {
   for (std::int16_t* colour : {&c.PanelFg, &c.PanelBg, &c.NotepadFg, &c.NotepadBg, &c.DayNotesFg,
                                &c.DayNotesBg, &c.MainFg, &c.MainBg, &c.HelpFg, &c.HelpBg})
     *colour = setupText.ReadNumber();
-  c.PrinterFont = setupText.ReadText(c.PrinterFont.Chars.size());
-  c.DataPathLine = setupText.ReadText(c.DataPathLine.Chars.size());
-  c.DataPath = c.DataPathLine.Str().substr(0, c.DataPath.Chars.size());
-  c.SoundWord = setupText.ReadText(c.SoundWord.Chars.size());
-  c.DriverFileName = setupText.ReadText(c.DriverFileName.Chars.size());
+  c.PrinterFont = setupText.ReadText(c.PrinterFont.chars.size());
+  c.DataPathLine = setupText.ReadText(c.DataPathLine.chars.size());
+  c.DataPath = c.DataPathLine.Str().substr(0, c.DataPath.chars.size());
+  c.SoundWord = setupText.ReadText(c.SoundWord.chars.size());
+  c.DriverFileName = setupText.ReadText(c.DriverFileName.chars.size());
   return c;
 }
 

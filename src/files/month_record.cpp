@@ -8,7 +8,7 @@ namespace temporia {
 namespace {
 
 constexpr std::size_t DaysOffset = 4;
-constexpr std::size_t LineWidth = sizeof(NoteLine::Chars);
+constexpr std::size_t LineWidth = sizeof(NoteLine::chars);
 constexpr std::size_t LineSize = 1 + LineWidth;
 
 void PutWord(MonthRecordBytes& bytes, std::size_t offset, std::uint16_t value) {
@@ -46,8 +46,8 @@ MonthRecordBytes EncodeMonthRecord(const MonthRecord& record) {
     for (int l = 1; l <= LinesPerDay; ++l) {
       const NoteLine& line = record.Line(day, l);
       const std::size_t offset = LineOffset(day, l);
-      bytes[offset] = line.Length;
-      std::memcpy(&bytes[offset + 1], line.Chars.data(), LineWidth);
+      bytes[offset] = line.length;
+      std::memcpy(&bytes[offset + 1], line.chars.data(), LineWidth);
     }
   return bytes;
 }
@@ -60,10 +60,10 @@ MonthRecord DecodeMonthRecord(const MonthRecordBytes& bytes) {
     for (int l = 1; l <= LinesPerDay; ++l) {
       NoteLine& line = record.Line(day, l);
       const std::size_t offset = LineOffset(day, l);
-      line.Length = static_cast<std::uint8_t>(std::min<std::size_t>(bytes[offset], LineWidth));
+      line.length = static_cast<std::uint8_t>(std::min<std::size_t>(bytes[offset], LineWidth));
       // A whole-line copy: between char and uint8_t the compiler leaves a copy byte by byte, and
       // every lookup decodes the record it finds.
-      std::memcpy(line.Chars.data(), &bytes[offset + 1], LineWidth);
+      std::memcpy(line.chars.data(), &bytes[offset + 1], LineWidth);
     }
   return record;
 }

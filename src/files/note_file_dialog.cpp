@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "console/primitives.h"
 #include "platform/dos_errors.h"
@@ -50,6 +51,18 @@ void ShowNoteFileWindow(Console& console, const WindowLines& lines) {
   ClosePopup(console, NoteFileSlot);
 }
 
+// The program ends after this window: its text stays for the user to read once the screen has
+// been given back.
+void ShowNoteFileWindow(Console& console, const WindowLines& lines,
+                        std::vector<std::string>& afterwards) {
+  ShowNoteFileWindow(console, lines);
+  afterwards.insert(afterwards.end(), lines.begin(), lines.end());
+}
+
+std::string Joined(const WindowLines& lines) {
+  return lines[0] + "\n" + lines[1] + "\n" + lines[2];
+}
+
 }  // namespace
 
 bool OpenNoteFile(Console& console, NoteFileStore& store, HostFiles& files,
@@ -64,11 +77,11 @@ bool OpenNoteFile(Console& console, NoteFileStore& store, HostFiles& files,
       if (!opening.repairs.empty()) ShowNoteFileWindow(console, PutRight(where.shownDirectory));
       return true;
     case NoteFileOpened::Unusable:
+      ShowNoteFileWindow(console, CannotOpenOrCreate(where.shownDirectory), afterwards);
       afterwards.push_back(opening.reason);
-      ShowNoteFileWindow(console, CannotOpenOrCreate(where.shownDirectory));
       return false;
     case NoteFileOpened::InUse:
-      ShowNoteFileWindow(console, InUse(where.shownDirectory));
+      ShowNoteFileWindow(console, InUse(where.shownDirectory), afterwards);
       return false;
   }
   return false;
@@ -85,8 +98,9 @@ void WriteMonthRecord(Console& console, NoteFileStore& store, const MonthRecord&
                       std::int16_t recordNumber, int mainFg, int mainBg) {
   ShowStatus(console, "Writing NoteFile ... ", mainFg, mainBg);
   if (const std::optional<NoteFileGone> gone = store.WriteMonthRecord(buffer, recordNumber)) {
-    ShowNoteFileWindow(console, Gone(*gone));
-    throw RuntimeError(DiskWriteError, gone->reason);
+    const WindowLines lines = Gone(*gone);
+    ShowNoteFileWindow(console, lines);
+    throw RuntimeError(DiskWriteError, Joined(lines) + "\n" + gone->reason);
   }
 }
 

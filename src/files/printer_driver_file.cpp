@@ -53,7 +53,7 @@ void LoadPrinterCodes(Console& console, HostFiles& files, ShortString<12>& drive
   if (driverFileName.Empty()) driverFileName = GenericDriverFileName;
   std::optional<TextFile> setupText = OpenPrinterDriverFile(console, files, driverFileName);
   if (!setupText) return;
-  for (PrinterCode& code : codes) code = setupText->ReadText(code.Chars.size());
+  for (PrinterCode& code : codes) code = setupText->ReadText(code.chars.size());
 }
 
 }  // namespace temporia

@@ -112,7 +112,7 @@ void SearchFile(HelpSearch& search) {
 
 void ShowHelp(Program& program, std::string_view topic, int fg, int bg) {
   Console& console = program.console;
-  std::optional<TextFile> file = OpenHelpFile(program.platform.files, program.InstalledHelpFile);
+  std::optional<TextFile> file = OpenHelpFile(program.platform.files, program.installedHelpFile);
   OpenPopup(console, HelpSlot, PopupLeft, PopupTop, PopupRight, PopupBottom, fg, bg);
   if (!file) {
     ShowMessage(console, NotAvailableMessage, fg, bg);

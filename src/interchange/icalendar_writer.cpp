@@ -1,7 +1,10 @@
 #include "interchange/icalendar_writer.h"
 
+#include <libical/ical.h>
+
 #include <cstdio>
-#include <string_view>
+#include <memory>
+#include <string>
 
 #include "interchange/note_file_identity.h"
 #include "interchange/note_text.h"
@@ -12,56 +15,20 @@ namespace {
 
 namespace chrono = std::chrono;
 
-constexpr std::string_view LineEnd = "\r\n";
-constexpr std::size_t FoldWidth = 75;  // octets of a content line before it is folded
-constexpr std::uint16_t LastYear = 9999;
+constexpr int LastYear = 9999;
+constexpr const char* ProductId = "-//TEMPORIA//temporia-notes " TEMPORIA_VERSION "//EN";
 
-bool StartsCharacter(char byte) {
-  return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-}
+struct ComponentFree {
+  void operator()(icalcomponent* component) const { icalcomponent_free(component); }
+};
+using Component = std::unique_ptr<icalcomponent, ComponentFree>;
 
-// A line of more than 75 octets goes on in continuation lines that start with a blank, each cut
-// before a character, never inside one.
-std::string Folded(std::string_view line) {
-  std::string out;
-  std::size_t room = FoldWidth;
-  while (line.size() > room) {
-    std::size_t cut = room;
-    while (cut > 0 && !StartsCharacter(line[cut])) --cut;
-    out.append(line.substr(0, cut)).append(LineEnd).append(" ");
-    line.remove_prefix(cut);
-    room = FoldWidth - 1;
-  }
-  return out.append(line).append(LineEnd);
-}
-
-std::string EscapedText(std::string_view utf8) {
-  std::string out;
-  for (const char c : utf8) {
-    if (c == '\n') {
-      out += "\\n";
-      continue;
-    }
-    if (c == '\\' || c == ';' || c == ',') out += '\\';
-    out += c;
-  }
-  return out;
-}
-
-std::string DateValue(chrono::year_month_day date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(date.year()),
+// Made from its text: libical's own date values stop at the year 3000, its reader does not.
+icalproperty* DateProperty(std::string_view name, chrono::year_month_day date) {
+  char value[16];
+  std::snprintf(value, sizeof value, "%04d%02u%02u", static_cast<int>(date.year()),
                 static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-  return text;
-}
-
-std::string StampValue(chrono::sys_seconds stamp) {
-  const chrono::sys_days day = chrono::floor<chrono::days>(stamp);
-  const chrono::hh_mm_ss time(stamp - day);
-  char text[16];
-  std::snprintf(text, sizeof text, "T%02d%02d%02dZ", static_cast<int>(time.hours().count()),
-                static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()));
-  return DateValue(chrono::year_month_day(day)) + text;
+  return icalproperty_new_from_string((std::string(name) + ";VALUE=DATE:" + value).c_str());
 }
 
 std::string Description(const NoteDay& day) {
@@ -71,36 +38,45 @@ std::string Description(const NoteDay& day) {
   return text;
 }
 
-void WriteEvent(std::ostream& out, const NoteDay& day, const std::string& stamp,
-                std::string_view identity) {
+icalcomponent* EventOf(const NoteDay& day, const icaltimetype& stamp, std::string_view identity) {
   const chrono::year_month_day date{chrono::year(day.year), chrono::month(day.month),
                                     chrono::day(static_cast<unsigned>(day.day))};
   const chrono::year_month_day next{chrono::sys_days(date) + chrono::days(1)};
-  out << Folded("BEGIN:VEVENT") << Folded("UID:" + EventUid(identity, date))
-      << Folded("DTSTAMP:" + stamp) << Folded("DTSTART;VALUE=DATE:" + DateValue(date))
-      << Folded("DTEND;VALUE=DATE:" + DateValue(next));
-  if (!day.title.empty()) out << Folded("SUMMARY:" + EscapedText(Cp437ToUtf8(day.title)));
-  if (!day.notes.empty()) out << Folded("DESCRIPTION:" + EscapedText(Description(day)));
-  out << Folded("END:VEVENT");
+  icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
+  icalcomponent_add_property(event, icalproperty_new_uid(EventUid(identity, date).c_str()));
+  icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
+  icalcomponent_add_property(event, DateProperty("DTSTART", date));
+  // The last day of 9999 has no day after it to end on; without an end, a date is one day.
+  if (static_cast<int>(next.year()) <= LastYear)
+    icalcomponent_add_property(event, DateProperty("DTEND", next));
+  if (!day.title.empty())
+    icalcomponent_add_property(event, icalproperty_new_summary(Cp437ToUtf8(day.title).c_str()));
+  if (!day.notes.empty())
+    icalcomponent_add_property(event, icalproperty_new_description(Description(day).c_str()));
+  return event;
 }
 
 }  // namespace
 
 void WriteICalendar(std::ostream& out, const std::vector<NoteDay>& days, chrono::sys_seconds stamp,
                     std::string_view identity, std::vector<std::string>& warnings) {
-  const std::string stampValue = StampValue(stamp);
-  out << Folded("BEGIN:VCALENDAR") << Folded("VERSION:2.0")
-      << Folded("PRODID:-//TEMPORIA//temporia-notes " TEMPORIA_VERSION "//EN")
-      << Folded("CALSCALE:GREGORIAN");
+  const Component calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
+  icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
+  icalcomponent_add_property(calendar.get(), icalproperty_new_prodid(ProductId));
+  icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
+  const icaltimetype stampValue = icaltime_from_timet_with_zone(stamp.time_since_epoch().count(), 0,
+                                                                icaltimezone_get_utc_timezone());
   for (const NoteDay& day : days) {
     if (day.year == 0 || day.year > LastYear) {
       warnings.push_back(IsoDate(day.year, day.month, day.day) +
                          ": iCalendar has no such year; this day is left out");
       continue;
     }
-    WriteEvent(out, day, stampValue, identity);
+    icalcomponent_add_component(calendar.get(), EventOf(day, stampValue, identity));
   }
-  out << Folded("END:VCALENDAR");
+  char* text = icalcomponent_as_ical_string_r(calendar.get());
+  out << text;
+  icalmemory_free_buffer(text);
 }
 
 }  // namespace temporia

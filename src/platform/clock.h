@@ -6,17 +6,17 @@
 namespace temporia {
 
 struct CalendarDate {
-  std::uint16_t Year;
-  std::uint8_t Month;    // 1-12
-  std::uint8_t Day;      // 1-31
-  std::uint8_t Weekday;  // 0 = Sunday ... 6 = Saturday
+  std::uint16_t year;
+  std::uint8_t month;    // 1-12
+  std::uint8_t day;      // 1-31
+  std::uint8_t weekday;  // 0 = Sunday ... 6 = Saturday
 };
 
 struct TimeOfDay {
-  std::uint8_t Hour;  // 0-23
-  std::uint8_t Minute;
-  std::uint8_t Second;
-  std::uint8_t Hundredths;
+  std::uint8_t hour;  // 0-23
+  std::uint8_t minute;
+  std::uint8_t second;
+  std::uint8_t hundredths;
 };
 
 class Clock {

@@ -13,18 +13,18 @@ namespace temporia {
 // the screen is given back.
 struct RuntimeError : std::exception {
   explicit RuntimeError(int code, std::string reason = {})
-      : Code(code), Reason(std::move(reason)) {}
+      : code(code), reason(std::move(reason)) {}
   const char* what() const noexcept override { return "runtime error"; }
-  int Code;
-  std::string Reason;
+  int code;
+  std::string reason;
 };
 
 // The user's terminal went away or the program was told to end (SIGHUP, SIGTERM). Screens that
 // hold unsaved work catch it on the way out, save, and let it go on.
 struct TerminationRequest : std::exception {
-  explicit TerminationRequest(int signal) : Signal(signal) {}
+  explicit TerminationRequest(int signal) : signal(signal) {}
   const char* what() const noexcept override { return "termination requested"; }
-  int Signal;
+  int signal;
 };
 
 }  // namespace temporia

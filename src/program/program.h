@@ -71,7 +71,7 @@ struct Program {
 
   // The HELP.TPR installed with the program, shown when the current directory has none; empty
   // when there is no installed copy.
-  std::string InstalledHelpFile;
+  std::string installedHelpFile;
 };
 
 }  // namespace temporia

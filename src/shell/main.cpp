@@ -97,15 +97,16 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, tempori
   // Unless the user named a destination, every printout is also saved as PDF pages.
   const dotmatrix::Paper paper =
       dotmatrix::SystemPaper(std::getenv("PAPERSIZE"), std::getenv("PAPERCONF"));
-  VirtualPrinter virtualPrinter(port, {fs::current_path(), "LPT1", false, paper}, pdf,
-                                [&sheets](const fs::path& sheet) { sheets.push_back(sheet); });
+  VirtualPrinter virtualPrinter(port,
+                                {.directory = fs::current_path(), .stem = "LPT1", .sheet = paper},
+                                pdf, [&sheets](const fs::path& sheet) { sheets.push_back(sheet); });
   PrinterPort& destination = !lpt1.empty() ? static_cast<PrinterPort&>(port) : virtualPrinter;
   const auto show = [&terminal] { terminal.Show(); };
   ShownBeforePrinting printer(destination, show);
   ShownBeforeWriting files(hostFiles, show);
   Platform platform{terminal, terminal, speaker, clock, printer, files};
   Program program(platform);
-  program.InstalledHelpFile = installedHelpFile;
+  program.installedHelpFile = installedHelpFile;
   if (StartUp(program)) {
     RunCalendarLoop(program);
     ExitProgram(program);
@@ -130,12 +131,12 @@ int RunToTheEnd(temporia::Speaker& speaker, temporia::Module& pdf, std::vector<f
     return RunProgram(terminal, speaker, pdf, sheets);
   } catch (const temporia::RuntimeError& error) {
     terminal.Close();
-    std::fprintf(stderr, "Runtime error %d\n", error.Code);
-    if (!error.Reason.empty()) std::fprintf(stderr, "%s\n", error.Reason.c_str());
-    return error.Code;
+    std::fprintf(stderr, "Runtime error %d\n", error.code);
+    if (!error.reason.empty()) std::fprintf(stderr, "%s\n", error.reason.c_str());
+    return error.code;
   } catch (const temporia::TerminationRequest& request) {
     terminal.Close();
-    return SignalExitBase + request.Signal;
+    return SignalExitBase + request.signal;
   }
 }
 

@@ -79,9 +79,9 @@ void EndDataPathWithBackslash(Program& program) {
 
 void TakeTodaysDate(Program& program) {
   const CalendarDate today = program.platform.clock.Date();
-  program.ShownYear = program.TodayYear = today.Year;
-  program.ShownMonth = program.TodayMonth = today.Month;
-  program.TodayDay = today.Day;
+  program.ShownYear = program.TodayYear = today.year;
+  program.ShownMonth = program.TodayMonth = today.month;
+  program.TodayDay = today.day;
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST(SnapshotSlots, ASaveTheHeapCannotTakeIsRuntimeError203) {
     slots.Save(3, page);
     FAIL() << "a third slot fitted into room for two";
   } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.Code, 203);
+    EXPECT_EQ(error.code, 203);
   }
   slots.Restore(1);
   EXPECT_NO_THROW(slots.Save(3, page));

@@ -16,9 +16,9 @@ namespace temporia::dotmatrix {
 constexpr const char* ScriptNames[] = {"", " super", " sub"};
 
 void PrintTo(const Glyph& g, std::ostream* os) {
-  *os << "'" << static_cast<char>(g.Code) << "' at " << g.X << "," << g.Y << " width " << g.Width
-      << ScriptNames[static_cast<int>(g.Level)] << (g.Emphasized ? " emphasized" : "")
-      << (g.DoubleStrike ? " double-strike" : "");
+  *os << "'" << static_cast<char>(g.code) << "' at " << g.x << "," << g.y << " width " << g.width
+      << ScriptNames[static_cast<int>(g.level)] << (g.emphasized ? " emphasized" : "")
+      << (g.doubleStrike ? " double-strike" : "");
 }
 
 namespace {
@@ -34,15 +34,15 @@ Glyph Char(char code, int x, int y = 0, int width = Pica) {
   return {x, y, width, static_cast<std::uint8_t>(code)};
 }
 Glyph Emphasized(Glyph g) {
-  g.Emphasized = true;
+  g.emphasized = true;
   return g;
 }
 Glyph Struck(Glyph g) {
-  g.DoubleStrike = true;
+  g.doubleStrike = true;
   return g;
 }
 Glyph Raised(Glyph g, Script level) {
-  g.Level = level;
+  g.level = level;
   return g;
 }
 
@@ -52,7 +52,7 @@ std::span<const std::uint8_t> Bytes(const std::string& stream) {
 
 Sheets GlyphsOf(std::vector<Page> pages) {
   Sheets sheets;
-  for (Page& page : pages) sheets.push_back(std::move(page.Glyphs));
+  for (Page& page : pages) sheets.push_back(std::move(page.glyphs));
   return sheets;
 }
 
@@ -236,11 +236,11 @@ TEST_P(PrinterGarbage, StaysOnTheSheetAndRenders) {
   const std::vector<Page> pages = printer.TakeEjectedPages();
   ASSERT_FALSE(pages.empty());
   for (const Page& page : pages)
-    for (const Glyph& g : page.Glyphs) {
-      ASSERT_GE(g.X, 0);
-      ASSERT_LE(g.X + g.Width, LineWidth);
-      ASSERT_GE(g.Y, 0);
-      ASSERT_LT(g.Y, PaperHeight);
+    for (const Glyph& g : page.glyphs) {
+      ASSERT_GE(g.x, 0);
+      ASSERT_LE(g.x + g.width, LineWidth);
+      ASSERT_GE(g.y, 0);
+      ASSERT_LT(g.y, PaperHeight);
     }
   testing::ScratchDirectory scratch;
   EXPECT_NO_THROW(WritePdf(pages, scratch.Path() / "garbage.pdf"));

@@ -194,7 +194,7 @@ Page TextAt(std::string_view text, int x, int line, int pitch, Script level = Sc
   Page page;
   for (std::size_t i = 0; i < text.size(); ++i)
     if (text[i] != ' ')
-      page.Glyphs.push_back({x + static_cast<int>(i) * pitch, line * Line, pitch,
+      page.glyphs.push_back({x + static_cast<int>(i) * pitch, line * Line, pitch,
                              static_cast<std::uint8_t>(text[i]), level, bold, bold});
   return page;
 }

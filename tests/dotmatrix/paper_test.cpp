@@ -45,7 +45,7 @@ TEST(Paper, TheSettingComesFromPapersizeThenPaperconfThenTheSystemFile) {
       {nullptr, nullptr, missing, "letter"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(SystemPaper(c.paperSize, c.paperConf, c.systemFile).Name, c.expected)
+    EXPECT_EQ(SystemPaper(c.paperSize, c.paperConf, c.systemFile).name, c.expected)
         << (c.paperSize ? c.paperSize : "-") << " " << c.systemFile;
 }
 

@@ -82,6 +82,13 @@ TEST(Files, ASecondTemporiaOnTheSameNoteFileIsRefused) {
   EXPECT_TRUE(second.WaitUntil([&] { return second.Bells() == 1; }, "the bell"));
   second.SendKeys(" ");
   EXPECT_EQ(second.WaitForExit(), 0);
+  // The window's text stays readable once the screen is given back.
+  EXPECT_TRUE(second.WaitUntil(
+      [&] {
+        return !second.OnAlternateScreen() &&
+               second.RowText(2).starts_with("is in use by another TEMPORIA.");
+      },
+      "the window's text on the terminal"));
   EXPECT_EQ(first.ReadFile("NOTEFILE.TPR"), "");
 
   first.SendKeys(keys::Esc);

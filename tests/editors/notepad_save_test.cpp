@@ -117,7 +117,7 @@ TEST_F(NotepadSave, TheEndingGoesOnAsItCame) {
     RunNotepadWith("");
     ADD_FAILURE() << "the run did not end";
   } catch (const TerminationRequest& request) {
-    EXPECT_EQ(request.Signal, SIGHUP);
+    EXPECT_EQ(request.signal, SIGHUP);
   }
   machine.keyboard.Type("b");
   machine.keyboard.Then(DiskFault);
@@ -125,7 +125,7 @@ TEST_F(NotepadSave, TheEndingGoesOnAsItCame) {
     RunNotepadWith("");
     ADD_FAILURE() << "the run did not end";
   } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.Code, 162);
+    EXPECT_EQ(error.code, 162);
   }
 }
 

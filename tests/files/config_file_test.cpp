@@ -36,7 +36,7 @@ std::string SettingsRead(const std::string& contents) {
   try {
     return Settings(ReadConfiguration(setupText));
   } catch (const RuntimeError& error) {
-    return "Runtime error " + std::to_string(error.Code);
+    return "Runtime error " + std::to_string(error.code);
   }
 }
 
@@ -98,7 +98,7 @@ struct MissingConfig {
           OpenConfigFile(program.console, machine.files, "CONFIG.TPR");
       return setupText ? "colour " + std::to_string(setupText->ReadNumber()) : "quit";
     } catch (const RuntimeError& error) {
-      return "Runtime error " + std::to_string(error.Code);
+      return "Runtime error " + std::to_string(error.code);
     }
   }
   // The name after "Can't find the file: " in the dialog on the screen.

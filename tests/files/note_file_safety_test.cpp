@@ -268,9 +268,9 @@ TEST_F(NoteFileSafetyTest, ANoteFileDeletedOrReplacedIsNotWrittenAndTheMonthIsKe
       WriteMonthRecord(p.console, p.NoteFile, p.Record, 0, 0, 7);
       ADD_FAILURE() << "the save went into a file no one reads";
     } catch (const RuntimeError& error) {
-      EXPECT_EQ(error.Code, 101);
-      EXPECT_NE(error.Reason.find(c.replaced ? "was replaced" : "was deleted"), std::string::npos);
-      EXPECT_NE(error.Reason.find(kept), std::string::npos) << error.Reason;
+      EXPECT_EQ(error.code, 101);
+      EXPECT_NE(error.reason.find(c.replaced ? "was replaced" : "was deleted"), std::string::npos);
+      EXPECT_NE(error.reason.find(kept), std::string::npos) << error.reason;
     }
     EXPECT_TRUE(fresh.keyboard.Empty());
     EXPECT_EQ(fresh.FileBytes("NOTEFILE.TPR"), c.replaced ? replacement : "");

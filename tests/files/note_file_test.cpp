@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "console/primitives.h"
 #include "files/note_file_dialog.h"
@@ -76,7 +79,7 @@ int RuntimeErrorOf(const auto& operation) {
   try {
     operation();
   } catch (const RuntimeError& error) {
-    return error.Code;
+    return error.code;
   }
   return 0;
 }
@@ -172,7 +175,7 @@ TEST_F(NoteFileTest, ALookupThatReachesAPartRecordIsRuntimeError100AndWritesNoth
     Locate(3, 1991);
     ADD_FAILURE() << "the part record was read as a whole one";
   } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.Code, 100);
+    EXPECT_EQ(error.code, 100);
   }
   EXPECT_TRUE(NoteFile() == truncated);
 }
@@ -296,11 +299,12 @@ TEST_P(UnusableNoteFile, IsExplainedInAWindowThatStaysUntilAKey) {
 TEST_P(UnusableNoteFile, EndsAfterTheKeyWithTheFileUntouchedAndTheScreenBack) {
   EXPECT_FALSE(Open("x"));
   EXPECT_TRUE(machine.FileBytes("NOTEFILE.TPR") == RecordBytes(1, 1991, "kept"));
-  if (GetParam().reason.empty()) {
-    EXPECT_TRUE(said.empty());
-  } else {
-    ASSERT_EQ(said.size(), 1u);
-    EXPECT_NE(said[0].find(GetParam().reason), std::string::npos) << said[0];
+  // The window's text, then why, for the user to read once the screen is given back.
+  const std::array<std::string, 3>& lines = GetParam().lines;
+  ASSERT_EQ(said.size(), lines.size() + (GetParam().reason.empty() ? 0 : 1));
+  EXPECT_TRUE(std::equal(lines.begin(), lines.end(), said.begin()));
+  if (!GetParam().reason.empty()) {
+    EXPECT_NE(said.back().find(GetParam().reason), std::string::npos) << said.back();
   }
   for (int row = 10; row <= 15; ++row) EXPECT_EQ(Text(1, row, 80), std::string(80, ' '));
 }

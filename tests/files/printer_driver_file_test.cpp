@@ -130,7 +130,7 @@ TEST(PrinterDriverDialog, TheGenericFileGoesUnderThePathTriedLast) {
     nowhere.Load("NODIR\\X.DRV\r\r");
     ADD_FAILURE() << "a generic file in a directory that is not there";
   } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.Code, 3);
+    EXPECT_EQ(error.code, 3);
   }
 }
 

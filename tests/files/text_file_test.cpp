@@ -49,7 +49,7 @@ TEST(Numbers, AWordThatIsNotANumberIsRuntimeError106) {
       file.ReadNumber();
       ADD_FAILURE() << contents;
     } catch (const RuntimeError& error) {
-      EXPECT_EQ(error.Code, 106) << contents;
+      EXPECT_EQ(error.code, 106) << contents;
     }
   }
 }

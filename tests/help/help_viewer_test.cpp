@@ -132,7 +132,7 @@ class InstalledHelpTest : public HelpViewerTest {
     const std::filesystem::path installed = machine.Directory() / "share" / "temporia" / "HELP.TPR";
     std::filesystem::create_directories(installed.parent_path());
     std::ofstream(installed, std::ios::binary) << TopicText("Topic", 2);
-    program.InstalledHelpFile = installed.string();
+    program.installedHelpFile = installed.string();
   }
 };
 

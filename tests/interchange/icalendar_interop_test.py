@@ -6,6 +6,7 @@ import datetime
 import fcntl
 import json
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -15,6 +16,12 @@ import unittest
 import icalendar
 
 NOTES = sys.argv.pop(1)
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
+# The faketime command cannot run twice at once (its semaphore's name collides), so its library
+# is preloaded as the command would; ld.so fills in $LIB.
+FAKETIME_LIBRARY = os.path.join(os.path.dirname(os.path.dirname(shutil.which("faketime"))),
+                                "$LIB/faketime/libfaketime.so.1")
+TODAY = "2026-12-22 04:12:09"
 
 RECORD_SIZE = 3538
 
@@ -45,10 +52,16 @@ class Notes(unittest.TestCase):
         with open(self.path(name), "wb") as file:
             file.write(data)
 
-    def run_notes(self, *arguments, stdin=None):
+    def run_notes(self, *arguments, stdin=None, zone="UTC", today=None):
+        faked = {"FAKETIME": "@" + today, "LD_PRELOAD": FAKETIME_LIBRARY} if today else {}
         return subprocess.run(
             [NOTES, *arguments], cwd=self.dir, input=stdin, capture_output=True,
-            env=dict(os.environ, TZ="UTC", TEMPORIA_HOME=self.dir), timeout=30)
+            env=dict(os.environ, TZ=zone, TEMPORIA_HOME=self.dir, **faked), timeout=30)
+
+    def listed(self, *arguments):
+        result = self.run_notes("list", "--json", *arguments)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return json.loads(result.stdout)
 
     def export(self, note_file="NOTEFILE.TPR"):
         result = self.run_notes("ics", note_file)
@@ -141,6 +154,85 @@ class Notes(unittest.TestCase):
             {"date": "2024-03-31", "title": "Holiday", "notes": []},
             {"date": "2024-04-01", "title": "Holiday", "notes": []},
         ])
+
+    # Files as two other calendars write them, a desktop one (CR LF) and a phone (LF alone), for a
+    # user in New York: a Berlin meeting at its local hour, a weekly one with a day taken out and
+    # one moved, UTC, floating, three whole days, a birthday since 1980, a folded summary with
+    # characters beyond ASCII; what is no appointment is named and the status says so.
+    def test_other_calendars_files_land_on_their_days_in_local_time(self):
+        for name in ("desktop-calendar.ics", "phone-calendar.ics"):
+            result = self.run_notes("import", os.path.join(FIXTURES, name),
+                                    zone="America/New_York", today=TODAY)
+            self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(self.listed(), [
+            {"date": "2026-12-03", "title": "Kickoff", "notes": ["08:30-09:30 Berlin"]},
+            {"date": "2026-12-07", "title": "Standup", "notes": ["03:00-03:15"]},
+            {"date": "2026-12-10", "title": "Review",
+             "notes": ["15:00-16:00", "Slides:", "https://example.co", "m/r"]},
+            {"date": "2026-12-11", "title": "Lunch", "notes": ["12:30-13:30"]},
+            {"date": "2026-12-15", "title": "Trade fair", "notes": []},
+            {"date": "2026-12-16", "title": "Trade fair", "notes": []},
+            {"date": "2026-12-17", "title": "Trade fair", "notes": []},
+            {"date": "2026-12-19", "title": "Anna's", "notes": ["birthday"]},
+            {"date": "2026-12-22", "title": "Standup", "notes": ["04:00-04:15", "(moved)"]},
+            {"date": "2026-12-24", "title": "Weihnachtsfei",
+             "notes": ["er mit Glühwein", "und Lebkuchen in", "der Kantine - alle",
+                       "sind herzlich", "eingeladen"]},
+            {"date": "2026-12-28", "title": "Standup", "notes": ["03:00-03:15"]},
+            {"date": "2026-12-29", "title": "Choir", "notes": ["18:30-20:00", "Bring the", "scores"]},
+        ])
+        result = self.run_notes("import", os.path.join(FIXTURES, "desktop-calendar.ics"),
+                                zone="America/New_York", today=TODAY)
+        self.assertIn(b"0 events imported, 8 already there; 0 month records written", result.stdout)
+        for line in (b'"Anna\'s birthday" 1980-12-19: repeats without end; taken from 2026-12-01 '
+                     b'to 2027-11-30',
+                     b'"Order paper" 2026-12-18: a VTODO is no appointment; it is left out'):
+            self.assertIn(line, result.stderr)
+
+    def test_a_range_takes_repetitions_and_leaves_out_what_falls_outside(self):
+        result = self.run_notes("import", "--from", "2027-12-01", "--to=2028-12-31",
+                                os.path.join(FIXTURES, "desktop-calendar.ics"),
+                                zone="America/New_York", today=TODAY)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn(b'"Review" 2026-12-10: it falls outside 2027-12-01 to 2028-12-31; it is left '
+                      b'out', result.stderr)
+        self.assertEqual([day["date"] for day in self.listed()], ["2027-12-19", "2028-12-19"])
+        self.assertEqual([day["date"] for day in self.listed("--from", "2028-01-01")],
+                         ["2028-12-19"])
+        self.assertEqual(self.listed("--to", "2027-12-18"), [])
+
+    # Today and the six days after it, whatever else the note file holds, in text and in JSON;
+    # nothing at all for days without notes.
+    def test_the_agenda_shows_the_days_from_today(self):
+        self.write("NOTEFILE.TPR",
+                   month_record(2027, 1, {1: ["New Year", "late breakfast"], 5: ["too late"]})
+                   + month_record(2026, 12, {21: ["yesterday"], 22: ["Dentist", "10:30"],
+                                             28: ["", "", "a note alone"], 29: ["a day late"]})
+                   + month_record(2026, 12, {23: ["never shown"]}))
+        text = self.run_notes("agenda", today=TODAY)
+        self.assertEqual(text.returncode, 0, text.stderr)
+        self.assertEqual(text.stdout.decode(),
+                         "2026-12-22 Tuesday    Dentist\n"
+                         "                      10:30\n"
+                         "2026-12-28 Monday\n"
+                         "                      a note alone\n")
+        # Only the note file it found is named: the month held twice is not one it shows.
+        using = ("temporia-notes: using %s\n" % self.path("NOTEFILE.TPR")).encode()
+        self.assertEqual(text.stderr, using)
+        self.assertEqual([day["date"] for day in json.loads(
+            self.run_notes("agenda", "--days", "11", "--json", today=TODAY).stdout)],
+            ["2026-12-22", "2026-12-28", "2026-12-29", "2027-01-01"])
+        quiet = self.run_notes("agenda", "--days=2", today="2027-01-02 12:00:00")
+        self.assertEqual((quiet.returncode, quiet.stdout, quiet.stderr), (0, b"", using))
+
+    def test_an_export_read_and_written_again_by_another_program_imports_as_it_was(self):
+        self.write("NOTEFILE.TPR", month_record(2026, 12, {
+            22: ["Dentist", "10:30", "", "bring the card"], 24: ["  Party", "Müller ══"]}))
+        rewritten = icalendar.Calendar.from_ical(self.export()).to_ical()
+        self.write("rewritten.ics", rewritten)
+        result = self.run_notes("import", "rewritten.ics", "COPY.TPR")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.listed("COPY.TPR"), self.listed())
 
     def test_an_import_is_refused_and_writes_nothing_while_the_file_is_locked(self):
         original = month_record(2024, 3, {5: ["Dentist"]})

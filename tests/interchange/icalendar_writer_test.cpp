@@ -1,6 +1,7 @@
 #include "interchange/icalendar_writer.h"
 
 #include <gtest/gtest.h>
+#include <libical/ical.h>
 
 #include <sstream>
 
@@ -75,6 +76,27 @@ TEST(ICalendarWriter, LongLinesAreFoldedAt75OctetsBetweenCharacters) {
                           row + "\n"),
             std::string::npos)
       << unfolded;
+}
+
+// libical itself finds nothing wrong in an export: no property it cannot read, and in every event
+// what RFC 5545 requires of one (UID, DTSTAMP) exactly once.
+TEST(ICalendarWriter, AnExportIsValidICalendarToLibical) {
+  std::vector<std::string> warnings;
+  const std::string ics = Export({{2024, 3, 5, "Tea, 5;\\", {"10:30", "", std::string(18, '\xCD')}},
+                                  {3001, 1, 1, "", {"far"}},
+                                  {9999, 12, 31, "", {"end"}}},
+                                 warnings);
+  icalcomponent* calendar = icalparser_parse_string(ics.c_str());
+  ASSERT_NE(calendar, nullptr);
+  EXPECT_EQ(icalcomponent_count_errors(calendar), 0);
+  EXPECT_EQ(icalcomponent_count_components(calendar, ICAL_VEVENT_COMPONENT), 3);
+  for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
+       event; event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+    EXPECT_EQ(icalcomponent_count_properties(event, ICAL_UID_PROPERTY), 1);
+    EXPECT_EQ(icalcomponent_count_properties(event, ICAL_DTSTAMP_PROPERTY), 1);
+    EXPECT_TRUE(icaltime_is_date(icalcomponent_get_dtstart(event)));
+  }
+  icalcomponent_free(calendar);
 }
 
 TEST(ICalendarWriter, AYearWithoutFourDigitsIsNamedAndLeftOut) {

@@ -273,6 +273,7 @@ TEST(KeyDecoder, TheRestOfACutSequenceIsNeverTyped) {
       {"ESC not read yet: taken back", "\033", false, false, "[B", {0, 80}},
       {"ESC read: the rest unseen", "\033", true, false, "[Bx", {'x'}},
       {"ESC read: an SS3 rest unseen", "\033", true, false, "OPy", {'y'}},
+      {"ESC read: a word typed after it", "\033", true, false, "On", {'O', 'n'}},
       {"cut after its parameters", "\033[1;", false, false, "5D", {0, 115}},
       {"cut after ESC [", "\033[", true, false, "B", {0, 80}},
       {"no rest: the next key", "\033", true, false, "x\033[B", {'x', 0, 80}},

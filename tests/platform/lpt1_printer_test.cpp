@@ -31,7 +31,7 @@ int RuntimeErrorOf(const std::function<void()>& action) {
   try {
     action();
   } catch (const RuntimeError& error) {
-    return error.Code;
+    return error.code;
   }
   return 0;
 }
@@ -41,7 +41,7 @@ std::string ReasonOf(const std::function<void()>& action) {
   try {
     action();
   } catch (const RuntimeError& error) {
-    return error.Reason;
+    return error.reason;
   }
   return "no runtime error";
 }

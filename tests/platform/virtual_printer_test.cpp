@@ -65,8 +65,8 @@ TEST_F(VirtualPrinterTest, APrintoutThatGoesOnEjectingSheetsIsStoppedWithTheReas
     Send("\f");
     FAIL() << "the eleventh sheet of one printout came out";
   } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.Code, 160);
-    EXPECT_EQ(error.Reason,
+    EXPECT_EQ(error.code, 160);
+    EXPECT_EQ(error.reason,
               "LPT1: the printout ejected more than 10 sheets, where a month takes one: stopped "
               "(do the printer driver file's codes feed paper?)");
   }
@@ -80,10 +80,10 @@ TEST_F(VirtualPrinterTest, ASheetThatCannotBeSavedIsADeviceFault) {
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("x\f"), 2));
     FAIL() << "the sheet went nowhere in silence";
   } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.Code, 160);
-    EXPECT_TRUE(error.Reason.starts_with("LPT1: cannot create ")) << error.Reason;
-    EXPECT_TRUE(error.Reason.ends_with("missing/LPT1-0001.pdf: No such file or directory"))
-        << error.Reason;
+    EXPECT_EQ(error.code, 160);
+    EXPECT_TRUE(error.reason.starts_with("LPT1: cannot create ")) << error.reason;
+    EXPECT_TRUE(error.reason.ends_with("missing/LPT1-0001.pdf: No such file or directory"))
+        << error.reason;
   }
 }
 

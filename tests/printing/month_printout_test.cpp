@@ -34,7 +34,7 @@ class MonthPrintoutTest : public ProgramTest {
     record.Line(1, 2) = "Bring the X-rays";
     record.Line(1, 6) = "last line";
     record.Line(3, 1) = "Gym";
-    record.Line(3, 1).Chars[5] = 'Z';  // past the length: not part of the title
+    record.Line(3, 1).chars[5] = 'Z';  // past the length: not part of the title
     record.Line(14, 1) = "Valentine's Day!!";
     record.Line(14, 3) = "Table for two, 8pm";
     record.Line(28, 1) = "Rent";

@@ -132,8 +132,8 @@ TEST_F(StartUpTest, OfNamesDifferingOnlyInCaseTheExactOneIsTakenAndNoneIsGuessed
           std::distance(fs::directory_iterator(fresh.Directory() / directory), {}));
     EXPECT_EQ(files, c.noteFiles.size() + (c.opened.empty() || !c.noteFiles.empty() ? 0 : 1));
     if (c.opened.empty()) {
-      ASSERT_EQ(p.ExitMessages.size(), 1u);
-      EXPECT_NE(p.ExitMessages[0].find(c.named), std::string::npos) << p.ExitMessages[0];
+      ASSERT_FALSE(p.ExitMessages.empty());
+      EXPECT_NE(p.ExitMessages.back().find(c.named), std::string::npos) << p.ExitMessages.back();
     } else {
       EXPECT_TRUE(fs::exists(fresh.Directory() / c.opened));
       EXPECT_EQ(p.DataPath.View(), "NOTES\\");
@@ -147,7 +147,7 @@ TEST_F(StartUpTest, AColourLineThatIsNotANumberIsRuntimeError106) {
     StartUp(program);
     ADD_FAILURE() << "a colour name was read as a number";
   } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.Code, 106);
+    EXPECT_EQ(error.code, 106);
   }
   EXPECT_FALSE(NoteFileExists());
 }

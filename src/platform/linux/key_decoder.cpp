@@ -160,6 +160,10 @@ constexpr KeypadKey KeypadKeys[] = {
     {'t', '4'},  {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
 };
 
+// What follows ESC O in the keys' sequences (with xterm's modifier digit), as far as a rest that
+// comes after its ESC was read is taken for one.
+constexpr std::string_view CutSs3Bytes = "ABCDFHPQRSabcd12345678";
+
 // Alt with a letter or digit: the scan codes the PC gives for them.
 constexpr std::uint8_t AltLetterScanCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23,
                                                  36, 37, 38, 50, 49, 24, 25, 16, 19,
@@ -496,6 +500,15 @@ void KeyDecoder::FeedSequence(std::uint8_t byte) {
   if (pending_ == std::string(2, Esc) && byte != '[' && byte != 'O') {
     Emit(KeyEscape);
     pending_ = Esc;
+  }
+  if (dropWhole_ && pending_ == std::string{Esc, 'O'} &&
+      CutSs3Bytes.find(static_cast<char>(byte)) == std::string_view::npos) {
+    // A capital O typed just after the ESC key, not the rest of a key's sequence.
+    pending_.clear();
+    dropWhole_ = false;
+    TypeCharacter('O');
+    FeedByte(byte);
+    return;
   }
   pending_ += static_cast<char>(byte);
   const Decoded decoded = Classify(pending_, terminalKeys_);

@@ -53,7 +53,7 @@ void VirtualPrinter::SaveEjectedSheets() {
                              std::to_string(MostSheetsOfAPrintout) +
                              " sheets, where a month takes one: stopped (do the printer driver "
                              "file's codes feed paper?)");
-    if (!page.Glyphs.empty()) SavePage(page);
+    if (!page.glyphs.empty()) SavePage(page);
   }
 }
 
