@@ -39,6 +39,7 @@ class MemoryFile : public HostFile {
     position_ += bytes.size();
   }
   void Seek(std::uint64_t offset) override { position_ = offset; }
+  void SkipHole() override {}
   std::uint64_t Size() override { return bytes_.size(); }
   void Flush() override {}
   bool Truncate(std::uint64_t size) override {

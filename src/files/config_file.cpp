@@ -63,8 +63,8 @@ Configuration ReadConfiguration(TextFile& setupText) {
                                &c.DayNotesBg, &c.MainFg, &c.MainBg, &c.HelpFg, &c.HelpBg})
     *colour = setupText.ReadNumber();
   c.PrinterFont = setupText.ReadText(c.PrinterFont.chars.size());
-  c.DataPathLine = setupText.ReadText(c.DataPathLine.chars.size());
-  c.DataPath = c.DataPathLine.Str().substr(0, c.DataPath.chars.size());
+  c.dataPathLine = setupText.ReadText(c.dataPathLine.chars.size());
+  c.DataPath = c.dataPathLine.Str().substr(0, c.DataPath.chars.size());
   c.SoundWord = setupText.ReadText(c.SoundWord.chars.size());
   c.DriverFileName = setupText.ReadText(c.DriverFileName.chars.size());
   return c;

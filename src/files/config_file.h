@@ -24,7 +24,7 @@ struct Configuration {
   std::int16_t HelpFg = 0, HelpBg = 0;
   ShortString<10> PrinterFont;
   ShortString<30> DataPath;
-  ShortString<255> DataPathLine;  // the line whole, which the host's directory may need
+  ShortString<255> dataPathLine;  // the line whole, which the host's directory may need
   ShortString<3> SoundWord;
   ShortString<12> DriverFileName;
 };
@@ -44,7 +44,7 @@ inline constexpr Configuration GenericConfiguration{
     .HelpBg = 15,
     .PrinterFont = ShortString<10>("Condensed"),
     .DataPath = ShortString<30>("."),
-    .DataPathLine = ShortString<255>("."),
+    .dataPathLine = ShortString<255>("."),
     .SoundWord = ShortString<3>("ON "),
     .DriverFileName = ShortString<12>(GenericDriverFileName),
 };

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "console/short_string.h"
 
@@ -23,27 +24,32 @@ struct DayCell {
   std::array<NoteLine, LinesPerDay> Lines;  // Lines[0] is line 1, the title
 };
 
+inline constexpr std::size_t MonthRecordSize = 3538;
+inline constexpr std::size_t DayCellSize = 114;
+
+using MonthRecordBytes = std::array<std::uint8_t, MonthRecordSize>;
+
 struct MonthRecord {
   std::uint16_t Month = 0;
   std::uint16_t Year = 0;
   std::array<DayCell, DaysPerRecord> Days;
+  // The bytes as read, kept only for a record with a length byte above 18: a line no edit
+  // changed goes back to the file with its own length byte, not the 18 it is shown and edited as.
+  std::shared_ptr<const MonthRecordBytes> asRead;
 
   // Line l (1-6) of day d (1-31).
   NoteLine& Line(int day, int line) { return Days[day - 1].Lines[line - 1]; }
   const NoteLine& Line(int day, int line) const { return Days[day - 1].Lines[line - 1]; }
 };
 
-inline constexpr std::size_t MonthRecordSize = 3538;
-inline constexpr std::size_t DayCellSize = 114;
-
-using MonthRecordBytes = std::array<std::uint8_t, MonthRecordSize>;
-
-// Month 0, year 0, and every line of every day 18 blanks long.
+// Month 0, year 0, every line of every day 18 blanks long, nothing as read.
 void ClearMonthRecord(MonthRecord& record);
 
-// The record in the note file's layout. Line bytes past a line's length go out as they stand.
+// The record in the note file's layout. Line bytes past a line's length go out as they stand, and
+// a line as it was read goes out as it was read.
 MonthRecordBytes EncodeMonthRecord(const MonthRecord& record);
-// A length byte above 18 (a damaged record) is read as 18, so no line reaches into the next.
+// A length byte above 18 (a damaged record, or one of another writer) is read as 18, so no line
+// reaches into the next.
 MonthRecord DecodeMonthRecord(const MonthRecordBytes& bytes);
 
 }  // namespace temporia

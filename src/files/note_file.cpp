@@ -96,7 +96,7 @@ NoteFileOpening NoteFileStore::Open(HostFiles& files, std::string_view path) {
 NoteFileOpening NoteFileStore::OpenToRead(HostFiles& files, std::string_view path) {
   NoteFileOpening opening;
   opening.outcome = NoteFileOpened::Existing;
-  opening.path = path;
+  opening.path = path_ = path;
   file_ = files.Open(path, FileMode::Read, opening.error);
   if (!file_) {
     opening.outcome = NoteFileOpened::Unusable;
@@ -163,7 +163,9 @@ bool NoteFileStore::ReadRecords(
     read = file.Read(block_);
     for (std::size_t at = 0; at + MonthRecordSize <= read; at += MonthRecordSize, ++number)
       if (visit(number, &block_[at])) return true;
-    if (partRecordFails && read % MonthRecordSize != 0) throw RuntimeError(DiskReadError);
+    if (partRecordFails && read % MonthRecordSize != 0)
+      throw RuntimeError(DiskReadError, path_ + ": ends in part of a record, after record " +
+                                            std::to_string(number - 1));
   } while (read == block_.size());
   return false;
 }
@@ -173,7 +175,7 @@ MonthLookup NoteFileStore::LocateMonthRecord(MonthRecord& buffer, std::uint16_t 
   std::uint64_t count = 0;
   const bool found = ReadRecords(
       [&](std::uint64_t number, const std::uint8_t* bytes) {
-        if (number > static_cast<std::uint64_t>(LastRecordNumber)) throw RuntimeError(SeekError);
+        if (number > static_cast<std::uint64_t>(LastRecordNumber)) throw PastTheLastRecord();
         count = number + 1;
         if (!HoldsMonth(bytes, month, year)) return false;
         buffer = RecordAt(bytes);
@@ -181,7 +183,7 @@ MonthLookup NoteFileStore::LocateMonthRecord(MonthRecord& buffer, std::uint16_t 
       },
       true);
   if (found) return {static_cast<std::int16_t>(count - 1), true};
-  if (count > static_cast<std::uint64_t>(LastRecordNumber)) throw RuntimeError(SeekError);
+  if (count > static_cast<std::uint64_t>(LastRecordNumber)) throw PastTheLastRecord();
   ClearMonthRecord(buffer);
   buffer.Month = month;
   buffer.Year = year;
@@ -210,7 +212,8 @@ std::vector<std::optional<NumberedRecord>> NoteFileStore::LocateMonthRecords(
 std::optional<NoteFileGone> NoteFileStore::WriteMonthRecord(const MonthRecord& buffer,
                                                             std::int16_t recordNumber) {
   // Record numbers are 16-bit: past record 32767 the note file can take no more.
-  if (recordNumber < 0) throw RuntimeError(DiskWriteError);
+  if (recordNumber < 0)
+    throw RuntimeError(DiskWriteError, path_ + ": has no room for another record past 32767");
   const NumberedRecord record{static_cast<std::uint64_t>(recordNumber), buffer};
   return WriteMonthRecords({&record, 1});
 }
@@ -324,6 +327,10 @@ std::string NoteFileStore::KeepBeside(std::span<const NumberedRecord> records) {
     return kept;
   }
   return {};
+}
+
+RuntimeError NoteFileStore::PastTheLastRecord() const {
+  return RuntimeError(SeekError, path_ + ": holds more than the 32768 records TEMPORIA can count");
 }
 
 HostFile& NoteFileStore::File() {

@@ -16,6 +16,7 @@
 
 #include "files/month_record.h"
 #include "platform/host_files.h"
+#include "platform/runtime_error.h"
 
 namespace temporia {
 
@@ -103,7 +104,7 @@ class NoteFileStore {
   // leaves the file as it was, and a save cut short by a kill or a power cut is finished or taken
   // back by the next open. Nothing when it was written.
   [[nodiscard]] std::optional<NoteFileGone> WriteMonthRecord(const MonthRecord& buffer,
-                                               std::int16_t recordNumber);
+                                                             std::int16_t recordNumber);
 
   // Every whole record from the first, in the order of the file. What follows the last whole
   // record, the start of a record the file ends in, is left to TrailingBytes.
@@ -121,6 +122,7 @@ class NoteFileStore {
 
  private:
   HostFile& File();
+  RuntimeError PastTheLastRecord() const;
   std::vector<std::string> FinishCutShortSaves();
   std::optional<std::string> ReplayJournal();
   std::optional<std::string> TakeOffPartRecord();

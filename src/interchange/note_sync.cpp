@@ -211,6 +211,15 @@ class Sync {
     state_ = *state;
     synced_ = std::move(*state);
     items_ = ListItems(directory_);
+    // As vdirsyncer does: a vdir emptied whole is more likely a mistake than the user's wish.
+    if (items_.empty() && !state_.days.empty()) {
+      report_.refusal = directory_ + " is empty, but the last sync left " +
+                        std::to_string(state_.days.size()) +
+                        " events there; nothing is synced, no day cleared. To fill it again from "
+                        "the note file, move " +
+                        places_.statePath + " away";
+      return false;
+    }
     return true;
   }
 
@@ -344,7 +353,10 @@ class Sync {
       Change(day, *theirs);
       return SyncedDay{HashOf(*theirs), *tag};
     }
-    KeepConflictCopy(day, name);
+    KeepConflictCopy(day, name,
+                     theirs
+                         ? "changed in the note file and in " + directory_ + " since the last sync"
+                         : "the event in " + directory_ + " holds nothing a day can take");
     return Publish(day, name, here);
   }
 
@@ -367,7 +379,8 @@ class Sync {
         state_.days.emplace(day, SyncedDay{HashOf(here), tag});
         continue;
       }
-      KeepConflictCopy(day, name);
+      KeepConflictCopy(day, name,
+                       "new in the note file and in " + directory_ + ", and not the same");
       if (std::optional<SyncedDay> published = Publish(day, name, here))
         state_.days.emplace(day, *published);
     }
@@ -434,9 +447,9 @@ class Sync {
     return text;
   }
 
-  // The vdir's version of a day changed on both sides, kept outside the vdir under a name made
-  // from its text, so that a run cut short and run again keeps it once.
-  void KeepConflictCopy(Day day, const std::string& name) {
+  // The vdir's version of a day the note file's text wins over, kept outside the vdir under a
+  // name made from its text, so that a run cut short and run again keeps it once.
+  void KeepConflictCopy(Day day, const std::string& name, const std::string& why) {
     const std::string text = ReadItem(directory_, name);
     if (::mkdir(places_.conflictDirectory.c_str(), 0777) != 0 && errno != EEXIST)
       throw std::runtime_error(places_.conflictDirectory + ": " + std::strerror(errno));
@@ -447,8 +460,8 @@ class Sync {
         std::filesystem::absolute(places_.conflictDirectory) / (stem + "." + hash + ".ics");
     WriteFileAtomically(copy, text);
     ++report_.conflicts;
-    Say(IsoDateOf(day) + ": changed in the note file and in " + directory_ +
-        " since the last sync; the note file's day stays, the other version is kept in " + copy);
+    Say(IsoDateOf(day) + ": " + why + "; the note file's day stays, the other version is kept in " +
+        copy);
   }
 
   // The note file first, then the items on the disk, then the state that counts on both.

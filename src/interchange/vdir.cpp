@@ -31,8 +31,10 @@ ItemTag TagOf(const struct stat& status) {
          std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
 }
 
+// A line end in a name would break the lines of the sync's state; no calendar makes one.
 bool IsItemName(std::string_view name) {
-  return !name.starts_with('.') && name.size() > ItemEnding.size() && name.ends_with(ItemEnding);
+  return !name.starts_with('.') && name.size() > ItemEnding.size() && name.ends_with(ItemEnding) &&
+         name.find('\n') == std::string_view::npos;
 }
 
 bool WriteAll(int fd, std::string_view text) {

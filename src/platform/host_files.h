@@ -50,7 +50,7 @@ class HostFile {
   // Moves the position past a hole it stands in (bytes a sparse file keeps no data for, which
   // read as zeros), for a reader that is looking for something other than zeros. Files that
   // know of no holes stay where they are.
-  virtual void SkipHole() {}
+  virtual void SkipHole() = 0;
 };
 
 class HostFiles {

@@ -50,7 +50,7 @@ struct Program {
   ShortString<30> DataPath = GenericConfiguration.DataPath;
   // The note file's directory on the host: the DataPath line of CONFIG.TPR as written, whole and
   // in its own case, where DataPath is what the screens show of it.
-  std::string DataDirectory = GenericConfiguration.DataPathLine.Str();
+  std::string dataDirectory = GenericConfiguration.dataPathLine.Str();
   ShortString<3> SoundWord = GenericConfiguration.SoundWord;
   ShortString<12> DriverFileName = GenericConfiguration.DriverFileName;
   ShortString<12> NoteFileName{DefaultNoteFileName};
@@ -67,7 +67,7 @@ struct Program {
 
   // What the user should read once the screen is given back: why the program could not go on,
   // what it put right on the way.
-  std::vector<std::string> ExitMessages;
+  std::vector<std::string> exitMessages;
 
   // The HELP.TPR installed with the program, shown when the current directory has none; empty
   // when there is no installed copy.

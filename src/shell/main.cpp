@@ -84,10 +84,10 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, tempori
   LinuxHostFiles hostFiles;
   const std::string installedHelpFile = InstalledDataFile("HELP.TPR");
   // The files the program has opened, and the help files it opens only on F1.
-  const auto ownFile = [&](const struct stat& destination) -> std::optional<std::string> {
+  const auto ownFile = [&](const FileIdentity& destination) -> std::optional<std::string> {
     if (std::optional<std::string> opened = hostFiles.OpenedAs(destination)) return opened;
     for (const std::string& help : {std::string("HELP.TPR"), installedHelpFile})
-      if (!help.empty() && hostFiles.Names(help, destination)) return help;
+      if (!help.empty() && hostFiles.IdentityOf(help) == destination) return help;
     return std::nullopt;
   };
   const char* setting = std::getenv("TEMPORIA_LPT1");
@@ -112,7 +112,7 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, tempori
     ExitProgram(program);
   }
   terminal.Close();
-  for (const std::string& message : program.ExitMessages)
+  for (const std::string& message : program.exitMessages)
     std::fprintf(stderr, "%s\n", message.c_str());
   return 0;
 }

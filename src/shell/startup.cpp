@@ -27,7 +27,7 @@ void TakeConfiguration(Program& program, const Configuration& read) {
   program.HelpBg = read.HelpBg;
   program.PrinterFont = read.PrinterFont;
   program.DataPath = read.DataPath;
-  program.DataDirectory = read.DataPathLine.Str();
+  program.dataDirectory = read.dataPathLine.Str();
   program.SoundWord = read.SoundWord;
   program.DriverFileName = read.DriverFileName;
 }
@@ -101,9 +101,9 @@ bool StartUp(Program& program) {
   DrawMainScreen(program);
   ClearMonthRecord(program.Record);
   EndDataPathWithBackslash(program);
-  const NoteFileLocation noteFile{program.DataPath, program.DataDirectory, program.NoteFileName};
+  const NoteFileLocation noteFile{program.DataPath, program.dataDirectory, program.NoteFileName};
   if (!OpenNoteFile(console, program.NoteFile, program.platform.files, noteFile, program.MainFg,
-                    program.MainBg, program.ExitMessages))
+                    program.MainBg, program.exitMessages))
     return false;
   TakeTodaysDate(program);
   return true;

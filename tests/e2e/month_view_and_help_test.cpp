@@ -1,5 +1,9 @@
 // The screens that open over the calendar and put it back: the month view with a stored note in
 // its cell, and help from the shipped HELP.TPR.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "e2e/calendar_session.h"
@@ -105,6 +109,29 @@ TEST(Help, WithoutHelpTprTheUserIsToldWhereItBelongs) {
   session.SendKeys(" ");
   ASSERT_TRUE(session.WaitForText(3, 20, "Month  : "));
   ASSERT_TRUE(WaitForTheClockToTick(session));
+  session.SendKeys(keys::Esc);
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+// A HELP.TPR of 2 GiB that is all hole between its two Calendar topics: read whole, the search
+// through it would hold the screen for seconds.
+TEST(Help, AHugeSparseHelpFileIsSearchedToItsEndInMoments) {
+  TerminalSession session({.fakeTime = FakeNow});
+  session.WriteFile("HELP.TPR", "Calendar\r\n  before the hole\r\n*\r\n");
+  std::filesystem::resize_file(session.Directory() / "HELP.TPR", std::uintmax_t{2} << 30);
+  std::ofstream(session.Directory() / "HELP.TPR", std::ios::binary | std::ios::app)
+      << "\r\nCalendar\r\n  after the hole\r\n*\r\n";
+  StartOnTheCalendar(session);
+  ASSERT_TRUE(WaitForTheClockToTick(session));
+  session.SendKeys(keys::F1);
+  ASSERT_TRUE(session.WaitForText(4, 3, "  before the hole"));
+  ASSERT_TRUE(session.WaitForText(4, 4, "         End of Help."));
+  const auto start = std::chrono::steady_clock::now();
+  session.SendKeys(" ");
+  ASSERT_TRUE(session.WaitForText(4, 3, "  after the hole"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+  session.SendKeys(" ");
+  ASSERT_TRUE(session.WaitForText(3, 21, "Help   : F1"));
   session.SendKeys(keys::Esc);
   EXPECT_EQ(session.WaitForExit(), 0);
 }

@@ -154,6 +154,24 @@ TEST_F(SyncWithAServer, AChangeOnBothSidesKeepsBothAndARemovalOnThePhoneClearsTh
   EXPECT_EQ(server_.Events().size(), 1u);
 }
 
+TEST(Sync, WhileTheCalendarHasTheNoteFileOpenASyncIsRefusedAndWritesNothing) {
+  TerminalSession calendar({.fakeTime = FakeNow});
+  calendar.WriteFile("NOTEFILE.TPR", "");
+  fs::create_directory(calendar.Directory() / "vdir");
+  StartOnTheCalendar(calendar);
+  const CommandResult refused = RunCommand(
+      std::string(TEMPORIA_NOTES_BINARY) + " sync vdir NOTEFILE.TPR", calendar.Directory());
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(
+      refused.errors,
+      "temporia-notes: NOTEFILE.TPR is open in TEMPORIA; leave the calendar first. Nothing is "
+      "synced\n");
+  EXPECT_TRUE(fs::is_empty(calendar.Directory() / "vdir"));
+  EXPECT_FALSE(fs::exists(calendar.Directory() / "NOTEFILE.TPR.sync"));
+  calendar.SendKeys(keys::Esc);
+  EXPECT_EQ(calendar.WaitForExit(), 0);
+}
+
 // A month record with a title on every day, and five note lines on every day when full: the
 // items of full days are longer than the others.
 std::string FilledMonth(int year, int month, int days, bool full) {

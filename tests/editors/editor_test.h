@@ -65,7 +65,7 @@ class EditorTest : public ProgramTest {
   void SetUp() override {
     ASSERT_TRUE(OpenNoteFile(console, program.NoteFile, machine.files,
                              {".\\", ".\\", "NOTEFILE.TPR"}, program.MainFg, program.MainBg,
-                             program.ExitMessages));
+                             program.exitMessages));
     UseMonth(9, 2026, 30);
   }
 

@@ -219,5 +219,32 @@ TEST_F(NotepadFromTheCalendar, TheCalendarComesBackAsItWas) {
   ExpectSameBelowTheClock(after, calendar);
 }
 
+// A record of another writer, with length bytes over 18 on a title and past February's end: the
+// Notepad shows and edits them as 18 long, and a save that changed another title leaves their
+// bytes as they were. (A title the cursor passes over is stored again, 13 long, as any is.)
+TEST_F(NotepadSave, ASaveKeepsTheBytesOfEveryLineNoEditChanged) {
+  MonthRecord february;
+  ClearMonthRecord(february);
+  february.Month = 2;
+  february.Year = 2027;
+  MonthRecordBytes stored = EncodeMonthRecord(february);
+  const std::size_t day5Title = 4 + 114 * 4, day31Line6 = 4 + 114 * 30 + 19 * 5;
+  stored[day5Title] = 200;
+  std::copy_n("Dentist at ten and", 18, stored.begin() + day5Title + 1);
+  stored[day31Line6] = 19;
+  machine.WriteFile("NOTEFILE.TPR", std::string(stored.begin(), stored.end()));
+  UseMonth(2, 2027, 28);
+  RunNotepadWith("x" + Esc);
+  const std::string written = NoteFile();
+  ASSERT_EQ(written.size(), MonthRecordSize);
+  EXPECT_EQ(written.substr(4, 3), "\x0Dx ");
+  EXPECT_EQ(Title(5), "Dentist at ten and");
+  for (std::size_t offset = 23; offset < MonthRecordSize; offset += 19)
+    EXPECT_EQ(written.substr(offset, 19),
+              std::string(stored.begin() + static_cast<std::ptrdiff_t>(offset),
+                          stored.begin() + static_cast<std::ptrdiff_t>(offset + 19)))
+        << "the line at " << offset;
+}
+
 }  // namespace
 }  // namespace temporia::testing

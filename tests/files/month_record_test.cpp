@@ -51,7 +51,47 @@ TEST(MonthRecordLayout, BytesPastALineKeepTheirValueAndAnOverlongLengthReadsAsEi
   EXPECT_EQ(record.Line(1, 2).Size(), 18u);
   const MonthRecordBytes again = EncodeMonthRecord(record);
   EXPECT_EQ(std::string(again.begin() + 4, again.begin() + 23), "\x02" + std::string(18, 'x'));
-  EXPECT_EQ(again[23], 18);
+}
+
+// Length bytes over 18 stay as they were on every line no edit changed, the days past the
+// month's end among them; a line an edit changed is written as it now stands.
+TEST(MonthRecordLayout, ALineNoEditChangedKeepsItsLengthByteAsRead) {
+  MonthRecordBytes bytes{};
+  bytes[0] = 2;  // February
+  const std::size_t day5Title = 4 + 114 * 4, day31Line6 = 4 + 114 * 30 + 19 * 5;
+  bytes[day5Title] = 200;
+  std::fill_n(bytes.begin() + day5Title + 1, 18, 'T');
+  bytes[day31Line6] = 19;
+  bytes[23] = 255;
+  struct Case {
+    const char* edit;
+    void (*change)(MonthRecord&);
+    std::size_t changedLine;  // 0 for none
+    std::uint8_t length;
+  };
+  const Case cases[] = {
+      {"none", [](MonthRecord&) {}, 0, 0},
+      {"another line", [](MonthRecord& r) { r.Line(1, 1) = "new"; }, 4, 3},
+      {"the same text again", [](MonthRecord& r) { r.Line(5, 1) = std::string(18, 'T'); }, 0, 0},
+      {"the long title", [](MonthRecord& r) { r.Line(5, 1) = "short"; }, day5Title, 5},
+      {"a character of it", [](MonthRecord& r) { r.Line(5, 1).chars[17] = 'U'; }, day5Title, 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edit);
+    MonthRecord record = DecodeMonthRecord(bytes);
+    c.change(record);
+    const MonthRecordBytes written = EncodeMonthRecord(record);
+    for (std::size_t offset = 4; offset < MonthRecordSize; offset += 19) {
+      if (offset == c.changedLine) {
+        EXPECT_EQ(written[offset], c.length);
+      } else {
+        EXPECT_TRUE(std::equal(written.begin() + static_cast<std::ptrdiff_t>(offset),
+                               written.begin() + static_cast<std::ptrdiff_t>(offset + 19),
+                               bytes.begin() + static_cast<std::ptrdiff_t>(offset)))
+            << "the line at " << offset;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -66,6 +66,7 @@ class KilledFiles : public HostFiles {
       file_->Write(bytes);
     }
     void Seek(std::uint64_t offset) override { file_->Seek(offset); }
+    void SkipHole() override { file_->SkipHole(); }
     std::uint64_t Size() override { return file_->Size(); }
     void Flush() override {
       files_.Step();

@@ -176,6 +176,7 @@ TEST_F(NoteFileTest, ALookupThatReachesAPartRecordIsRuntimeError100AndWritesNoth
     ADD_FAILURE() << "the part record was read as a whole one";
   } catch (const RuntimeError& error) {
     EXPECT_EQ(error.code, 100);
+    EXPECT_EQ(error.reason, ".\\NOTEFILE.TPR: ends in part of a record, after record 1");
   }
   EXPECT_TRUE(NoteFile() == truncated);
 }

@@ -335,5 +335,19 @@ TEST_F(NoteSync, AStateItCannotTrustStopsTheSyncBeforeAnythingIsWritten) {
   }
 }
 
+TEST_F(NoteSync, AVdirEmptiedWholeClearsNoDay) {
+  Note(5, "Dentist");
+  Note(6, "Gym");
+  Sync();
+  for (const std::string& name : Items()) fs::remove(Vdir() / name);
+  const SyncReport report = Sync();
+  EXPECT_NE(report.refusal.find("is empty, but the last sync left 2 events there"),
+            std::string::npos)
+      << report.refusal;
+  EXPECT_EQ(NoteOf(5), (Day{"Dentist", {}}));
+  fs::remove(State());
+  EXPECT_EQ(Sync().itemsWritten, 2);
+}
+
 }  // namespace
 }  // namespace temporia::testing

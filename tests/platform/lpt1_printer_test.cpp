@@ -1,7 +1,6 @@
 #include "platform/linux/lpt1_printer.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -180,10 +179,10 @@ TEST_F(Lpt1PrinterTest, ADeviceThatRefusesAWriteIsADeviceFault) {
 // Appended to, the note file would end every later lookup with a part record.
 TEST_F(Lpt1PrinterTest, OneOfTheProgramsOwnFilesIsRefusedBeforeAByteIsWritten) {
   machine.WriteFile("NOTEFILE.TPR", "notes");
-  struct stat notes {};
-  ASSERT_EQ(::stat("NOTEFILE.TPR", &notes), 0);
-  const auto ownFile = [&](const struct stat& destination) -> std::optional<std::string> {
-    if (destination.st_dev != notes.st_dev || destination.st_ino != notes.st_ino) return {};
+  const std::optional<FileIdentity> notes = machine.files.IdentityOf("NOTEFILE.TPR");
+  ASSERT_TRUE(notes);
+  const auto ownFile = [&](const FileIdentity& destination) -> std::optional<std::string> {
+    if (destination != *notes) return {};
     return ".\\NOTEFILE.TPR";
   };
   std::filesystem::create_symlink("NOTEFILE.TPR", "printer.prn");

@@ -132,8 +132,8 @@ TEST_F(StartUpTest, OfNamesDifferingOnlyInCaseTheExactOneIsTakenAndNoneIsGuessed
           std::distance(fs::directory_iterator(fresh.Directory() / directory), {}));
     EXPECT_EQ(files, c.noteFiles.size() + (c.opened.empty() || !c.noteFiles.empty() ? 0 : 1));
     if (c.opened.empty()) {
-      ASSERT_FALSE(p.ExitMessages.empty());
-      EXPECT_NE(p.ExitMessages.back().find(c.named), std::string::npos) << p.ExitMessages.back();
+      ASSERT_FALSE(p.exitMessages.empty());
+      EXPECT_NE(p.exitMessages.back().find(c.named), std::string::npos) << p.exitMessages.back();
     } else {
       EXPECT_TRUE(fs::exists(fresh.Directory() / c.opened));
       EXPECT_EQ(p.DataPath.View(), "NOTES\\");

@@ -137,13 +137,6 @@ class PosixFile : public HostFile {
     return path_ + ": a device, not a file";
   }
 
-  // The file's device and inode when it is a regular file.
-  std::optional<struct stat> RegularFile() const {
-    struct stat status {};
-    if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    return status;
-  }
-
   void ClearNonBlocking() const { ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK); }
 
  private:
@@ -308,28 +301,20 @@ std::unique_ptr<HostFile> LinuxHostFiles::Open(std::string_view dosPath, FileMod
   }
   auto file = std::make_unique<PosixFile>(fd, host.path, creates && !existed);
   failure_ = file->NotRegular();
-  const std::optional<struct stat> identity = file->RegularFile();
-  if (!failure_.empty() || !identity) {
+  if (!failure_.empty()) {
     error = AccessDenied;
     return nullptr;
   }
   file->ClearNonBlocking();
-  if (!OpenedAs(*identity))
-    opened_.push_back({identity->st_dev, identity->st_ino, std::string(dosPath)});
+  const FileIdentity identity = file->Identity();
+  if (!OpenedAs(identity)) opened_.push_back({identity, std::string(dosPath)});
   return file;
 }
 
-std::optional<std::string> LinuxHostFiles::OpenedAs(const struct stat& identity) const {
+std::optional<std::string> LinuxHostFiles::OpenedAs(const FileIdentity& identity) const {
   for (const OpenedFile& file : opened_)
-    if (file.device == identity.st_dev && file.inode == identity.st_ino) return file.dosPath;
+    if (file.identity == identity) return file.dosPath;
   return std::nullopt;
-}
-
-bool LinuxHostFiles::Names(std::string_view dosPath, const struct stat& identity) const {
-  const HostPath host = Resolve(dosPath);
-  struct stat status {};
-  return host.error == 0 && ::stat(host.path.c_str(), &status) == 0 &&
-         status.st_dev == identity.st_dev && status.st_ino == identity.st_ino;
 }
 
 bool LinuxHostFiles::Remove(std::string_view dosPath) {

@@ -7,8 +7,6 @@
 // or one whose directory is not there, is path not found.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <array>
 #include <optional>
 #include <string>
@@ -34,11 +32,9 @@ class LinuxHostFiles : public HostFiles {
   std::optional<FileIdentity> IdentityOf(std::string_view dosPath) override;
   std::string FailureReason() const override { return failure_; }
 
-  // The DOS name of a file the program has opened that is the host file of identity (its
-  // device and inode), if it has opened it: the program's own files, kept safe from printouts.
-  std::optional<std::string> OpenedAs(const struct stat& identity) const;
-  // Whether dosPath names the host file of identity.
-  bool Names(std::string_view dosPath, const struct stat& identity) const;
+  // The DOS name under which the program opened the file of identity, if it has: the program's
+  // own files, kept safe from printouts.
+  std::optional<std::string> OpenedAs(const FileIdentity& identity) const;
 
  private:
   struct HostPath {
@@ -47,8 +43,7 @@ class LinuxHostFiles : public HostFiles {
     std::string reason;  // else why not
   };
   struct OpenedFile {
-    dev_t device;
-    ino_t inode;
+    FileIdentity identity;
     std::string dosPath;
   };
   HostPath Resolve(std::string_view dosPath) const;

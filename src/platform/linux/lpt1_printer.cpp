@@ -271,7 +271,9 @@ bool Lpt1Printer::OpenPath() {
 // program reads are no printer either.
 void Lpt1Printer::RefuseOwnFile(const struct stat& info) {
   if (!ownFile_ || !S_ISREG(info.st_mode)) return;
-  if (const std::optional<std::string> own = ownFile_(info)) {
+  const FileIdentity identity{static_cast<std::uint64_t>(info.st_dev),
+                              static_cast<std::uint64_t>(info.st_ino)};
+  if (const std::optional<std::string> own = ownFile_(identity)) {
     Close();
     Fail(AccessDenied, "is " + *own + ", one of TEMPORIA's own files, not a printer");
   }

@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host_files.h"
 #include "platform/printer.h"
 
 namespace temporia {
@@ -40,7 +41,7 @@ class Lpt1Printer : public PrinterPort {
  public:
   // The name the program knows one of its own files by, when destination is one; nothing for
   // any other file.
-  using OwnFileCheck = std::function<std::optional<std::string>(const struct stat& destination)>;
+  using OwnFileCheck = std::function<std::optional<std::string>(const FileIdentity& destination)>;
 
   // noteActivity is told whenever bytes have gone out, so that the terminal's key check does not
   // wait for input between the writes of a printout.

@@ -15,6 +15,7 @@ class ShownFile final : public HostFile {
     file_->Write(bytes);
   }
   void Seek(std::uint64_t offset) override { file_->Seek(offset); }
+  void SkipHole() override { file_->SkipHole(); }
   std::uint64_t Size() override { return file_->Size(); }
   void Flush() override {
     show_();
