@@ -3,7 +3,7 @@
 
 namespace temporia::bench {
 
-// The note file: LocateMonthRecord beside a plain read of the same bytes.
+// The note file: LocateMonthRecord beside a plain read of the same bytes; the agenda of a week.
 void RegisterNoteFileBenchmarks();
 // The month view's table, built from a month full of notes.
 void RegisterMonthViewBenchmarks();

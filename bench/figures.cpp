@@ -109,6 +109,12 @@ std::vector<Figure> Figures(const std::vector<std::string>& locateNames,
                        Time(readNames[i]),
                        {MarkKind::RatioAtMost, 2}});
   }
+  figures.push_back({"Agenda of 7 days over two months, both last of 32767 records",
+                     "ms",
+                     Time(names::AgendaOfAWeek),
+                     "LocateMonthRecord of one month stored last",
+                     Time(locateNames.back()),
+                     {MarkKind::RatioAtMost, 2}});
   figures.push_back({"F6 to the month view, 32767 records, month last",
                      "ms",
                      Time(names::MonthViewOnTheLargestNoteFile),

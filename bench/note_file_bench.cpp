@@ -12,6 +12,7 @@
 #include "bench/figures.h"
 #include "files/month_record.h"
 #include "files/note_file.h"
+#include "interchange/stored_notes.h"
 #include "support/fake_platform.h"
 
 namespace temporia::bench {
@@ -20,6 +21,7 @@ namespace {
 
 constexpr std::uint16_t SoughtMonth = 6, SoughtYear = 2026;
 constexpr std::size_t OnePassReadSize = 1 << 20;
+constexpr int LargestNoteFile = 32767;
 
 MonthRecordBytes RecordBytes(std::uint16_t month, std::uint16_t year) {
   MonthRecord record;
@@ -57,6 +59,33 @@ void LocateMonthRecordLast(benchmark::State& state, int records) {
   }
 }
 
+// The agenda of the seven days from June 28th: June and July, both stored last of the largest
+// note file, so that the one pass over it reads every record, as the lookup of June alone does.
+void AgendaOfAWeek(benchmark::State& state) {
+  testing::FakeMachine machine;
+  const auto path = machine.Directory() / "NOTEFILE.TPR";
+  WriteNoteFile(path, LargestNoteFile - 1);
+  MonthRecord july;
+  ClearMonthRecord(july);
+  july.Month = SoughtMonth + 1;
+  july.Year = SoughtYear;
+  july.Line(4, TitleLine) = "Fireworks    ";
+  const MonthRecordBytes bytes = EncodeMonthRecord(july);
+  std::ofstream(path, std::ios::binary | std::ios::app)
+      .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  NoteFileStore store;
+  if (store.OpenToRead(machine.files, "NOTEFILE.TPR").outcome != NoteFileOpened::Existing) {
+    state.SkipWithError("the note file did not open");
+    return;
+  }
+  const std::chrono::sys_days first{std::chrono::year(SoughtYear) / SoughtMonth / 28};
+  for (auto _ : state) {
+    const std::vector<NoteDay> days = DaysAhead(store, first, 7);
+    if (days.size() != 1) state.SkipWithError("the day of July was not found");
+    benchmark::DoNotOptimize(days);
+  }
+}
+
 void SequentialRead(benchmark::State& state, int records) {
   testing::FakeMachine machine;
   const auto path = machine.Directory() / "NOTEFILE.TPR";
@@ -73,6 +102,7 @@ void SequentialRead(benchmark::State& state, int records) {
 }  // namespace
 
 void RegisterNoteFileBenchmarks() {
+  benchmark::RegisterBenchmark(names::AgendaOfAWeek, AgendaOfAWeek)->Unit(benchmark::kMillisecond);
   for (const int records : NoteFileSizes) {
     benchmark::RegisterBenchmark(LocateMonthRecordName(records).c_str(), LocateMonthRecordLast,
                                  records)

@@ -118,52 +118,67 @@ int ItemsWritten(const std::string& output) {
   return colon == std::string::npos ? -1 : std::atoi(output.c_str() + colon + 2);
 }
 
+// Made and synced once for all three benchmarks, on the first that runs: the first sync writes
+// every day and takes seconds.
+const SyncedNoteFile* Synced(benchmark::State& state) {
+  static const SyncedNoteFile notes;
+  static const bool synced = [] {
+    std::string output;
+    return notes.Run(notes.Sync(), output) == 0 && ItemsWritten(output) == FilledDays;
+  }();
+  if (synced) return &notes;
+  state.SkipWithError("the first sync did not write every day");
+  return nullptr;
+}
+
 void SyncNothingChanged(benchmark::State& state) {
-  const SyncedNoteFile notes;
+  const SyncedNoteFile* notes = Synced(state);
+  if (notes == nullptr) return;
   std::string output;
-  if (notes.Run(notes.Sync(), output) != 0 || ItemsWritten(output) != FilledDays) {
-    state.SkipWithError("the first sync did not write every day");
-    return;
-  }
   for (auto _ : state)
-    if (notes.Run(notes.Sync(), output) != 0) state.SkipWithError("the sync failed");
+    if (notes->Run(notes->Sync(), output) != 0) state.SkipWithError("the sync failed");
   state.counters[ItemsCounter] = ItemsWritten(output);
 }
 
 void SyncOneDayChanged(benchmark::State& state) {
-  const SyncedNoteFile notes;
+  const SyncedNoteFile* notes = Synced(state);
+  if (notes == nullptr) return;
   std::string output;
-  notes.Run(notes.Sync(), output);
-  int round = 0;
+  static int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    notes.ChangeOneDay(++round);
+    notes->ChangeOneDay(++round);
     state.ResumeTiming();
-    if (notes.Run(notes.Sync(), output) != 0) state.SkipWithError("the sync failed");
+    if (notes->Run(notes->Sync(), output) != 0) state.SkipWithError("the sync failed");
   }
   state.counters[ItemsCounter] = ItemsWritten(output);
 }
 
 void ExportOnce(benchmark::State& state) {
-  const SyncedNoteFile notes;
+  const SyncedNoteFile* notes = Synced(state);
+  if (notes == nullptr) return;
   std::string output;
   for (auto _ : state)
-    if (notes.Run({"ics", notes.NoteFile().string()}, output) != 0)
+    if (notes->Run({"ics", notes->NoteFile().string()}, output) != 0)
       state.SkipWithError("the export failed");
 }
 
 }  // namespace
 
+// Each a few times, for the median: a run of the command takes long enough for the load of the
+// machine to show in a single one.
 void RegisterSyncBenchmarks() {
-  benchmark::RegisterBenchmark(names::SyncNothingChanged, SyncNothingChanged)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  benchmark::RegisterBenchmark(names::SyncOneDayChanged, SyncOneDayChanged)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  benchmark::RegisterBenchmark(names::ExportOfTheSameNoteFile, ExportOnce)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
+  using Function = void (*)(benchmark::State&);
+  for (const auto& [name, function] :
+       {std::pair<const char*, Function>{names::SyncNothingChanged, SyncNothingChanged},
+        {names::SyncOneDayChanged, SyncOneDayChanged},
+        {names::ExportOfTheSameNoteFile, ExportOnce}})
+    benchmark::RegisterBenchmark(name, function)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
 }
 
 }  // namespace temporia::bench

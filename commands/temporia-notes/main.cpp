@@ -127,10 +127,11 @@ LinuxHostFiles HostOwnFiles() {
   return LinuxHostFiles{DriveDirectories{}};
 }
 
-// The note file named on the command line, else the one the calendar started here would use,
-// named on standard error. Empty when there is none, the reason said.
-std::string ChosenNoteFile(const std::vector<std::string>& files, std::size_t index) {
-  if (files.size() > index) return files[index];
+// The note file named after the files the command reads first (position of them), else the one
+// the calendar started here would use, named on standard error. Empty when there is none, the
+// reason said.
+std::string NoteFilePath(const Arguments& arguments, std::size_t position) {
+  if (arguments.files.size() > position) return arguments.files[position];
   const auto environment = [](const char* name) -> const char* { return std::getenv(name); };
   CalendarNoteFile found;
   try {
@@ -170,7 +171,7 @@ int WriteOutput(const std::string& text) {
 }
 
 int Export(const Arguments& arguments) {
-  const std::string path = ChosenNoteFile(arguments.files, 0);
+  const std::string path = NoteFilePath(arguments, 0);
   if (path.empty()) return Failure;
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
@@ -204,32 +205,16 @@ chrono::sys_days Today() {
       LocalTimeOf(chrono::floor<chrono::seconds>(chrono::system_clock::now())));
 }
 
-// The months that hold the days from first to last.
-std::vector<MonthOfYear> MonthsOf(chrono::sys_days first, chrono::sys_days last) {
-  std::vector<MonthOfYear> months;
-  const chrono::year_month_day end(last);
-  for (chrono::year_month_day day(first); day.year() / day.month() <= end.year() / end.month();
-       day = day.year() / day.month() / 1 + chrono::months(1))
-    months.push_back({static_cast<std::uint16_t>(static_cast<unsigned>(day.month())),
-                      static_cast<std::uint16_t>(static_cast<int>(day.year()))});
-  return months;
-}
-
 // Only the months of the days shown are looked up, all in one pass, so a look at the week is
 // as quick on a note file of decades as on a new one; and nothing is said about the rest.
 int ShowAgenda(const Arguments& arguments) {
-  const std::string path = ChosenNoteFile(arguments.files, 0);
+  const std::string path = NoteFilePath(arguments, 0);
   if (path.empty()) return Failure;
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
   const NoteFileOpening opening = store.OpenToRead(files, path);
   if (opening.outcome == NoteFileOpened::Unusable) return CannotOpen(path, opening);
-  const chrono::sys_days first = Today(), last = first + chrono::days(arguments.days - 1);
-  const std::vector<MonthOfYear> months = MonthsOf(first, last);
-  NoteFileScan scan;
-  for (const std::optional<NumberedRecord>& found : store.LocateMonthRecords(months))
-    if (found) scan.months.push_back({found->number, found->record});
-  const std::vector<NoteDay> days = DaysBetween(DaysWithNotes(scan), first, last);
+  const std::vector<NoteDay> days = DaysAhead(store, Today(), arguments.days);
   if (days.empty()) return Success;
   std::ostringstream out;
   if (arguments.json)
@@ -289,7 +274,7 @@ int ImportCalendar(const Arguments& arguments) {
   if (!calendar)
     return Fail(calendarPath + " is not an iCalendar file that can be read: " + problem +
                 "; nothing is imported");
-  const std::string path = ChosenNoteFile(arguments.files, 1);
+  const std::string path = NoteFilePath(arguments, 1);
   if (path.empty()) return Failure;
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
@@ -316,7 +301,7 @@ std::string SyncSummary(const std::string& directory, const SyncReport& report) 
 int SyncWithVdir(const Arguments& arguments) {
   if (arguments.files.empty()) return Refuse("sync needs the vdir to keep in step with");
   const std::string& directory = arguments.files[0];
-  const std::string path = ChosenNoteFile(arguments.files, 1);
+  const std::string path = NoteFilePath(arguments, 1);
   if (path.empty()) return Failure;
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;

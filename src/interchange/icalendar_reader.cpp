@@ -279,12 +279,17 @@ class CalendarReader {
       if (kind == ICAL_VEVENT_COMPONENT)
         ReadEvent(c);
       else if (kind != ICAL_VTIMEZONE_COMPONENT)
-        LeaveOut(c, std::string("a ") + icalcomponent_kind_to_string(kind) +
-                        " is no appointment; it is left out");
+        LeaveOut(c, KindName(kind) + " is no appointment; it is left out");
     }
   }
 
  private:
+  // A component of a kind the library has no name for is one it does not know.
+  static std::string KindName(icalcomponent_kind kind) {
+    const char* name = icalcomponent_kind_to_string(kind);
+    return name && *name ? std::string("a ") + name : "a component of an unknown kind";
+  }
+
   void NoteCalendarErrors() {
     for (icalproperty* p : PropertiesOf(calendar_, ICAL_XLICERROR_PROPERTY))
       report_.notices.push_back(NotWhole(p)

@@ -18,7 +18,8 @@ constexpr std::size_t NoteWidth = 18;
 constexpr int FirstNoteLine = TitleLine + 1;
 constexpr int NoteLines = LinesPerDay - TitleLine;
 constexpr int MostDaysOfAnEvent = 366;
-constexpr std::size_t ShownLength = 60;  // of text that found no room, in a message
+constexpr std::size_t ShownLength = 60;    // of text that found no room, in a message
+constexpr std::size_t MostDaysNamed = 10;  // of one event's days that found no room
 
 // A view, not a copy as Trimmed gives: the rest of a long text is passed on many times.
 std::string_view TrimLeft(std::string_view text) {
@@ -47,12 +48,14 @@ std::size_t FilledLines(const DayText& text) {
 }
 
 // A text that fits stays as it is, leading blanks and all; a longer one is cut into lines. No
-// day holds more than five note lines, so what would come after them is kept as it is.
+// day holds more than five note lines, so what would come after them is not cut.
 void AppendWrapped(DayText& text, std::string_view line) {
   do {
     if (FilledLines(text) == NoteLines) {
+      // Kept only as far as a message shows it: an event of many times holds it once a time.
+      if (text.overflow.size() > ShownLength) return;
       if (!text.overflow.empty() && !line.empty()) text.overflow += ' ';
-      text.overflow.append(TrimLeft(line));
+      text.overflow.append(TrimLeft(line).substr(0, ShownLength + 1));
       return;
     }
     auto [piece, rest] = CutAt(line, NoteWidth);
@@ -133,10 +136,12 @@ bool NotesEmpty(const MonthRecord& record, int day) {
 }
 
 // Into the empty lines of the day, in order. The gaps between the lines keep their place on a
-// day without notes; on one that has some, a gap would only take the room of the text after it.
+// day without notes when all of the text fits; otherwise a gap would only take the room of the
+// text after it, and would be left empty for the same text to fill again at the next import.
 Placement Place(MonthRecord& record, int day, const DayText& text) {
   Placement placement;
-  const bool keepGaps = NotesEmpty(record, day);
+  const bool keepGaps = NotesEmpty(record, day) && text.overflow.empty() &&
+                        text.notes.size() <= static_cast<std::size_t>(NoteLines);
   if (!text.title.empty() && IsEmpty(record.Line(day, TitleLine))) {
     record.Line(day, TitleLine) = Padded(text.title, TitleWidth);
     placement.wrote = true;
@@ -226,13 +231,15 @@ void NoteImport::Take(const CalendarEvent& event) {
     return found->second;
   };
   const EventText& laterDayText = textAt("");
-  bool placed = false, present = true;
+  bool placed = false, present = true, cutShort = false;
   for (const Occurrence& occurrence : event.occurrences) {
     const int days = static_cast<int>((occurrence.lastDay - occurrence.firstDay).count()) + 1;
-    if (days > MostDaysOfAnEvent)
+    if (days > MostDaysOfAnEvent && !cutShort) {
+      cutShort = true;  // said once for all the times of the event
       report_.eventWarnings.push_back(name + " " + DateText(occurrence.firstDay) + " lasts " +
                                       std::to_string(days) + " days; only its first " +
                                       std::to_string(MostDaysOfAnEvent) + " are imported");
+    }
     const EventText& firstDayText = textAt(TimeText(occurrence));
     for (int n = 0; n < std::min(days, MostDaysOfAnEvent); ++n) {
       const DayResult result = TakeDay(occurrence.firstDay + chrono::days(n),
@@ -241,6 +248,7 @@ void NoteImport::Take(const CalendarEvent& event) {
       present &= result == DayResult::Present;
     }
   }
+  ReportNoRoom(name);
   if (words.replaced)
     report_.eventWarnings.push_back(name +
                                     " has characters that code page 437 lacks; they "
@@ -268,6 +276,17 @@ void NoteImport::Write() {
   report_.recordsWritten = static_cast<int>(changed.size());
 }
 
+// A repeating event that finds full days is named for its first few, and the rest are counted.
+void NoteImport::ReportNoRoom(const std::string& name) {
+  const std::size_t named = std::min(noRoom_.size(), MostDaysNamed);
+  report_.leftOut.insert(report_.leftOut.end(), noRoom_.begin(),
+                         noRoom_.begin() + static_cast<std::ptrdiff_t>(named));
+  if (noRoom_.size() > named)
+    report_.leftOut.push_back(name + ": no room either on " +
+                              std::to_string(noRoom_.size() - named) + " days more");
+  noRoom_.clear();
+}
+
 NoteImport::MonthTarget& NoteImport::MonthOf(std::uint16_t year, std::uint16_t month) {
   auto [it, added] = months_.try_emplace({year, month});
   if (added) {
@@ -291,8 +310,8 @@ NoteImport::DayResult NoteImport::TakeDay(chrono::sys_days date, const EventText
   const bool titleFree = IsEmpty(record.Line(day, TitleLine));
   const Placement placement = Place(record, day, titleFree ? text.titleFree : text.titleTaken);
   if (!placement.unplaced.empty())
-    report_.leftOut.push_back(name + " " + DateText(date) + ": no room for \"" +
-                              Shown(placement.unplaced) + "\"");
+    noRoom_.push_back(name + " " + DateText(date) + ": no room for \"" + Shown(placement.unplaced) +
+                      "\"");
   month.changed |= placement.wrote;
   return placement.wrote ? DayResult::Placed : DayResult::NoRoom;
 }

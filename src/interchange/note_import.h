@@ -80,11 +80,13 @@ class NoteImport {
   enum class DayResult { Placed, NoRoom, Present };
 
   MonthTarget& MonthOf(std::uint16_t year, std::uint16_t month);
+  void ReportNoRoom(const std::string& name);
   DayResult TakeDay(std::chrono::sys_days date, const EventText& text, const std::string& name);
 
   NoteFileStore& store_;
   ImportReport report_;
   std::uint64_t recordCount_ = 0;
+  std::vector<std::string> noRoom_;  // of the event being taken
   std::map<std::pair<std::uint16_t, std::uint16_t>, MonthTarget> months_;  // by year, month
 };
 

@@ -119,4 +119,21 @@ std::vector<NoteDay> DaysBetween(const std::vector<NoteDay>& days, std::chrono::
   return within;
 }
 
+std::vector<NoteDay> DaysAhead(NoteFileStore& store, std::chrono::sys_days first, int count) {
+  namespace chrono = std::chrono;
+  const chrono::sys_days last = first + chrono::days(count - 1);
+  std::vector<MonthOfYear> months;
+  const chrono::year_month end =
+      chrono::year_month_day(last).year() / chrono::year_month_day(last).month();
+  for (chrono::year_month month =
+           chrono::year_month_day(first).year() / chrono::year_month_day(first).month();
+       month <= end; month += chrono::months(1))
+    months.push_back({static_cast<std::uint16_t>(static_cast<unsigned>(month.month())),
+                      static_cast<std::uint16_t>(static_cast<int>(month.year()))});
+  NoteFileScan scan;
+  for (const std::optional<NumberedRecord>& found : store.LocateMonthRecords(months))
+    if (found) scan.months.push_back({found->number, found->record});
+  return DaysBetween(DaysWithNotes(scan), first, last);
+}
+
 }  // namespace temporia

@@ -48,6 +48,10 @@ std::vector<NoteDay> DaysWithNotes(const NoteFileScan& scan);
 std::vector<NoteDay> DaysBetween(const std::vector<NoteDay>& days, std::chrono::sys_days first,
                                  std::chrono::sys_days last);
 
+// The days from first that hold a title or a note, count days in all, as TEMPORIA shows them:
+// only the months they fall in are looked up, in one pass over the file.
+std::vector<NoteDay> DaysAhead(NoteFileStore& store, std::chrono::sys_days first, int count);
+
 // 2024-03-05; a year of fewer than four digits is padded with zeros.
 std::string IsoDate(std::uint16_t year, std::uint16_t month, int day);
 

@@ -6,19 +6,21 @@ import datetime
 import fcntl
 import json
 import os
+import resource
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import icalendar
 
 NOTES = sys.argv.pop(1)
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
-# The faketime command cannot run twice at once (its semaphore's name collides), so its library
-# is preloaded as the command would; ld.so fills in $LIB.
+#The faketime command cannot run twice at once(its semaphore's name collides), so its library
+#is preloaded as the command would; ld.so fills in $LIB.
 FAKETIME_LIBRARY = os.path.join(os.path.dirname(os.path.dirname(shutil.which("faketime"))),
                                 "$LIB/faketime/libfaketime.so.1")
 TODAY = "2026-12-22 04:12:09"
@@ -53,7 +55,8 @@ class Notes(unittest.TestCase):
             file.write(data)
 
     def run_notes(self, *arguments, stdin=None, zone="UTC", today=None):
-        faked = {"FAKETIME": "@" + today, "LD_PRELOAD": FAKETIME_LIBRARY} if today else {}
+        faked = {"FAKETIME": "@" + today, "LD_PRELOAD": FAKETIME_LIBRARY} if today else {
+}
         return subprocess.run(
             [NOTES, *arguments], cwd=self.dir, input=stdin, capture_output=True,
             env=dict(os.environ, TZ=zone, TEMPORIA_HOME=self.dir, **faked), timeout=30)
@@ -155,10 +158,10 @@ class Notes(unittest.TestCase):
             {"date": "2024-04-01", "title": "Holiday", "notes": []},
         ])
 
-    # Files as two other calendars write them, a desktop one (CR LF) and a phone (LF alone), for a
-    # user in New York: a Berlin meeting at its local hour, a weekly one with a day taken out and
-    # one moved, UTC, floating, three whole days, a birthday since 1980, a folded summary with
-    # characters beyond ASCII; what is no appointment is named and the status says so.
+#Files as two other calendars write them, a desktop one(CR LF) and a phone(LF alone), for a
+#user in New York : a Berlin meeting at its local hour, a weekly one with a day taken out and
+#one moved, UTC, floating, three whole days, a birthday since 1980, a folded summary with
+#characters beyond ASCII; what is no appointment is named and the status says so.
     def test_other_calendars_files_land_on_their_days_in_local_time(self):
         for name in ("desktop-calendar.ics", "phone-calendar.ics"):
             result = self.run_notes("import", os.path.join(FIXTURES, name),
@@ -201,8 +204,8 @@ class Notes(unittest.TestCase):
                          ["2028-12-19"])
         self.assertEqual(self.listed("--to", "2027-12-18"), [])
 
-    # Today and the six days after it, whatever else the note file holds, in text and in JSON;
-    # nothing at all for days without notes.
+#Today and the six days after it, whatever else the note file holds, in text and in JSON;
+#nothing at all for days without notes.
     def test_the_agenda_shows_the_days_from_today(self):
         self.write("NOTEFILE.TPR",
                    month_record(2027, 1, {1: ["New Year", "late breakfast"], 5: ["too late"]})
@@ -233,6 +236,51 @@ class Notes(unittest.TestCase):
         result = self.run_notes("import", "rewritten.ics", "COPY.TPR")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(self.listed("COPY.TPR"), self.listed())
+
+#Each of these took minutes or gigabytes, or crashed, or ran on for ever : now each is
+#answered within seconds, in bounded memory, with a word on what was left out or refused.
+    def test_hostile_files_are_answered_quickly_and_clearly(self):
+        def calendar(*events):
+            return ("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + "".join(
+                "BEGIN:VEVENT\r\n" + event + "END:VEVENT\r\n" for event in events)
+                + "END:VCALENDAR\r\n").encode()
+        start = "DTSTART;VALUE=DATE:20261222\r\n"
+        cases = [
+            ("a 4 MB summary", calendar(start + "SUMMARY:" + "word " * 800000 + "\r\n"), 1,
+             b"no room for"),
+            ("deep folding", calendar(start + "SUMMARY:x" + "\r\n y" * 2000000 + "\r\n"), 1,
+             b"no room for"),
+            ("a line of a megabyte",
+             calendar(start + "DESCRIPTION:" + "x" * (1 << 20) + "\r\n"), 1, b"no room for"),
+            ("invalid UTF-8", calendar(start).replace(b"VERSION", b"X-\xff\xfe:\xc3\r\nVERSION"),
+             0, b""),
+            ("a missing END", calendar(start + "SUMMARY:whole\r\n")[:-len(b"END:VCALENDAR\r\n")]
+             + b"BEGIN:VEVENT\r\n" + start.encode(), 1, b"the file ends before END:VEVENT"),
+            ("COUNT=1000000", calendar("DTSTART:20261222T100000Z\r\nSUMMARY:often\r\n"
+                                       "RRULE:FREQ=MINUTELY;COUNT=1000000\r\n"), 1,
+             b"repeats more often than can be taken"),
+            ("INTERVAL=0", calendar(start + "SUMMARY:never\r\nRRULE:FREQ=DAILY;INTERVAL=0\r\n"), 1,
+             b"cannot be read"),
+            ("years 0 and negative", calendar("DTSTART;VALUE=DATE:00000101\r\nSUMMARY:zero\r\n",
+                                              "DTSTART;VALUE=DATE:-0010101\r\nSUMMARY:minus\r\n"),
+             1, b"no date of the years 1 to 9999"),
+            ("100,000 events", calendar(*["UID:%d\r\nDTSTART:20261222T100000Z\r\nSUMMARY:e\r\n"
+                                          % n for n in range(100000)]), 0, b""),
+            ("a 128 MB DURATION", calendar(start + "DURATION:P" + "1000000W" * (16 << 20) + "\r\n"),
+             1, b"longer than 16 MiB"),
+        ]
+        for name, text, code, message in cases:
+            with self.subTest(name):
+                self.write("hostile.ics", text)
+                if os.path.exists(self.path("NOTEFILE.TPR")):
+                    os.remove(self.path("NOTEFILE.TPR"))
+                began = time.monotonic()
+                result = self.run_notes("import", "hostile.ics", today=TODAY)
+                self.assertLess(time.monotonic() - began, 10)
+                self.assertEqual(result.returncode, code, result.stderr[-2000:])
+                self.assertIn(message, result.stderr)
+                self.assertLess(len(result.stderr), 4096)
+        self.assertLess(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, 1 << 20)  # KiB
 
     def test_an_import_is_refused_and_writes_nothing_while_the_file_is_locked(self):
         original = month_record(2024, 3, {5: ["Dentist"]})

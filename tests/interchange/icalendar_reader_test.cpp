@@ -218,7 +218,8 @@ TEST(ICalendarReader, WhatCannotBeTakenIsNamedAndTheRestKept) {
       Event("SUMMARY:never again\r\nDTSTART:20240305T100000\r\nRRULE:FREQ=DAILY;INTERVAL=0\r\n") +
       Event("SUMMARY:last day\r\nDTSTART;VALUE=DATE:99991231\r\n") +
       "BEGIN:VTODO\r\nSUMMARY:a task\r\nDUE;VALUE=DATE:20240305\r\nEND:VTODO\r\n"
-      "BEGIN:VJOURNAL\r\nSUMMARY:a diary\r\nDTSTART;VALUE=DATE:20240306\r\nEND:VJOURNAL\r\n"));
+      "BEGIN:VJOURNAL\r\nSUMMARY:a diary\r\nDTSTART;VALUE=DATE:20240306\r\nEND:VJOURNAL\r\n"
+      "BEGIN:VETINT\r\nSUMMARY:a typo\r\nEND:VETINT\r\n"));
   ASSERT_TRUE(file);
   ASSERT_EQ(file->events.size(), 2u);
   EXPECT_EQ(file->events[0].summary, "never again");
@@ -235,7 +236,9 @@ TEST(ICalendarReader, WhatCannotBeTakenIsNamedAndTheRestKept) {
                 "\"never again\" 2024-03-05: a line of it cannot be read and is left out (Can't "
                 "parse as RECUR value in RRULE property. Removing entir...)",
                 "\"a task\" 2024-03-05: a VTODO is no appointment; it is left out",
-                "\"a diary\" 2024-03-06: a VJOURNAL is no appointment; it is left out"}));
+                "\"a diary\" 2024-03-06: a VJOURNAL is no appointment; it is left out",
+                "\"a typo\" (no date): a component of an unknown kind is no appointment; it is "
+                "left out"}));
 }
 
 TEST(ICalendarReader, AFileCutShortKeepsItsWholeEvents) {

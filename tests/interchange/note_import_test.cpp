@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/padding.h"
 #include "interchange/icalendar_writer.h"
 #include "interchange/note_files.h"
 #include "interchange/stored_notes.h"
@@ -38,6 +39,7 @@ MonthRecord Record(const NoteFileOnDisk& file, std::size_t number) {
 
 const std::string Blank(18, ' ');
 
+// The gap in the description goes when keeping it would leave text out.
 TEST(NoteImport, AnEventFillsAnEmptyDayAsTheEditorsWouldHave) {
   CalendarEvent meeting = AllDay(Day(2024, 3, 5), "Team meeting about the budget",
                                  "Room 4.12\n\nBring the figures of last quarter\n");
@@ -51,13 +53,12 @@ TEST(NoteImport, AnEventFillsAnEmptyDayAsTheEditorsWouldHave) {
   const MonthRecord record = Record(file, 0);
   EXPECT_EQ(record.Month, 3);
   EXPECT_EQ(record.Year, 2024);
-  EXPECT_EQ(Lines(record, 5),
-            (std::vector<std::string>{"Team meeting ", "10:30-12:00 about ", "the budget        ",
-                                      "Room 4.12         ", Blank, "Bring the figures "}));
+  EXPECT_EQ(
+      Lines(record, 5),
+      (std::vector<std::string>{"Team meeting ", "10:30-12:00 about ", "the budget        ",
+                                "Room 4.12         ", "Bring the figures ", "of last quarter   "}));
   EXPECT_EQ(Lines(record, 4), std::vector<std::string>(6, Blank));
-  EXPECT_EQ(report.leftOut,
-            (std::vector<std::string>{
-                "\"Team meeting about the budget\" 2024-03-05: no room for \"of last quarter\""}));
+  EXPECT_TRUE(report.leftOut.empty());
   EXPECT_EQ(report.eventsPlaced, 1);
   EXPECT_EQ(report.recordsWritten, 1);
 }
@@ -84,9 +85,14 @@ TEST(NoteImport, ImportingTheSameEventsAgainChangesNothing) {
   const std::vector<CalendarEvent> events = {
       AllDay(Day(2024, 3, 5), "Dentist", "bring the card"),
       AllDay(Day(2024, 3, 5), "Tea with Ann and Bob", "at the station"),
-      {"", "Holiday", "", {{Day(2024, 3, 10), Day(2024, 3, 12), chrono::hours(9), {}}}}};
+      {"", "Holiday", "", {{Day(2024, 3, 10), Day(2024, 3, 12), chrono::hours(9), {}}}},
+      // More than the day holds, with a gap: one left empty would be filled at the next import.
+      AllDay(Day(2024, 3, 20), "Gaps", "a\n\nb\nc\nd\ne\nf")};
   NoteFileOnDisk file;
   ImportEvents(file.store, events);
+  EXPECT_EQ(Lines(Record(file, 0), 20),
+            (std::vector<std::string>{"Gaps         ", Padded("a", 18), Padded("b", 18),
+                                      Padded("c", 18), Padded("d", 18), Padded("e", 18)}));
   const std::string once = file.Bytes();
 
   const ImportReport again = ImportEvents(file.store, events);
