@@ -303,6 +303,11 @@ int SyncWithVdir(const Arguments& arguments) {
   const std::string& directory = arguments.files[0];
   const std::string path = NoteFilePath(arguments, 1);
   if (path.empty()) return Failure;
+  std::error_code error;
+  if (!std::filesystem::is_directory(directory, error))
+    return Fail(directory +
+                " is no directory; make the vdir first (see temporia-notes(1)). "
+                "Nothing is synced");
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
   if (const std::optional<int> failure = OpenToWrite(store, files, path, "synced")) return *failure;
