@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -277,6 +278,11 @@ int SyncWithVdir(const Arguments& arguments) {
   if (arguments.files.empty()) return Refuse("sync needs the vdir to keep in step with");
   const std::string& directory = arguments.files[0];
   const std::string path = NoteFilePath(arguments, 1);
+  std::error_code error;
+  if (!std::filesystem::is_directory(directory, error))
+    return Fail(directory +
+                " is no directory; make the vdir first (see temporia-notes(1)). "
+                "Nothing is synced");
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
   if (const std::optional<int> failure = OpenToWrite(store, files, path, "synced")) return *failure;

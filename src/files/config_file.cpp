@@ -5,6 +5,7 @@
 #include <string>
 
 #include "files/setup_file_dialog.h"
+#include "platform/runtime_error.h"
 
 namespace temporia {
 
@@ -49,9 +50,20 @@ std::optional<TextFile> OpenConfigFile(Console& console, HostFiles& files, std::
 
 Configuration ReadConfiguration(TextFile& setupText) {
   Configuration c;
+  int n = 0;
   for (std::int16_t* colour : {&c.PanelFg, &c.PanelBg, &c.NotepadFg, &c.NotepadBg, &c.DayNotesFg,
-                               &c.DayNotesBg, &c.MainFg, &c.MainBg, &c.HelpFg, &c.HelpBg})
-    *colour = setupText.ReadNumber();
+                               &c.DayNotesBg, &c.MainFg, &c.MainBg, &c.HelpFg, &c.HelpBg}) {
+    try {
+      ++n;
+      *colour = setupText.ReadNumber();
+    } catch (const RuntimeError& error) {
+      // A file with one line ended by CR alone is read with CR as its line end throughout, so the
+      // colour that is not a number may stand on another line than the editor shows it on.
+      throw RuntimeError(error.code, "CONFIG.TPR: colour " + std::to_string(n) +
+                                         " of 10 is not a number (its lines end with " +
+                                         setupText.LineEndName() + ")");
+    }
+  }
   c.PrinterFont = setupText.ReadText(c.PrinterFont.chars.size());
   c.dataPathLine = setupText.ReadText(c.dataPathLine.chars.size());
   c.DataPath = c.dataPathLine.Str().substr(0, c.DataPath.chars.size());

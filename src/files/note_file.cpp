@@ -244,15 +244,17 @@ std::optional<NoteFileGone> NoteFileStore::WriteMonthRecords(
   const std::uint64_t count = RecordCount();
   const bool inPlace = std::any_of(records.begin(), records.end(),
                                    [&](const NumberedRecord& r) { return r.number < count; });
-  if (inPlace) WriteJournal(records);
+  const bool journaled = inPlace && WriteJournal(records);
   WriteRecords(records);
-  if (inPlace) files_->Remove(JournalPath(path_));
+  if (journaled) files_->Remove(JournalPath(path_));
   return std::nullopt;
 }
 
 // Only the records written over others need the journal: an append cut short leaves a part
-// record after the whole ones, which the next open takes off.
-void NoteFileStore::WriteJournal(std::span<const NumberedRecord> records) {
+// record after the whole ones, which the next open takes off. A journal that cannot be made (a
+// directory the user may not write in, no room on the disk for it) does not stop the save: the
+// month goes over the old one in one positioned write, only without that protection.
+bool NoteFileStore::WriteJournal(std::span<const NumberedRecord> records) {
   const std::uint64_t count = RecordCount();
   std::vector<JournalEntry> entries;
   for (const NumberedRecord& record : records)
@@ -260,13 +262,14 @@ void NoteFileStore::WriteJournal(std::span<const NumberedRecord> records) {
   int error = 0;
   const std::unique_ptr<HostFile> journal =
       files_->Open(JournalPath(path_), FileMode::Create, error);
-  if (!journal) throw RuntimeError(error, files_->FailureReason());
+  if (!journal) return false;
   try {
     journal->Write(EncodeJournal(entries));
     journal->Flush();
+    return true;
   } catch (const RuntimeError&) {
     files_->Remove(JournalPath(path_));
-    throw;
+    return false;
   }
 }
 

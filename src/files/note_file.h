@@ -128,7 +128,7 @@ class NoteFileStore {
   std::optional<std::string> TakeOffPartRecord();
   std::optional<NoteFileGone> CheckStillTheFile(std::span<const NumberedRecord> records);
   std::string KeepBeside(std::span<const NumberedRecord> records);
-  void WriteJournal(std::span<const NumberedRecord> records);
+  bool WriteJournal(std::span<const NumberedRecord> records);
   void WriteRecords(std::span<const NumberedRecord> records);
   // Reads the records from the first until visit says stop; false when the file ended first.
   // Throws runtime error 100 at a part record only when partRecordFails.

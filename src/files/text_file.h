@@ -33,6 +33,8 @@ class TextFile {
   // of the next line. Empty at the end of the file.
   std::string ReadText(std::size_t width);
   bool AtEnd() { return Peek() < 0; }
+  // What ends this file's lines, for a message about one of them.
+  std::string LineEndName() const { return lineEnd_ == '\r' ? "CR" : "LF"; }
 
  private:
   // The next byte, or nothing at the end of the file or at byte 26. Skipping, the caller looks

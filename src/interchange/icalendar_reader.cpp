@@ -1,6 +1,8 @@
 #include "interchange/icalendar_reader.h"
 
+#include <fcntl.h>
 #include <libical/ical.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -174,10 +176,42 @@ std::vector<icalcomponent*> ComponentsOf(icalcomponent* component, icalcomponent
   return components;
 }
 
+// The calendars of the file, and the file itself when an END out of place has left events outside
+// any calendar: they are read all the same.
 std::vector<icalcomponent*> CalendarsIn(icalcomponent* root) {
   if (icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT) return {root};
-  return ComponentsOf(root, ICAL_VCALENDAR_COMPONENT);
+  std::vector<icalcomponent*> calendars = ComponentsOf(root, ICAL_VCALENDAR_COMPONENT);
+  if (!calendars.empty() &&
+      icalcomponent_count_components(root, ICAL_ANY_COMPONENT) > static_cast<int>(calendars.size()))
+    calendars.push_back(root);
+  return calendars;
 }
+
+// libical writes its own warnings on standard error, which is the user's terminal; what it found
+// is said by this reader in words of its own, so they are kept from it while it works.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+      ::dup2(null, STDERR_FILENO);
+      ::close(null);
+    }
+  }
+  ~QuietStandardError() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_;
+};
 
 std::string DateText(chrono::sys_days day) {
   const chrono::year_month_day date(day);
@@ -278,7 +312,7 @@ class CalendarReader {
       const icalcomponent_kind kind = icalcomponent_isa(c);
       if (kind == ICAL_VEVENT_COMPONENT)
         ReadEvent(c);
-      else if (kind != ICAL_VTIMEZONE_COMPONENT)
+      else if (kind != ICAL_VTIMEZONE_COMPONENT && kind != ICAL_VCALENDAR_COMPONENT)
         LeaveOut(c, KindName(kind) + " is no appointment; it is left out");
     }
   }
@@ -539,6 +573,7 @@ std::optional<ParsedCalendar> ParseICalendar(std::string_view text, std::string&
     return std::nullopt;
   }
   auto tree = std::make_unique<ParsedCalendar::Tree>();
+  const QuietStandardError quiet;
   tree->root = Parse(text);
   if (tree->root) tree->calendars = CalendarsIn(tree->root.get());
   if (tree->calendars.empty()) {
@@ -551,6 +586,7 @@ std::optional<ParsedCalendar> ParseICalendar(std::string_view text, std::string&
 ReadReport ParsedCalendar::TakeEvents(const ReadOptions& options,
                                       const std::function<void(const CalendarEvent&)>& take) const {
   ReadReport report;
+  const QuietStandardError quiet;
   for (icalcomponent* calendar : tree_->calendars)
     CalendarReader(calendar, options, take, report).Read();
   return report;

@@ -194,10 +194,7 @@ NoteImport::EventWords WordsOf(const CalendarEvent& event) {
 void NoteImport::Prepare() {
   NoteFileScan scan = ScanNoteFile(store_);
   report_.fileWarnings = std::move(scan.warnings);
-  recordCount_ = scan.wholeRecords;
-  for (StoredMonth& stored : scan.months)
-    months_.emplace(std::pair{stored.record.Year, stored.record.Month},
-                    MonthTarget{stored.recordNumber, std::move(stored.record)});
+  months_.Load(scan);
 }
 
 NoteImport::EventText NoteImport::TextOf(const EventWords& words, const std::string& time) {
@@ -208,7 +205,7 @@ NoteImport::EventText NoteImport::TextOf(const EventWords& words, const std::str
 
 std::optional<DateRange> NoteImport::HeldMonths() const {
   std::optional<DateRange> held;
-  for (const auto& [key, month] : months_) {
+  for (const auto& [key, month] : months_.All()) {
     const auto [year, number] = key;
     if (year < 1 || year > 9999) continue;
     const chrono::year_month heldMonth = chrono::year(year) / static_cast<int>(number);
@@ -259,21 +256,10 @@ void NoteImport::Take(const CalendarEvent& event) {
 
 // Months the file holds are written at their records; new ones are appended in date order.
 void NoteImport::Write() {
-  std::uint64_t next = recordCount_;
-  for (auto& [key, month] : months_)
-    if (month.changed && !month.recordNumber) month.recordNumber = next++;
-  if (next > static_cast<std::uint64_t>(LastRecordNumber) + 1) {
+  if (!months_.Fit())
     report_.refusal = "the note file would need more than 32768 records; nothing is imported";
-    return;
-  }
-  std::vector<NumberedRecord> changed;
-  for (const auto& [key, month] : months_)
-    if (month.changed) changed.push_back({*month.recordNumber, month.record});
-  if (const std::optional<NoteFileGone> gone = store_.WriteMonthRecords(changed)) {
+  else if (const std::optional<NoteFileGone> gone = months_.Write(store_, report_.recordsWritten))
     report_.refusal = gone->reason;
-    return;
-  }
-  report_.recordsWritten = static_cast<int>(changed.size());
 }
 
 // A repeating event that finds full days is named for its first few, and the rest are counted.
@@ -287,22 +273,13 @@ void NoteImport::ReportNoRoom(const std::string& name) {
   noRoom_.clear();
 }
 
-NoteImport::MonthTarget& NoteImport::MonthOf(std::uint16_t year, std::uint16_t month) {
-  auto [it, added] = months_.try_emplace({year, month});
-  if (added) {
-    ClearMonthRecord(it->second.record);
-    it->second.record.Month = month;
-    it->second.record.Year = year;
-  }
-  return it->second;
-}
-
 NoteImport::DayResult NoteImport::TakeDay(chrono::sys_days date, const EventText& text,
                                           const std::string& name) {
   const chrono::year_month_day ymd(date);
   if (!HasContent(text.titleFree)) return DayResult::Present;
-  MonthTarget& month = MonthOf(static_cast<std::uint16_t>(static_cast<int>(ymd.year())),
-                               static_cast<std::uint16_t>(static_cast<unsigned>(ymd.month())));
+  ChangedMonths::Month& month =
+      months_.Of(static_cast<std::uint16_t>(static_cast<int>(ymd.year())),
+                 static_cast<std::uint16_t>(static_cast<unsigned>(ymd.month())));
   const int day = static_cast<int>(static_cast<unsigned>(ymd.day()));
   MonthRecord& record = month.record;
   if (DayHolds(record, day, text.titleFree) || DayHolds(record, day, text.titleTaken))

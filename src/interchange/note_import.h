@@ -16,6 +16,7 @@
 #include "files/month_record.h"
 #include "files/note_file.h"
 #include "interchange/icalendar_reader.h"
+#include "interchange/stored_notes.h"
 
 namespace temporia {
 
@@ -69,25 +70,16 @@ class NoteImport {
   };
   static EventText TextOf(const EventWords& words, const std::string& time);
 
-  // A month of the note file as the import changes it.
-  struct MonthTarget {
-    std::optional<std::uint64_t> recordNumber;  // none for a month the file does not hold yet
-    MonthRecord record;
-    bool changed = false;
-  };
-
  private:
   enum class DayResult { Placed, NoRoom, Present };
 
-  MonthTarget& MonthOf(std::uint16_t year, std::uint16_t month);
   void ReportNoRoom(const std::string& name);
   DayResult TakeDay(std::chrono::sys_days date, const EventText& text, const std::string& name);
 
   NoteFileStore& store_;
   ImportReport report_;
-  std::uint64_t recordCount_ = 0;
   std::vector<std::string> noRoom_;  // of the event being taken
-  std::map<std::pair<std::uint16_t, std::uint16_t>, MonthTarget> months_;  // by year, month
+  ChangedMonths months_;
 };
 
 // All the events at once, for a caller that has them in hand (an item of a vdir).

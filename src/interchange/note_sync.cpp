@@ -33,7 +33,6 @@ namespace {
 namespace chrono = std::chrono;
 
 using Day = chrono::sys_days;
-using MonthKey = std::pair<std::uint16_t, std::uint16_t>;  // year, month
 
 constexpr int FirstNoteLine = TitleLine + 1;
 constexpr std::size_t NoteLines = LinesPerDay - 1;
@@ -75,13 +74,7 @@ std::string IsoDateOf(Day day) {
 // The note file's days as the sync sees and changes them.
 class NoteDays {
  public:
-  void Load(NoteFileScan& scan) {
-    recordCount_ = scan.wholeRecords;
-    for (StoredMonth& stored : scan.months)
-      months_.emplace(MonthKey{stored.record.Year, stored.record.Month},
-                      Month{stored.recordNumber, std::move(stored.record), false});
-    scan.months.clear();
-  }
+  void Load(NoteFileScan& scan) { months_.Load(scan); }
 
   void TakeTexts(const std::vector<NoteDay>& days, int& outOfRange) {
     for (const NoteDay& day : days) {
@@ -107,7 +100,7 @@ class NoteDays {
     const auto year = static_cast<std::uint16_t>(static_cast<int>(date.year()));
     const auto month = static_cast<std::uint16_t>(static_cast<unsigned>(date.month()));
     const int dayNumber = static_cast<int>(static_cast<unsigned>(date.day()));
-    Month& target = MonthOf(year, month);
+    ChangedMonths::Month& target = months_.Of(year, month);
     const std::string blank(NoteWidth, ' ');
     target.record.Line(dayNumber, TitleLine) =
         text.title.empty() ? blank : Padded(text.title, TitleWidth);
@@ -121,44 +114,19 @@ class NoteDays {
       texts_[day] = text;
   }
 
-  // Months the file holds are written at their records, new ones appended in date order. False
-  // when the file would need more records than the program can count; nothing is written then.
+  // False when the file would need more records than the program can count; nothing is
+  // written then.
   bool Write(NoteFileStore& store) {
-    std::uint64_t next = recordCount_;
-    for (auto& [key, month] : months_)
-      if (month.changed && !month.recordNumber) month.recordNumber = next++;
-    if (next > static_cast<std::uint64_t>(LastRecordNumber) + 1) return false;
-    std::vector<NumberedRecord> changed;
-    for (auto& [key, month] : months_)
-      if (std::exchange(month.changed, false))
-        changed.push_back({*month.recordNumber, month.record});
-    if (changed.empty()) return true;
+    if (!months_.Fit()) return false;
+    int written = 0;
     // Nothing went into a note file deleted or replaced meanwhile; the months are kept beside it.
-    if (const std::optional<NoteFileGone> gone = store.WriteMonthRecords(changed))
+    if (const std::optional<NoteFileGone> gone = months_.Write(store, written))
       throw RuntimeError(DiskWriteError, gone->reason);
-    recordCount_ = next;
     return true;
   }
 
  private:
-  struct Month {
-    std::optional<std::uint64_t> recordNumber;  // none for a month the file does not hold yet
-    MonthRecord record;
-    bool changed = false;
-  };
-
-  Month& MonthOf(std::uint16_t year, std::uint16_t month) {
-    auto [it, added] = months_.try_emplace({year, month});
-    if (added) {
-      ClearMonthRecord(it->second.record);
-      it->second.record.Month = month;
-      it->second.record.Year = year;
-    }
-    return it->second;
-  }
-
-  std::uint64_t recordCount_ = 0;
-  std::map<MonthKey, Month> months_;
+  ChangedMonths months_;
   std::map<Day, DayText> texts_;  // the days that hold text
 };
 
@@ -199,13 +167,9 @@ class Sync {
       report_.refusal = problem + "; nothing is synced";
       return false;
     }
-    if (!state->directory.empty() && state->directory != directory_) {
-      report_.refusal = "the note file is synced with " + state->directory + ", not with " +
-                        directory_ + "; to sync it with another, move " + places_.statePath +
-                        " away first. Nothing is synced";
-      return false;
-    }
+    if (!Belongs(*state)) return false;
     state->directory = directory_;
+    state->identity = identity_;
     RemoveLeftovers(places_.statePath);
     RemoveLeftovers(directory_ + "/");
     state_ = *state;
@@ -221,6 +185,21 @@ class Sync {
       return false;
     }
     return true;
+  }
+
+  // The state of another vdir, or of the note file under another identity, would take every
+  // item of this one for removed, and clear the days.
+  bool Belongs(const SyncState& state) {
+    const std::string startAgain = "; to sync with " + directory_ + " from the start, move " +
+                                   places_.statePath + " away first. Nothing is synced";
+    if (!state.directory.empty() && state.directory != directory_)
+      report_.refusal = "the note file is synced with " + state.directory + startAgain;
+    else if (!state.identity.empty() && state.identity != identity_)
+      report_.refusal =
+          "the note file's identity is not the one of its last sync, and its "
+          "events in the vdir have other names" +
+          startAgain;
+    return report_.refusal.empty();
   }
 
   std::string ItemName(Day day) const {

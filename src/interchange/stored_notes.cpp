@@ -136,4 +136,46 @@ std::vector<NoteDay> DaysAhead(NoteFileStore& store, std::chrono::sys_days first
   return DaysBetween(DaysWithNotes(scan), first, last);
 }
 
+void ChangedMonths::Load(NoteFileScan& scan) {
+  recordCount_ = scan.wholeRecords;
+  for (StoredMonth& stored : scan.months)
+    months_.emplace(Key{stored.record.Year, stored.record.Month},
+                    Month{stored.recordNumber, std::move(stored.record), false});
+  scan.months.clear();
+}
+
+ChangedMonths::Month& ChangedMonths::Of(std::uint16_t year, std::uint16_t month) {
+  auto [it, added] = months_.try_emplace({year, month});
+  if (added) {
+    ClearMonthRecord(it->second.record);
+    it->second.record.Month = month;
+    it->second.record.Year = year;
+  }
+  return it->second;
+}
+
+bool ChangedMonths::Fit() const {
+  std::uint64_t records = recordCount_;
+  for (const auto& [key, month] : months_)
+    if (month.changed && !month.recordNumber) ++records;
+  return records <= static_cast<std::uint64_t>(LastRecordNumber) + 1;
+}
+
+std::optional<NoteFileGone> ChangedMonths::Write(NoteFileStore& store, int& recordsWritten) {
+  std::uint64_t next = recordCount_;
+  std::vector<NumberedRecord> changed;
+  for (auto& [key, month] : months_) {
+    if (!month.changed) continue;
+    if (!month.recordNumber) month.recordNumber = next++;
+    changed.push_back({*month.recordNumber, month.record});
+  }
+  recordsWritten = 0;
+  if (changed.empty()) return std::nullopt;
+  if (std::optional<NoteFileGone> gone = store.WriteMonthRecords(changed)) return gone;
+  for (auto& [key, month] : months_) month.changed = false;
+  recordCount_ = next;
+  recordsWritten = static_cast<int>(changed.size());
+  return std::nullopt;
+}
+
 }  // namespace temporia

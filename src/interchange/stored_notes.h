@@ -5,7 +5,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/month_record.h"
@@ -51,6 +54,34 @@ std::vector<NoteDay> DaysBetween(const std::vector<NoteDay>& days, std::chrono::
 // The days from first that hold a title or a note, count days in all, as TEMPORIA shows them:
 // only the months they fall in are looked up, in one pass over the file.
 std::vector<NoteDay> DaysAhead(NoteFileStore& store, std::chrono::sys_days first, int count);
+
+// The months of a note file in memory while a command changes them. Write puts the changed ones
+// back as TEMPORIA writes them: a month's first record where it stands, a month the file does
+// not hold appended after the last record, in date order.
+class ChangedMonths {
+ public:
+  struct Month {
+    std::optional<std::uint64_t> recordNumber;  // none for a month the file does not hold yet
+    MonthRecord record;
+    bool changed = false;
+  };
+  using Key = std::pair<std::uint16_t, std::uint16_t>;  // year, month
+
+  // The months of the scan, moved out of it.
+  void Load(NoteFileScan& scan);
+  // For a month the file does not hold, a cleared record carrying month and year.
+  Month& Of(std::uint16_t year, std::uint16_t month);
+  const std::map<Key, Month>& All() const { return months_; }
+  // False when the months appended would take the file past the last record number.
+  bool Fit() const;
+  // The months that fit; the records written are counted in recordsWritten. A note file deleted
+  // or replaced since it was opened gets none of them (NoteFileGone).
+  std::optional<NoteFileGone> Write(NoteFileStore& store, int& recordsWritten);
+
+ private:
+  std::uint64_t recordCount_ = 0;
+  std::map<Key, Month> months_;
+};
 
 // 2024-03-05; a year of fewer than four digits is padded with zeros.
 std::string IsoDate(std::uint16_t year, std::uint16_t month, int day);

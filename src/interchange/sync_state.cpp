@@ -57,6 +57,10 @@ bool TakeLine(SyncState& state, std::string_view line) {
     state.directory = line;
     return true;
   }
+  if (kind == "identity") {
+    state.identity = line;
+    return true;
+  }
   if (kind == "day") return TakeDay(state, line);
   if (kind == "foreign") {
     const std::string_view tag = NextWord(line);
@@ -96,7 +100,7 @@ std::optional<SyncState> ReadSyncState(const std::string& path, std::string& pro
 
 std::string SyncStateText(const SyncState& state) {
   std::ostringstream out;
-  out << FirstLine << "\ndirectory " << state.directory << '\n';
+  out << FirstLine << "\ndirectory " << state.directory << "\nidentity " << state.identity << '\n';
   for (const auto& [day, synced] : state.days)
     out << "day " << DateText(day) << ' ' << HexText(synced.textHash) << ' ' << synced.tag << '\n';
   for (const auto& [name, tag] : state.foreign) out << "foreign " << tag << ' ' << name << '\n';

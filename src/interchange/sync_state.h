@@ -23,6 +23,7 @@ struct SyncedDay {
 
 struct SyncState {
   std::string directory;  // the vdir, as an absolute path
+  std::string identity;   // the note file's, which its items are named by
   std::map<std::chrono::sys_days, SyncedDay> days;
   std::map<std::string, ItemTag> foreign;  // by item name
   bool operator==(const SyncState&) const = default;

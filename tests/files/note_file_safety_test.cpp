@@ -174,6 +174,45 @@ TEST_F(NoteFileSafetyTest, ASaveKilledAtAnyStepLeavesTheRecordsOfBeforeOrAfter) 
   }
 }
 
+// Host files in a directory where no new file can be made, as when the user may write the note
+// file but not the directory it is in.
+class NoNewFiles : public HostFiles {
+ public:
+  explicit NoNewFiles(HostFiles& files) : files_(files) {}
+  std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) override {
+    if (mode == FileMode::Create) {
+      error = 5;
+      return nullptr;
+    }
+    return files_.Open(dosPath, mode, error);
+  }
+  bool Remove(std::string_view dosPath) override { return files_.Remove(dosPath); }
+  std::optional<FileIdentity> IdentityOf(std::string_view dosPath) override {
+    return files_.IdentityOf(dosPath);
+  }
+  std::string FailureReason() const override { return "Permission denied"; }
+
+ private:
+  HostFiles& files_;
+};
+
+// The journal is a safeguard, not a condition: where it cannot be made, the month is still saved.
+TEST_F(NoteFileSafetyTest, ASaveOverAMonthGoesAheadWhereNoJournalCanBeMade) {
+  machine.WriteFile("NOTEFILE.TPR", RecordBytes(1, 1991, "one") + RecordBytes(2, 1991, "two"));
+  NoNewFiles files(machine.files);
+  NoteFileStore store;
+  ASSERT_EQ(store.Open(files, ".\\", "NOTEFILE.TPR").outcome, NoteFileOpened::Existing);
+  MonthRecord changed;
+  ClearMonthRecord(changed);
+  changed.Month = 2;
+  changed.Year = 1991;
+  changed.Line(1, 1) = "changed";
+  EXPECT_FALSE(store.WriteMonthRecord(changed, 1));
+  EXPECT_EQ(machine.FileBytes("NOTEFILE.TPR"),
+            RecordBytes(1, 1991, "one") + RecordBytes(2, 1991, "changed"));
+  EXPECT_FALSE(JournalLeft());
+}
+
 // A journal beside the note file is a save cut short: whole, it is finished; cut short itself,
 // it is dropped, since the note file was not touched before it was whole.
 TEST_F(NoteFileSafetyTest, AJournalLeftBesideTheNoteFileIsFinishedOrDropped) {

@@ -192,6 +192,14 @@ class Notes(unittest.TestCase):
                      b'"Order paper" 2026-12-18: a VTODO is no appointment; it is left out'):
             self.assertIn(line, result.stderr)
 
+    def test_without_a_range_repetitions_cover_the_months_held_and_the_year_ahead(self):
+        self.write("NOTEFILE.TPR", month_record(2025, 2, {3: ["held"]}))
+        result = self.run_notes("import", os.path.join(FIXTURES, "desktop-calendar.ics"),
+                                zone="America/New_York", today=TODAY)
+        self.assertIn(b"repeats without end; taken from 2025-02-01 to 2027-11-30", result.stderr)
+        self.assertEqual([day["date"] for day in self.listed() if day["title"] == "Anna's"],
+                         ["2025-12-19", "2026-12-19"])
+
     def test_a_range_takes_repetitions_and_leaves_out_what_falls_outside(self):
         result = self.run_notes("import", "--from", "2027-12-01", "--to=2028-12-31",
                                 os.path.join(FIXTURES, "desktop-calendar.ics"),

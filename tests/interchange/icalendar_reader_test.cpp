@@ -256,6 +256,20 @@ TEST(ICalendarReader, AFileCutShortKeepsItsWholeEvents) {
       (std::vector<std::string>{"the file ends before END:VCALENDAR; it may have been cut short"}));
 }
 
+// An END that closes nothing leaves the event after it outside the calendar for the parser; it is
+// read all the same, and what the parser has to say about it stays off the user's terminal.
+TEST(ICalendarReader, AnEndOutOfPlaceLosesNothingAndPrintsNothing) {
+  ::testing::internal::CaptureStderr();
+  const auto file = ReadFile("BEGIN:VCALENDAR\r\nEND:VEVENT\r\n" +
+                             Event("SUMMARY:after\r\nDTSTART;VALUE=DATE:20240305\r\n") +
+                             "END:VCALENDAR\r\nEND:VCALENDAR\r\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ASSERT_TRUE(file);
+  ASSERT_EQ(file->events.size(), 1u);
+  EXPECT_EQ(file->events[0].summary, "after");
+  EXPECT_TRUE(file->report.leftOut.empty());
+}
+
 TEST(ICalendarReader, WhatIsNoICalendarFileIsSaidToBeNone) {
   const std::string longLine = Calendar(
       Event("DTSTART;VALUE=DATE:20240305\r\nDURATION:P" + std::string(17 << 20, '1') + "W\r\n"));

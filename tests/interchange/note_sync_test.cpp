@@ -323,6 +323,8 @@ TEST_F(NoteSync, AStateItCannotTrustStopsTheSyncBeforeAnythingIsWritten) {
     std::string reason;
   } cases[] = {
       {"temporia-notes sync state 1\ndirectory /elsewhere\n", "synced with /elsewhere"},
+      {"temporia-notes sync state 1\nidentity 00000000000000000000000000000000\n",
+       "identity is not the one of its last sync"},
       {"temporia-notes sync state 1\nday 20000 zz tag\n", "line 2: damaged"},
       {"something else\n", "no sync state"},
   };

@@ -141,15 +141,30 @@ TEST_F(StartUpTest, OfNamesDifferingOnlyInCaseTheExactOneIsTakenAndNoneIsGuessed
   }
 }
 
+// The report names the file, the colour and the line end the file was read with: one line ended
+// by CR alone makes CR the line end of the whole file, where an editor shows LF lines.
 TEST_F(StartUpTest, AColourLineThatIsNotANumberIsRuntimeError106) {
-  machine.WriteFile("CONFIG.TPR", "15\r\nred\r\n");
-  try {
-    StartUp(program);
-    ADD_FAILURE() << "a colour name was read as a number";
-  } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.code, 106);
+  struct Case {
+    std::string contents, reason;
+  };
+  for (const Case& c : {
+           Case{"15\r\nred\r\n",
+                "CONFIG.TPR: colour 2 of 10 is not a number (its lines end with CR)"},
+           Case{"15\n12\nred\n",
+                "CONFIG.TPR: colour 3 of 10 is not a number (its lines end with LF)"},
+       }) {
+    FakeMachine fresh;
+    fresh.WriteFile("CONFIG.TPR", c.contents);
+    Program p(fresh.platform);
+    try {
+      StartUp(p);
+      ADD_FAILURE() << "a colour name was read as a number";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.code, 106);
+      EXPECT_EQ(error.reason, c.reason);
+    }
+    EXPECT_FALSE(fs::exists(fresh.Directory() / "NOTEFILE.TPR"));
   }
-  EXPECT_FALSE(NoteFileExists());
 }
 
 TEST_F(StartUpTest, ANoteFileInUseEndsTheStartAndExitGivesTheLockBack) {
