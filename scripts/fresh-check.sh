@@ -128,20 +128,26 @@ def read_until(done, seconds):
         if select.select([master], [], [], 0.5)[0]:
             try:
                 seen += os.read(master, 65536)
-            except OSError:
-                return
+            except OSError:  # the terminal's other side is closed: the program has ended
+                break
     return done()
 
 if not read_until(lambda: b"NOTEFILE.TPR" in seen and b"Daily Appointment Calendar" in seen, 600):
     program.kill()
     sys.stderr.write(seen.decode("utf-8", "replace")[-3000:] + "\nthe calendar did not show\n")
     sys.exit(1)
-os.write(master, b"\x1b")
-read_until(lambda: program.poll() is not None, 10)
-if program.poll() is None:
-    program.kill()
-    sys.exit("ESC did not end the calendar")
-sys.exit(program.returncode)
+# The calendar throws away keys typed while it draws; the clock's next tick says it waits for one.
+for _ in range(3):
+    shown = len(seen)
+    read_until(lambda: len(seen) > shown, 3)
+    os.write(master, b"\x1b")
+    read_until(lambda: program.poll() is not None, 5)
+    try:
+        sys.exit(program.wait(timeout=1))
+    except subprocess.TimeoutExpired:
+        pass
+program.kill()
+sys.exit("ESC did not end the calendar")
 EOF
 }
 

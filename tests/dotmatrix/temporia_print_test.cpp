@@ -1,6 +1,7 @@
 // The temporia-print command on a stored printout: what it writes, under which names, and that
 // its PDF does not change with the day it is made.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -111,6 +112,23 @@ TEST(TemporiaPrintPaper, TheSystemsPaperOrTheOneNamed) {
   ASSERT_EQ(RunCommand(scratch.Path(), "in.prn -o named.pdf --paper letter", "PAPERSIZE=a4 "), 0);
   EXPECT_NE(ReadFile(scratch.Path() / "system.pdf").find(a4), std::string::npos);
   EXPECT_NE(ReadFile(scratch.Path() / "named.pdf").find(letter), std::string::npos);
+}
+
+// A stream that strikes one place again and again, as a stuck program may leave it: the sheet
+// keeps one character there, and memory stays small however long the stream.
+TEST(TemporiaPrintBounds, EightMegabytesStruckAtOnePlaceTakeLittleMemory) {
+  ScratchDirectory scratch;
+  {
+    std::ofstream in(scratch.Path() / "in.prn", std::ios::binary);
+    const std::string strikes(1 << 16, '\b');
+    std::string block;
+    for (char backspace : strikes) (block += '\xDB') += backspace;
+    for (int i = 0; i < 64; ++i) in << block;
+  }
+  ASSERT_EQ(RunCommand(scratch.Path(), "in.prn"), 0);
+  rusage children{};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
+  EXPECT_LT(children.ru_maxrss, 512 * 1024) << "kilobytes at the most";  // sanitizers included
 }
 
 // March 2024 as the program prints it, with titles and notes on some days: in bold, and in

@@ -31,6 +31,11 @@ std::string NoNotes(int, int) {
                            "the calendar's legend after the printout", 10s);
 }
 
+::testing::AssertionResult ToThePrintPrompt(TerminalSession& session) {
+  session.SendKeys(keys::F3);
+  return session.WaitForText(3, 24, "PRN Driver: IBMGRAPH.DRV");
+}
+
 // The report under which the program ended, as it wrote it once the screen was given back.
 ::testing::AssertionResult WaitForTheReport(TerminalSession& session, const std::string& error,
                                             const std::string& reason) {
@@ -43,8 +48,7 @@ TEST(Printing, F3AndReturnPutTheShownMonthIntoTheFileOfTemporiaLpt1) {
   TerminalSession session(Options());
   session.SetEnvironment("TEMPORIA_LPT1", (session.Directory() / "page.prn").string());
   StartOnTheCalendar(session);
-  session.SendKeys(keys::F3);
-  ASSERT_TRUE(session.WaitForText(3, 24, "PRN Driver: IBMGRAPH.DRV"));
+  ASSERT_TRUE(ToThePrintPrompt(session));
   EXPECT_EQ(session.Text(3, 20, 20), "When Ready to Print,");
   session.SendKeys(keys::Enter);
   ASSERT_TRUE(WaitForTheLegend(session));
@@ -63,8 +67,7 @@ TEST(Printing, WithoutASettingThePageGoesToLpt1PrnAndToAPdfBesideIt) {
   TerminalSession session(Options());
   StartOnTheCalendar(session);
   for (int printout = 1; printout <= 2; ++printout) {
-    session.SendKeys(keys::F3);
-    ASSERT_TRUE(session.WaitForText(3, 24, "PRN Driver: IBMGRAPH.DRV"));
+    ASSERT_TRUE(ToThePrintPrompt(session));
     session.SendKeys(keys::Enter);
     ASSERT_TRUE(WaitForTheLegend(session));
     ASSERT_TRUE(WaitForTheClockToTick(session));
@@ -99,8 +102,7 @@ TEST(Printing, AnEmptySettingIsNoSetting) {
   TerminalSession session(Options());
   session.SetEnvironment("TEMPORIA_LPT1", "");
   StartOnTheCalendar(session);
-  session.SendKeys(keys::F3);
-  ASSERT_TRUE(session.WaitForText(3, 24, "PRN Driver: IBMGRAPH.DRV"));
+  ASSERT_TRUE(ToThePrintPrompt(session));
   session.SendKeys(keys::Enter);
   ASSERT_TRUE(WaitForTheLegend(session));
   session.SendKeys(keys::Esc);
@@ -115,15 +117,13 @@ TEST(Printing, APrintCommandRunsForAPageOnly) {
   TerminalSession session(Options());
   session.SetEnvironment("TEMPORIA_LPT1", "|cat >> job.prn; echo run >> runs; exit 3");
   StartOnTheCalendar(session);
-  session.SendKeys(keys::F3);
-  ASSERT_TRUE(session.WaitForText(3, 24, "PRN Driver: IBMGRAPH.DRV"));
+  ASSERT_TRUE(ToThePrintPrompt(session));
   session.SendKeys(keys::Esc);
   ASSERT_TRUE(WaitForTheLegend(session));
   ASSERT_TRUE(WaitForTheClockToTick(session));
   EXPECT_FALSE(std::filesystem::exists(session.Directory() / "runs"));
 
-  session.SendKeys(keys::F3);
-  ASSERT_TRUE(session.WaitForText(3, 24, "PRN Driver: IBMGRAPH.DRV"));
+  ASSERT_TRUE(ToThePrintPrompt(session));
   session.SendKeys(keys::Enter);
   EXPECT_EQ(session.WaitForExit(10s), 160);
   EXPECT_TRUE(WaitForTheReport(
@@ -153,8 +153,7 @@ TEST(Printing, APrintCommandThatNeverEndsIsEndedWithItsWholeGroup) {
   const std::string command = "|sleep 1000 & echo $! > pid; sleep 1000";
   session.SetEnvironment("TEMPORIA_LPT1", command);
   StartOnTheCalendar(session);
-  session.SendKeys(keys::F3);
-  ASSERT_TRUE(session.WaitForText(3, 24, "PRN Driver: IBMGRAPH.DRV"));
+  ASSERT_TRUE(ToThePrintPrompt(session));
   const auto start = std::chrono::steady_clock::now();
   session.SendKeys(keys::Enter);
   EXPECT_EQ(session.WaitForExit(10s), 160);
