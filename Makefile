@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Front door of the build: CMake does the work in build/.
 BUILD   ?= build
 RUNDIR  ?= run
