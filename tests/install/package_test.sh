@@ -46,7 +46,7 @@ done
 
 # The extracted commands run from where the package puts them.
 dpkg-deb -x "$package" "$work/tree"
-[ "$("$work/tree/usr/bin/temporia" --version)" = "TEMPORIA $version" ] || fail "temporia --version"
+[ "$("$work/tree/usr/bin/temporia" --version)" = "temporia $version" ] || fail "temporia --version"
 
 root=$work/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
