@@ -7,7 +7,7 @@ PREFIX  ?= /usr/local
 # The sanitizer build: clang with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzzers.
 SANITIZED ?= build-asan
 FUZZ_SECONDS ?= 60
-CI_FUZZ_SECONDS ?= 150
+CI_FUZZ_SECONDS ?= 180
 FUZZERS := $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/*_fuzzer.cpp))
 SANITIZER_OPTIONS := LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
 
@@ -43,9 +43,9 @@ run: configure-run
 	@cp data/HELP.TPR $(RUNDIR)/
 	@cd $(RUNDIR) && ../$(BUILD)/temporia
 
-# In CI also the unit tests under the sanitizers and each fuzzer past its coverage plateau: on a
-# busy machine the slowest to level off, the iCalendar import, the help file and the key decoder,
-# found nothing new after about four minutes, on a core of their own well within two.
+# In CI also the unit tests under the sanitizers and each fuzzer past its coverage plateau. From
+# the stored corpora, with a core each, the fuzzers found their last new paths within 90 s, all
+# but the iCalendar import, which still finds one now and then near 150 s.
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 ifeq ($(CI),true)
