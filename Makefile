@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Front door of the build: CMake does the work in build/.
 BUILD   ?= build
 RUNDIR  ?= run
@@ -6,6 +7,7 @@ PREFIX  ?= /usr/local
 # The sanitizer build: clang with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzzers.
 SANITIZED ?= build-asan
 FUZZ_SECONDS ?= 60
+CI_FUZZ_SECONDS ?= 180
 FUZZERS := $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/*_fuzzer.cpp))
 SANITIZER_OPTIONS := LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
 
@@ -41,12 +43,14 @@ run: configure-run
 	@cp data/HELP.TPR $(RUNDIR)/
 	@cd $(RUNDIR) && ../$(BUILD)/temporia
 
-# In CI also the unit tests under the sanitizers and each fuzzer for a short while.
+# In CI also the unit tests under the sanitizers and each fuzzer past its coverage plateau. From
+# the stored corpora, with a core each, the fuzzers found their last new paths within 90 s, all
+# but the iCalendar import, which still finds one now and then near 150 s.
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 ifeq ($(CI),true)
 	$(MAKE) test-sanitized
-	$(MAKE) fuzz FUZZ_SECONDS=10
+	$(MAKE) fuzz FUZZ_SECONDS=$(CI_FUZZ_SECONDS)
 endif
 
 # Takes the whole-screen pictures of tests/e2e/pictures anew, after a change meant to alter what a
@@ -62,19 +66,10 @@ test-sanitized: sanitized
 	cmake --build $(SANITIZED) -j $(JOBS) --target temporia_unit_tests
 	$(SANITIZER_OPTIONS) $(SANITIZED)/tests/temporia_unit_tests --gtest_brief=1
 
-# Each fuzzer for FUZZ_SECONDS, from its stored corpus in fuzz/corpus/; what it finds besides goes
-# into $(SANITIZED)/fuzz/corpus/, a failing input into $(SANITIZED)/fuzz/.
+# Each fuzzer for FUZZ_SECONDS, JOBS of them at once (scripts/fuzz.sh).
 fuzz: sanitized
 	cmake --build $(SANITIZED) -j $(JOBS) --target fuzzers
-	@for f in $(FUZZERS); do \
-	  log=$(SANITIZED)/fuzz/$$f.log; \
-	  mkdir -p $(SANITIZED)/fuzz/corpus/$$f; \
-	  printf '%s, %s s: ' $$f $(FUZZ_SECONDS); \
-	  if ! $(SANITIZER_OPTIONS) $(SANITIZED)/fuzz/$$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
-	      -artifact_prefix=$(SANITIZED)/fuzz/$$f- $(SANITIZED)/fuzz/corpus/$$f fuzz/corpus/$$f \
-	      > $$log 2>&1; then echo failed; tail -n 40 $$log; exit 1; fi; \
-	  grep '^Done' $$log; \
-	done
+	@$(SANITIZER_OPTIONS) bash scripts/fuzz.sh $(SANITIZED) $(FUZZ_SECONDS) $(JOBS) $(FUZZERS)
 
 # The figures of docs/performance.md: benchmarks on the fake machine and the program in a
 # pseudo-terminal, each beside its baseline. Takes about a minute, half of it the idle calendar.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # make install and make package: the commands on the PATH, the shipped files in share/temporia,
 # a manual page for each command, and a Debian package holding the same.
 include(GNUInstallDirs)
@@ -21,7 +22,37 @@ endforeach()
 install(TARGETS ${TEMPORIA_MODULES} LIBRARY DESTINATION ${TEMPORIA_MODULE_DIR})
 
 install(FILES data/HELP.TPR data/CONFIG.TPR data/IBMGRAPH.DRV DESTINATION ${TEMPORIA_DATA_DIR})
-install(FILES README.md docs/sync.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The documentation as the source tree holds it, so that README's links to docs/ work where it
+# is installed.
+file(GLOB DOC_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md ${PROJECT_SOURCE_DIR}/docs/*.png)
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${DOC_PAGES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+
+# Completion of the commands, where bash-completion and zsh look for it; bash-completion loads
+# a command's file by the command's name.
+foreach(command IN LISTS TEMPORIA_COMMANDS)
+  install(FILES packaging/completion/temporia.bash
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${command})
+endforeach()
+install(FILES packaging/completion/_temporia
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+
+# The package's copyright file in the machine-readable format, the licence text from LICENSE;
+# the changelog, compressed as Debian wants it.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE LICENSE_TEXT)
+string(FIND "${LICENSE_TEXT}" "Permission" PERMISSION_AT)
+string(SUBSTRING "${LICENSE_TEXT}" ${PERMISSION_AT} -1 LICENSE_TEXT)
+string(STRIP "${LICENSE_TEXT}" LICENSE_TEXT)
+string(REPLACE "\n\n" "\n.\n" LICENSE_TEXT "${LICENSE_TEXT}")
+string(REPLACE "\n" "\n " TEMPORIA_LICENSE_TEXT " ${LICENSE_TEXT}")
+configure_file(packaging/debian/copyright.in ${PROJECT_BINARY_DIR}/package/copyright @ONLY)
+configure_file(packaging/debian/changelog.in ${PROJECT_BINARY_DIR}/package/changelog @ONLY)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/package/changelog.gz
+  COMMAND gzip -9 -n -c ${PROJECT_BINARY_DIR}/package/changelog > ${PROJECT_BINARY_DIR}/package/changelog.gz
+  DEPENDS ${PROJECT_BINARY_DIR}/package/changelog VERBATIM)
+add_custom_target(package_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/package/changelog.gz)
+install(FILES ${PROJECT_BINARY_DIR}/package/copyright ${PROJECT_BINARY_DIR}/package/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Manual pages go out compressed, as Debian and man expect them.
 file(GLOB MAN_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/*.1)
@@ -38,13 +69,11 @@ endforeach()
 add_custom_target(man_pages ALL DEPENDS ${COMPRESSED_MAN_PAGES})
 install(FILES ${COMPRESSED_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-set(TEMPORIA_PACKAGE_MAINTAINER "TEMPORIA maintainers <temporia@localhost>"
-    CACHE STRING "Maintainer named in the Debian package")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME temporia)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "daily appointment calendar for the text terminal")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "TEMPORIA shows one month at a glance in an 80 x 25 text screen, with today"
     "highlighted and a running clock, and keeps a title and five lines of notes"
@@ -54,8 +83,10 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TEMPORIA_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TEMPORIA_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The dependency fields come from the built binaries (cmake/package_dependencies.cmake); the
 # PDF pages set their text in DejaVu Sans Mono.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_dependencies.cmake)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Read by cpack when it makes the package: the Depends are the libraries the program and
 # temporia-notes need to start; the audio device, the PDF pages and temporia-print, whose
 # libraries the program loads only when first needed, give the Recommends.

@@ -21,7 +21,7 @@ test_packages=(
   clang-14
   libclang-rt-14-dev
   tmux
-  man-db dpkg-dev file python3-icalendar
+  man-db dpkg-dev lintian file python3-icalendar
   radicale vdirsyncer python3-caldav
   locales
 )

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "files/note_file.h"
+#include "interchange/calendar_note_file.h"
 #include "interchange/icalendar_reader.h"
 #include "interchange/icalendar_writer.h"
 #include "interchange/note_file_identity.h"
@@ -37,16 +39,21 @@ namespace chrono = std::chrono;
 constexpr int Success = 0, Failure = 1, UsageError = 2;
 constexpr int MostAgendaDays = 3660;
 
-constexpr std::string_view Usage =
+constexpr std::string_view Synopsis =
     R"(Usage: temporia-notes list [--json] [--from DATE] [--to DATE] [NOTEFILE]
        temporia-notes agenda [--days N] [--json] [NOTEFILE]
        temporia-notes ics [NOTEFILE] > FILE.ics
        temporia-notes import [--from DATE] [--to DATE] FILE.ics [NOTEFILE]
        temporia-notes sync DIR [NOTEFILE]
        temporia-notes --help | --version
+)";
 
-The notes of TEMPORIA's note file, NOTEFILE.TPR in the current directory unless
-NOTEFILE names another:
+constexpr std::string_view Usage =
+    R"(
+The notes of TEMPORIA's note file: NOTEFILE names it; without it, the one the
+calendar started in the current directory uses (NOTEFILE.TPR in the data
+directory of CONFIG.TPR there, or of the calendar's home when there is none),
+named on standard error.
   list     every day that has a title or a note, in date order, as plain text;
            with --json as a JSON array of {"date", "title", "notes"}; with
            --from and --to (YYYY-MM-DD, either alone) only the days between
@@ -91,15 +98,9 @@ struct Arguments {
   std::vector<std::string> files;
 };
 
-// The note file named after the files the command reads first (position of them), else the
-// one in the current directory.
-std::string NoteFilePath(const Arguments& arguments, std::size_t position) {
-  return arguments.files.size() > position ? arguments.files[position]
-                                           : std::string(DefaultNoteFileName);
-}
-
 int Refuse(std::string_view message) {
-  std::cerr << "temporia-notes: " << message << "\nTry 'temporia-notes --help'.\n";
+  std::cerr << "temporia-notes: " << message << '\n'
+            << Synopsis << "Try 'temporia-notes --help' for more information.\n";
   return UsageError;
 }
 
@@ -124,6 +125,26 @@ chrono::sys_seconds LocalTimeOf(chrono::sys_seconds utc) {
 // The names given here are the host's own: no drive letters stand for directories.
 LinuxHostFiles HostOwnFiles() {
   return LinuxHostFiles{DriveDirectories{}};
+}
+
+// The note file named after the files the command reads first (position of them), else the one
+// the calendar started here would use, named on standard error. Empty when there is none, the
+// reason said.
+std::string NoteFilePath(const Arguments& arguments, std::size_t position) {
+  if (arguments.files.size() > position) return arguments.files[position];
+  const auto environment = [](const char* name) -> const char* { return std::getenv(name); };
+  CalendarNoteFile found;
+  try {
+    found = FindCalendarNoteFile(std::filesystem::current_path(), environment);
+  } catch (const RuntimeError& error) {
+    found.problem = "the calendar's CONFIG.TPR: " + DosErrorText(error.code);
+  }
+  if (!found.problem.empty()) {
+    Fail(found.problem);
+    return {};
+  }
+  std::cerr << "temporia-notes: using " << found.path.string() << '\n';
+  return found.path.string();
 }
 
 // The whole file, or standard input for "-"; false when it cannot be read to its end.
@@ -151,6 +172,7 @@ int WriteOutput(const std::string& text) {
 
 int Export(const Arguments& arguments) {
   const std::string path = NoteFilePath(arguments, 0);
+  if (path.empty()) return Failure;
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
   const NoteFileOpening opening = store.OpenToRead(files, path);
@@ -187,6 +209,7 @@ chrono::sys_days Today() {
 // as quick on a note file of decades as on a new one; and nothing is said about the rest.
 int ShowAgenda(const Arguments& arguments) {
   const std::string path = NoteFilePath(arguments, 0);
+  if (path.empty()) return Failure;
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
   const NoteFileOpening opening = store.OpenToRead(files, path);
@@ -244,7 +267,6 @@ std::optional<int> OpenToWrite(NoteFileStore& store, LinuxHostFiles& files, cons
 int ImportCalendar(const Arguments& arguments) {
   if (arguments.files.empty()) return Refuse("import needs the iCalendar file to read");
   const std::string& calendarPath = arguments.files[0];
-  const std::string path = NoteFilePath(arguments, 1);
   std::string text;
   if (!ReadWholeFile(calendarPath, text)) return Fail("cannot read " + calendarPath);
   std::string problem;
@@ -252,6 +274,8 @@ int ImportCalendar(const Arguments& arguments) {
   if (!calendar)
     return Fail(calendarPath + " is not an iCalendar file that can be read: " + problem +
                 "; nothing is imported");
+  const std::string path = NoteFilePath(arguments, 1);
+  if (path.empty()) return Failure;
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
   if (const std::optional<int> failure = OpenToWrite(store, files, path, "imported"))
@@ -278,6 +302,7 @@ int SyncWithVdir(const Arguments& arguments) {
   if (arguments.files.empty()) return Refuse("sync needs the vdir to keep in step with");
   const std::string& directory = arguments.files[0];
   const std::string path = NoteFilePath(arguments, 1);
+  if (path.empty()) return Failure;
   std::error_code error;
   if (!std::filesystem::is_directory(directory, error))
     return Fail(directory +
@@ -429,11 +454,11 @@ std::optional<Arguments> Parse(const std::vector<std::string_view>& all, std::st
 int Run(const std::vector<std::string_view>& words) {
   if (words.empty()) return Refuse("a command is needed: list, agenda, ics, import or sync");
   if (words.size() == 1 && (words[0] == "--help" || words[0] == "-h")) {
-    std::cout << Usage;
+    std::cout << Synopsis << Usage;
     return std::cout.flush() ? Success : Failure;
   }
   if (words.size() == 1 && words[0] == "--version") {
-    std::cout << "temporia-notes (TEMPORIA) " TEMPORIA_VERSION "\n";
+    std::cout << "temporia-notes " TEMPORIA_VERSION "\n";
     return std::cout.flush() ? Success : Failure;
   }
   std::string problem;

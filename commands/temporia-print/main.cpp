@@ -4,6 +4,7 @@
 // nothing between them) are paper, not pages, and are left out unless asked for.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -15,13 +16,34 @@
 
 #include "dotmatrix/dot_matrix_printer.h"
 #include "dotmatrix/page_renderer.h"
+#include "dotmatrix/paper.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using temporia::dotmatrix::Page;
 
-constexpr char Usage[] = "usage: temporia-print FILE.PRN [-o OUT.pdf] [--png] [--blank-pages]\n";
+constexpr char Synopsis[] =
+    "Usage: temporia-print FILE.PRN [-o OUT.pdf] [--png] [--blank-pages] [--paper a4|letter]\n"
+    "       temporia-print --help | --version\n";
+constexpr char Description[] =
+    R"(
+Prints a captured printer stream (LPT1.PRN, or any IBM Graphics or Epson byte
+stream) on the virtual dot-matrix printer: one PDF with every sheet, FILE.pdf
+unless -o names another.
+  -o OUT.pdf           the PDF to write
+  --png                also a picture of each sheet: OUT.png, or OUT-1.png, ...
+  --blank-pages        keep the blank sheets that form feeds with nothing between
+                       them eject; they are left out otherwise
+  --paper a4|letter    the PDF's paper; the 11-inch page sits at the top of an A4
+                       sheet. Default: the system's paper (PAPERSIZE, PAPERCONF or
+                       /etc/papersize), Letter when it is neither.
+
+Exit status: 0 done; 1 the file could not be read or written, or nothing was
+printed; 2 a command line it does not understand.
+See temporia-print(1).
+)";
+constexpr char Version[] = "temporia-print " TEMPORIA_VERSION "\n";
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
@@ -30,19 +52,40 @@ struct Options {
   fs::path output;
   bool png = false;
   bool blankPages = false;
+  temporia::dotmatrix::Paper paper =
+      temporia::dotmatrix::SystemPaper(std::getenv("PAPERSIZE"), std::getenv("PAPERCONF"));
+  const char* answer = nullptr;  // the text of --help or --version, when asked
 };
+
+// The value of -o or --paper; false when it is missing or names no paper there is.
+bool TakeOption(std::string_view argument, int& i, int argc, char** argv, Options& options) {
+  if (i + 1 >= argc) return false;
+  if (argument == "-o") {
+    options.output = argv[++i];
+    return true;
+  }
+  const std::optional<temporia::dotmatrix::Paper> paper =
+      temporia::dotmatrix::PaperNamed(argv[++i]);
+  if (paper) options.paper = *paper;
+  return paper.has_value();
+}
 
 std::optional<Options> ParseArguments(int argc, char** argv) {
   Options options;
+  const std::string_view only = argc == 2 ? argv[1] : "";
+  if (only == "--help" || only == "-h" || only == "--version") {
+    options.answer = only == "--version" ? Version : Description;
+    return options;
+  }
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--png")
       options.png = true;
     else if (argument == "--blank-pages")
       options.blankPages = true;
-    else if (argument == "-o" && i + 1 < argc)
-      options.output = argv[++i];
-    else if (argument.starts_with("-") || !options.input.empty())
+    else if (argument == "-o" || argument == "--paper") {
+      if (!TakeOption(argument, i, argc, argv, options)) return std::nullopt;
+    } else if (argument.starts_with("-") || !options.input.empty())
       return std::nullopt;
     else
       options.input = argument;
@@ -50,6 +93,12 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
   if (options.input.empty()) return std::nullopt;
   if (options.output.empty()) options.output = fs::path(options.input).replace_extension(".pdf");
   return options;
+}
+
+int Answer(const char* text) {
+  if (text != Version) std::fputs(Synopsis, stdout);
+  std::fputs(text, stdout);
+  return std::fflush(stdout) == 0 ? 0 : ExitFailure;
 }
 
 // The stream is read a block at a time, so memory holds the sheets, not the bytes that made them.
@@ -91,7 +140,7 @@ int Run(const Options& options) {
     std::fprintf(stderr, "temporia-print: %s: nothing was printed\n", options.input.c_str());
     return ExitFailure;
   }
-  temporia::dotmatrix::WritePdf(pages, options.output);
+  temporia::dotmatrix::WritePdf(pages, options.output, options.paper);
   Report(options.output, std::to_string(pages.size()) + (pages.size() == 1 ? " page" : " pages"));
   if (options.png)
     for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -107,9 +156,11 @@ int Run(const Options& options) {
 int main(int argc, char** argv) {
   const std::optional<Options> options = ParseArguments(argc, argv);
   if (!options) {
-    std::fputs(Usage, stderr);
+    std::fputs(Synopsis, stderr);
+    std::fputs("Try 'temporia-print --help' for more information.\n", stderr);
     return ExitUsage;
   }
+  if (options->answer != nullptr) return Answer(options->answer);
   try {
     return Run(*options);
   } catch (const std::exception& failure) {

@@ -66,7 +66,7 @@ std::filesystem::path SavePage(const Page& page, PageFiles& files) {
   while (!Claim(NumberedPath(files, number))) ++number;
   files.nextNumber = number + 1;
   const std::filesystem::path pdf = NumberedPath(files, number);
-  WritePdf({&page, 1}, pdf);
+  WritePdf({&page, 1}, pdf, files.sheet);
   if (files.png) WritePng(page, std::filesystem::path(pdf).replace_extension(".png"));
   return pdf;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dotmatrix/page.h"
+#include "dotmatrix/paper.h"
 
 namespace temporia::dotmatrix {
 
@@ -17,6 +18,7 @@ struct PageFiles {
   std::filesystem::path directory;
   std::string stem;
   bool png = false;  // also a picture of the sheet, under the same name with .png
+  Paper sheet = LetterPaper;
   // The number the next sheet tries; 0 until the directory has been looked at, so that a run of
   // many sheets reads the directory once, not once a sheet.
   std::uint64_t nextNumber = 0;

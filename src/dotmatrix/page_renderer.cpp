@@ -93,11 +93,12 @@ void DrawGlyph(cairo_t* cr, const Glyph& glyph, double advancePerEm) {
     }
 }
 
-// Draws in printer units onto a surface of pixelsPerInch (points for PDF).
-void DrawPage(cairo_t* cr, const Page& page, double pixelsPerInch) {
+// Draws in printer units onto a surface of pixelsPerInch (points for PDF), the print line centred
+// on a sheet sheetWidth units wide.
+void DrawPage(cairo_t* cr, const Page& page, double pixelsPerInch, double sheetWidth = PaperWidth) {
   cairo_save(cr);
   cairo_scale(cr, pixelsPerInch / UnitsPerInchAcross, pixelsPerInch / UnitsPerInchDown);
-  cairo_translate(cr, LineStartX, 0);
+  cairo_translate(cr, (sheetWidth - LineWidth) / 2, 0);
   cairo_set_source_rgb(cr, 0, 0, 0);
   SelectFont(cr);
   const double advancePerEm = AdvancePerEm(cr);
@@ -111,17 +112,15 @@ double SheetSize(int units, int unitsPerInch, double pixelsPerInch) {
 
 }  // namespace
 
-void WritePdf(std::span<const Page> pages, const std::filesystem::path& path) {
-  Surface surface(cairo_pdf_surface_create(path.c_str(),
-                                           SheetSize(PaperWidth, UnitsPerInchAcross, PointsPerInch),
-                                           SheetSize(PaperHeight, UnitsPerInchDown, PointsPerInch)),
+void WritePdf(std::span<const Page> pages, const std::filesystem::path& path, const Paper& paper) {
+  Surface surface(cairo_pdf_surface_create(path.c_str(), paper.widthPoints, paper.heightPoints),
                   cairo_surface_destroy);
   Check(cairo_surface_status(surface.get()), path);
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, Creator);
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE, CreationDate);
   Context cr(cairo_create(surface.get()), cairo_destroy);
   for (const Page& page : pages) {
-    DrawPage(cr.get(), page, PointsPerInch);
+    DrawPage(cr.get(), page, PointsPerInch, paper.widthPoints * UnitsPerInchAcross / PointsPerInch);
     cairo_show_page(cr.get());
   }
   cairo_surface_finish(surface.get());

@@ -10,13 +10,15 @@
 #include <span>
 
 #include "dotmatrix/page.h"
+#include "dotmatrix/paper.h"
 
 namespace temporia::dotmatrix {
 
 inline constexpr int DefaultPngResolution = 150;
 
-// One 8.5 x 11 in sheet for each page, in order; no pages give one blank sheet.
-void WritePdf(std::span<const Page> pages, const std::filesystem::path& path);
+// One sheet of paper for each page, in order; no pages give one blank sheet.
+void WritePdf(std::span<const Page> pages, const std::filesystem::path& path,
+              const Paper& paper = LetterPaper);
 void WritePng(const Page& page, const std::filesystem::path& path,
               int dotsPerInch = DefaultPngResolution);
 

@@ -22,11 +22,16 @@ std::array<std::string, 14> ConfigurationLines(const Configuration& c) {
           c.SoundWord.Str(),           c.DriverFileName.Str()};
 }
 
-TextFile WriteGenericConfiguration(HostFiles& files, std::string_view dosPath) {
-  const std::array<std::string, 14> lines = ConfigurationLines(GenericConfiguration);
+// Views of the lines, which outlive them.
+std::array<std::string_view, 14> LineViews(const std::array<std::string, 14>& lines) {
   std::array<std::string_view, 14> views;
   std::copy(lines.begin(), lines.end(), views.begin());
-  return WriteGenericFile(files, dosPath, views);
+  return views;
+}
+
+TextFile WriteGenericConfiguration(HostFiles& files, std::string_view dosPath) {
+  const std::array<std::string, 14> lines = ConfigurationLines(GenericConfiguration);
+  return WriteGenericFile(files, dosPath, LineViews(lines));
 }
 
 bool IsQuit(std::string_view typed) {
@@ -46,6 +51,11 @@ std::optional<TextFile> OpenConfigFile(Console& console, HostFiles& files, std::
     if (typed.empty()) return WriteGenericConfiguration(files, tried);
     tried = typed + '\\' + std::string(name);
   }
+}
+
+std::string GenericConfigFile() {
+  const std::array<std::string, 14> lines = ConfigurationLines(GenericConfiguration);
+  return GenericFileContents(LineViews(lines));
 }
 
 Configuration ReadConfiguration(TextFile& setupText) {

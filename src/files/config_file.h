@@ -54,6 +54,9 @@ inline constexpr Configuration GenericConfiguration{
 // that starts with Q: then nothing is returned.
 std::optional<TextFile> OpenConfigFile(Console& console, HostFiles& files, std::string_view name);
 
+// The bytes the dialog writes on RETURN.
+std::string GenericConfigFile();
+
 // The fourteen lines in their order. A line that is not a number where a colour belongs ends the
 // program with runtime error 106; lines past the end of the file read as 0 or empty.
 Configuration ReadConfiguration(TextFile& setupText);

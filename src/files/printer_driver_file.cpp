@@ -31,6 +31,10 @@ constexpr std::array<std::string_view, PrinterCodeCount> GenericDriver = {
 
 }  // namespace
 
+std::string GenericDriverFile() {
+  return GenericFileContents(GenericDriver);
+}
+
 std::optional<TextFile> OpenPrinterDriverFile(Console& console, HostFiles& files,
                                               std::string_view name) {
   std::string path(name.substr(0, TypedPathWidth));

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -24,6 +25,9 @@ inline constexpr std::string_view GenericDriverFileName = "IBMGRAPH.DRV";
 // is returned.
 std::optional<TextFile> OpenPrinterDriverFile(Console& console, HostFiles& files,
                                               std::string_view name);
+
+// The bytes the dialog writes on RETURN.
+std::string GenericDriverFile();
 
 // An empty driverFileName becomes IBMGRAPH.DRV; a path typed at the dialog serves only to open
 // the file. When the user gives up, the codes stay as they are.

@@ -24,11 +24,16 @@ std::string AskForMissingFile(Console& console, std::string_view tried,
   return typed;
 }
 
+std::string GenericFileContents(std::span<const std::string_view> lines) {
+  std::string contents;
+  for (std::string_view line : lines) (contents += line) += "\r\n";
+  return contents;
+}
+
 TextFile WriteGenericFile(HostFiles& files, std::string_view dosPath,
                           std::span<const std::string_view> lines) {
   int error = 0;
-  std::string contents;
-  for (std::string_view line : lines) (contents += line) += "\r\n";
+  const std::string contents = GenericFileContents(lines);
   {
     const std::unique_ptr<HostFile> created = files.Open(dosPath, FileMode::Create, error);
     if (!created) throw RuntimeError(error);

@@ -19,6 +19,9 @@ namespace temporia {
 std::string AskForMissingFile(Console& console, std::string_view tried,
                               std::string_view genericLine, std::size_t keep, bool cursorShown);
 
+// The lines, each followed by CR LF: the bytes of a generic file.
+std::string GenericFileContents(std::span<const std::string_view> lines);
+
 // Creates or empties the file at dosPath, writes the lines to it, each followed by CR LF, and
 // reads it back from the disk. A failure on the way ends the program (RuntimeError); a file the
 // disk could not take whole is removed first.

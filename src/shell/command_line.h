@@ -1,5 +1,6 @@
 // The command line. The calendar itself takes no arguments; like every Linux command it answers
-// --help and --version, and refuses anything else with exit code 2 before it takes the terminal.
+// --help and --version, and refuses anything else before it takes the terminal, with an exit code
+// that no runtime error has.
 #pragma once
 
 #include <span>
@@ -15,7 +16,11 @@ struct CommandLineAnswer {
   std::string error;   // for standard error
 };
 
-// arguments without the program's own name.
-CommandLineAnswer AnswerCommandLine(std::span<const std::string_view> arguments);
+inline constexpr int CommandLineError = 64;
+
+// arguments without the program's own name; where says in a line or two where the calendar
+// started here keeps its files, for the usage text.
+CommandLineAnswer AnswerCommandLine(std::span<const std::string_view> arguments,
+                                    std::string_view where);
 
 }  // namespace temporia

@@ -1,15 +1,26 @@
-// TEMPORIA: start-up, the calendar until ESC, and the report of a runtime error after the
-// terminal has been given back.
+// TEMPORIA: start-up in the calendar's directory, the calendar until ESC, and the report of a
+// runtime error and of the sheets printed after the terminal has been given back.
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "dotmatrix/paper.h"
+#include "files/config_file.h"
+#include "files/printer_driver_file.h"
+#include "platform/linux/home_directory.h"
 #include "platform/linux/host_files.h"
 #include "platform/linux/installed_files.h"
 #include "platform/linux/lpt1_printer.h"
@@ -26,9 +37,48 @@
 
 namespace {
 
-constexpr int SignalExitBase = 128;
+namespace fs = std::filesystem;
 
-int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, temporia::Module& pdf) {
+constexpr int SignalExitBase = 128;
+constexpr int HomeFailure = 1;
+
+const char* Environment(const char* name) {
+  return std::getenv(name);
+}
+
+// The calendar's directory becomes the current one, so that the note file, LPT1.PRN and the
+// sheets land there. Empty, or the line that says why it cannot be used.
+std::string EnterCalendarDirectory() {
+  using namespace temporia;
+  CalendarDirectory place = FindCalendarDirectory(fs::current_path(), Environment);
+  if (!place.problem.empty()) return place.problem;
+  if (place.isHome) {
+    const std::array<SeedFile, 2> seeds = {
+        {{"CONFIG.TPR", GenericConfigFile()}, {GenericDriverFileName, GenericDriverFile()}}};
+    if (std::string problem = PrepareHomeDirectory(place.path, seeds); !problem.empty())
+      return problem;
+  }
+  if (::chdir(place.path.c_str()) < 0) return place.path.string() + ": " + std::strerror(errno);
+  return "";
+}
+
+// For --help: where the calendar started in this directory would keep its files.
+std::string WhereLine() {
+  std::error_code unknown;  // a directory removed under us has no CONFIG.TPR
+  const temporia::CalendarDirectory place =
+      temporia::FindCalendarDirectory(fs::current_path(unknown), Environment);
+  if (!place.problem.empty()) return "Started here it could not run: " + place.problem + ".";
+  if (!place.isHome) return "Started here it works in this directory: " + place.path.string();
+  return "Started here it works in its home: " + place.path.string();
+}
+
+void ReportSheets(const std::vector<fs::path>& sheets) {
+  for (const fs::path& sheet : sheets)
+    std::fprintf(stderr, "temporia: printed %s\n", sheet.c_str());
+}
+
+int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, temporia::Module& pdf,
+               std::vector<fs::path>& sheets) {
   using namespace temporia;
   SystemClock clock(terminal);
   LinuxHostFiles hostFiles;
@@ -45,7 +95,11 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, tempori
   Lpt1Printer port(
       lpt1, [&terminal] { terminal.NoteActivity(); }, ownFile);
   // Unless the user named a destination, every printout is also saved as PDF pages.
-  VirtualPrinter virtualPrinter(port, {".", "LPT1", false}, pdf);
+  const dotmatrix::Paper paper =
+      dotmatrix::SystemPaper(std::getenv("PAPERSIZE"), std::getenv("PAPERCONF"));
+  VirtualPrinter virtualPrinter(port,
+                                {.directory = fs::current_path(), .stem = "LPT1", .sheet = paper},
+                                pdf, [&sheets](const fs::path& sheet) { sheets.push_back(sheet); });
   PrinterPort& destination = !lpt1.empty() ? static_cast<PrinterPort&>(port) : virtualPrinter;
   const auto show = [&terminal] { terminal.Show(); };
   ShownBeforePrinting printer(destination, show);
@@ -71,10 +125,10 @@ void ReportMissingPdf(const temporia::Module& pdf) {
                pdf.Failure().c_str());
 }
 
-int RunToTheEnd(temporia::Speaker& speaker, temporia::Module& pdf) {
+int RunToTheEnd(temporia::Speaker& speaker, temporia::Module& pdf, std::vector<fs::path>& sheets) {
   temporia::Terminal terminal;
   try {
-    return RunProgram(terminal, speaker, pdf);
+    return RunProgram(terminal, speaker, pdf, sheets);
   } catch (const temporia::RuntimeError& error) {
     terminal.Close();
     std::fprintf(stderr, "Runtime error %d\n", error.code);
@@ -93,7 +147,7 @@ int main(int argc, char** argv) {
   // it ends for one, with the terminal given back; by default the signal would kill it raw.
   std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  const temporia::CommandLineAnswer answer = temporia::AnswerCommandLine(arguments);
+  const temporia::CommandLineAnswer answer = temporia::AnswerCommandLine(arguments, WhereLine());
   if (!answer.runCalendar) {
     std::fputs(answer.output.c_str(), stdout);
     std::fputs(answer.error.c_str(), stderr);
@@ -102,9 +156,15 @@ int main(int argc, char** argv) {
   }
   try {
     // Before the terminal is taken, so that a word about a bad setting stays readable.
+    if (const std::string problem = EnterCalendarDirectory(); !problem.empty()) {
+      std::fprintf(stderr, "temporia: %s\n", problem.c_str());
+      return HomeFailure;
+    }
     const auto speaker = temporia::MakeSpeaker(std::getenv("TEMPORIA_SPEAKER"), std::cerr);
     temporia::Module pdf(temporia::ModuleFile(temporia::PdfModuleFile));
-    const int exitCode = RunToTheEnd(*speaker, pdf);
+    std::vector<fs::path> sheets;
+    const int exitCode = RunToTheEnd(*speaker, pdf, sheets);
+    ReportSheets(sheets);
     ReportMissingPdf(pdf);
     return exitCode;
   } catch (const std::exception& error) {

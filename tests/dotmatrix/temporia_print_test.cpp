@@ -81,6 +81,9 @@ const CommandCase CommandCases[] = {
     {"a missing stream", "", "in.prn", 1, {}},
     {"no stream given", "", "--png", 2, {}},
     {"an unknown option", "A", "in.prn --pdf", 2, {"in.prn"}},
+    {"a paper there is", "A\f", "in.prn --paper A4", 0, {"in.prn", "in.pdf"}},
+    {"a paper there is not", "A\f", "in.prn --paper a5", 2, {"in.prn"}},
+    {"no paper named", "A\f", "in.prn --paper", 2, {"in.prn"}},
 };
 
 void PrintTo(const CommandCase& c, std::ostream* os) {
@@ -99,6 +102,17 @@ TEST_P(TemporiaPrint, WritesTheFilesOfItsArguments) {
 
 INSTANTIATE_TEST_SUITE_P(dotmatrix, TemporiaPrint, ::testing::ValuesIn(CommandCases),
                          testing::CaseName());
+
+// The system's paper unless --paper says otherwise.
+TEST(TemporiaPrintPaper, TheSystemsPaperOrTheOneNamed) {
+  ScratchDirectory scratch;
+  std::ofstream(scratch.Path() / "in.prn", std::ios::binary) << "A\f";
+  const std::string a4 = "/MediaBox [ 0 0 595.276 841.89 ]", letter = "/MediaBox [ 0 0 612 792 ]";
+  ASSERT_EQ(RunCommand(scratch.Path(), "in.prn -o system.pdf", "PAPERSIZE=a4 "), 0);
+  ASSERT_EQ(RunCommand(scratch.Path(), "in.prn -o named.pdf --paper letter", "PAPERSIZE=a4 "), 0);
+  EXPECT_NE(ReadFile(scratch.Path() / "system.pdf").find(a4), std::string::npos);
+  EXPECT_NE(ReadFile(scratch.Path() / "named.pdf").find(letter), std::string::npos);
+}
 
 // A stream that strikes one place again and again, as a stuck program may leave it: the sheet
 // keeps one character there, and memory stays small however long the stream.

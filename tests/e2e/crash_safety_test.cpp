@@ -112,7 +112,9 @@ class CrashSafety : public ::testing::Test {
   std::string AsNextOpenFindsIt(const TerminalSession& session) {
     session.WriteFile("empty.ics",
                       "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:test\r\nEND:VCALENDAR\r\n");
-    EXPECT_EQ(Wait(Spawn({TEMPORIA_NOTES_BINARY, "import", "empty.ics"}, session.Directory())), 0);
+    EXPECT_EQ(Wait(Spawn({TEMPORIA_NOTES_BINARY, "import", "empty.ics", "NOTEFILE.TPR"},
+                         session.Directory())),
+              0);
     EXPECT_FALSE(std::filesystem::exists(session.Directory() / "NOTEFILE.TPR.journal"));
     return session.ReadFile("NOTEFILE.TPR");
   }
@@ -171,8 +173,8 @@ TEST_F(CrashSafety, SavesAndImportsKilledAtRandomLeaveWholeRecordsAndEveryMonthS
     } else {
       session.WriteFile("events.ics", Calendar(run));
       FirstWrite save(session.Directory());
-      const pid_t import =
-          Spawn({TEMPORIA_NOTES_BINARY, "import", "events.ics"}, session.Directory());
+      const pid_t import = Spawn({TEMPORIA_NOTES_BINARY, "import", "events.ics", "NOTEFILE.TPR"},
+                                 session.Directory());
       ASSERT_TRUE(save.Wait());
       std::this_thread::sleep_for(IntoTheSave());
       kill(import, SIGKILL);

@@ -77,9 +77,9 @@ TEST(Notes, AnotherCalendarsMonthShowsInTheMonthViewInLocalTime) {
       std::string(TEMPORIA_SOURCE_DIR) + "/tests/interchange/fixtures/desktop-calendar.ics",
       std::ios::binary);
   session.WriteFile("work.ics", std::string(std::istreambuf_iterator<char>(fixture), {}));
-  const std::string command = "cd '" + session.Directory().string() + "' && TZ=America/New_York " +
-                              TEMPORIA_NOTES_BINARY +
-                              " import --from 2026-12-01 --to 2026-12-31 work.ics >/dev/null 2>&1";
+  const std::string command =
+      "cd '" + session.Directory().string() + "' && TZ=America/New_York " + TEMPORIA_NOTES_BINARY +
+      " import --from 2026-12-01 --to 2026-12-31 work.ics NOTEFILE.TPR" + " >/dev/null 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);  // the to-do is left out

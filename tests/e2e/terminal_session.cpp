@@ -153,6 +153,8 @@ void TerminalSession::ExecuteProgram() const {
   setenv("LANG", options_.lang.c_str(), 1);
   setenv("TZ", "UTC", 1);
   setenv("TEMPORIA_SPEAKER", "off", 1);
+  // A directory without CONFIG.TPR is then the home the user made and set: the dialogs ask.
+  setenv("TEMPORIA_HOME", directory_.c_str(), 1);
   if (!options_.fakeTime.empty()) {
     setenv("LD_PRELOAD", FaketimeLibrary().c_str(), 1);
     setenv("FAKETIME", ((options_.clockStands ? "" : "@") + options_.fakeTime).c_str(), 1);

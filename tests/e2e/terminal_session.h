@@ -64,7 +64,8 @@ struct SessionOptions {
   int columns = 80;
   int rows = 25;
   // "YYYY-MM-DD hh:mm:ss": the program's clock starts there and runs on (libfaketime). Empty: the
-  // real time. The time zone is UTC and TEMPORIA_SPEAKER is off unless environment says otherwise.
+  // real time. The time zone is UTC, TEMPORIA_SPEAKER is off and TEMPORIA_HOME is the session's
+  // directory unless environment says otherwise.
   std::string fakeTime;
   // The clock stays at fakeTime, so a screen with the clock on it can be compared whole; waits
   // and delays still take their real time.

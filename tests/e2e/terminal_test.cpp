@@ -2,6 +2,7 @@
 // terminal comes back intact however the program ends.
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <tuple>
@@ -176,8 +177,13 @@ TEST(Terminal, TooSmallATerminalGetsAMessageIgnoresTheKeysAndTheCalendarComesBac
 }
 
 TEST(Terminal, StartingWithoutATerminalIsRefused) {
-  const std::string command = std::string(TEMPORIA_BINARY) + " < /dev/null > /dev/null 2>&1";
+  // In a home of its own, not the user's.
+  std::string home = (std::filesystem::temp_directory_path() / "temporia-home-XXXXXX").string();
+  ASSERT_NE(mkdtemp(home.data()), nullptr);
+  const std::string command = "TEMPORIA_HOME='" + home + "' " + std::string(TEMPORIA_BINARY) +
+                              " < /dev/null > /dev/null 2>&1";
   const int status = std::system(command.c_str());
+  std::filesystem::remove_all(home);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_NE(WEXITSTATUS(status), 0);
 }

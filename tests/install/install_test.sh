@@ -32,14 +32,15 @@ for source in "$source_dir"/docs/man/*.1; do
   [ -z "$warnings" ] || fail "man $page warns: $warnings"
 done
 
-# The installed commands, run from their prefix in a directory of their own.
+# The installed commands, run from their prefix in a directory of their own, which is their home.
 cd "$work"
-[ "$("$prefix/bin/temporia" --version)" = "TEMPORIA $version" ] || fail "temporia --version"
+export TEMPORIA_HOME="$work"
+[ "$("$prefix/bin/temporia" --version)" = "temporia $version" ] || fail "temporia --version"
 "$prefix/bin/temporia" --help | grep -q "TEMPORIA_SPEAKER=auto | off | wav:FILE" || fail "temporia --help"
 status=0
 "$prefix/bin/temporia" --colour 2>/dev/null || status=$?
-[ $status -eq 2 ] || fail "temporia --colour exits with $status, not 2"
-[ "$("$prefix/bin/temporia-notes" --version)" = "temporia-notes (TEMPORIA) $version" ] ||
+[ $status -eq 64 ] || fail "temporia --colour exits with $status, not 64"
+[ "$("$prefix/bin/temporia-notes" --version)" = "temporia-notes $version" ] ||
   fail "temporia-notes --version"
 printf 'BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20241224\r\nSUMMARY:Eve\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n' |
   "$prefix/bin/temporia-notes" import - >/dev/null || fail "temporia-notes import"

@@ -1,7 +1,9 @@
 #!/bin/sh
-# make package: the Debian package holds the commands, the shipped files and the manual pages
-# under /usr, depends on packages this machine has, and installs and removes cleanly. It is
-# installed into a scratch root of its own, never into the system.
+# make package: the Debian package holds the commands, the shipped files, the manual pages, the
+# documentation and the completions under /usr, passes lintian without an error or a warning,
+# depends on packages this machine has, and installs and removes cleanly. It is installed into
+# a scratch root of its own, never into the system, and every command there answers --help and
+# --version.
 set -eu
 build_dir=$1
 source_dir=$2
@@ -21,11 +23,24 @@ dpkg-deb --contents "$package" | awk '{print $6}' | sed 's|^\./||' | grep -v '/$
 {
   printf '%s\n' usr/bin/temporia usr/bin/temporia-notes usr/bin/temporia-print \
     usr/lib/temporia/temporia-audio.so usr/lib/temporia/temporia-pdf.so \
-    usr/share/doc/temporia/README.md usr/share/doc/temporia/sync.md usr/share/temporia/CONFIG.TPR \
-    usr/share/temporia/HELP.TPR usr/share/temporia/IBMGRAPH.DRV
+    usr/share/doc/temporia/README.md usr/share/doc/temporia/copyright \
+    usr/share/doc/temporia/changelog.gz usr/share/temporia/CONFIG.TPR \
+    usr/share/temporia/HELP.TPR usr/share/temporia/IBMGRAPH.DRV \
+    usr/share/zsh/vendor-completions/_temporia
+  for command in temporia temporia-notes temporia-print; do
+    echo "usr/share/bash-completion/completions/$command"
+  done
   for page in "$source_dir"/docs/man/*.1; do echo "usr/share/man/man1/$(basename "$page").gz"; done
+  for doc in "$source_dir"/docs/*.md "$source_dir"/docs/*.png; do
+    echo "usr/share/doc/temporia/docs/$(basename "$doc")"
+  done
 } | sort >"$work/expected"
 diff -u "$work/expected" "$work/contents" >&2 || fail "the package holds other files"
+
+lintian --fail-on error,warning "$package" >&2 || fail "lintian finds errors or warnings"
+# The installed README's links lead to installed files.
+grep -o '](docs/[^)#]*' "$source_dir/README.md" | sed 's|^](|usr/share/doc/temporia/|' | sort -u |
+  while read -r linked; do grep -qx "$linked" "$work/contents" || fail "README links to $linked"; done
 
 for dependency in $(dpkg-deb -f "$package" Depends | sed 's/([^)]*)//g; s/,/ /g'); do
   dpkg-query -W -f='${Status}' "$dependency" 2>/dev/null | grep -q "install ok installed" ||
@@ -46,7 +61,7 @@ done
 
 # The extracted commands run from where the package puts them.
 dpkg-deb -x "$package" "$work/tree"
-[ "$("$work/tree/usr/bin/temporia" --version)" = "TEMPORIA $version" ] || fail "temporia --version"
+[ "$("$work/tree/usr/bin/temporia" --version)" = "temporia $version" ] || fail "temporia --version"
 
 root=$work/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
@@ -59,6 +74,26 @@ dpkg_root --install "$package"
 for file in $(cat "$work/expected"); do
   [ -f "$root/$file" ] || fail "$file is not installed"
 done
+for command in temporia temporia-notes temporia-print; do
+  "$root/usr/bin/$command" --help >"$work/help" 2>"$work/help-errors" || fail "$command --help fails"
+  grep -q "^Usage: $command" "$work/help" && [ ! -s "$work/help-errors" ] ||
+    fail "$command --help does not give its usage on standard output"
+  [ "$("$root/usr/bin/$command" --version)" = "$command $version" ] || fail "$command --version"
+  status=0
+  "$root/usr/bin/$command" --no-such-option >/dev/null 2>"$work/usage" || status=$?
+  grep -q "^Usage: $command" "$work/usage" || fail "$command refuses a bad option without its usage"
+  case $command in temporia) expected=64 ;; *) expected=2 ;; esac
+  [ $status -eq $expected ] || fail "$command --no-such-option exits with $status, not $expected"
+done
+# bash completes the options from the installed completion.
+completed=$(bash -c '. "$1"; COMP_WORDS=(temporia-print --paper ""); COMP_CWORD=2
+  _temporia temporia-print "" --paper; echo "${COMPREPLY[*]}"' sh \
+  "$root/usr/share/bash-completion/completions/temporia-print")
+[ "$completed" = "a4 letter" ] || fail "temporia-print --paper completes to \"$completed\""
+completed=$(bash -c '. "$1"; COMP_WORDS=(temporia-notes ag); COMP_CWORD=1
+  _temporia temporia-notes ag temporia-notes; echo "${COMPREPLY[*]}"' sh \
+  "$root/usr/share/bash-completion/completions/temporia-notes")
+[ "$completed" = "agenda" ] || fail "temporia-notes ag completes to \"$completed\""
 dpkg_root --purge temporia
 left=$(find "$root" -path "$root/var" -prune -o ! -type d -print)
 [ -z "$left" ] || fail "left behind after removal: $left"

@@ -59,7 +59,7 @@ class Notes(unittest.TestCase):
 }
         return subprocess.run(
             [NOTES, *arguments], cwd=self.dir, input=stdin, capture_output=True,
-            env=dict(os.environ, TZ=zone, **faked), timeout=30)
+            env=dict(os.environ, TZ=zone, TEMPORIA_HOME=self.dir, **faked), timeout=30)
 
     def listed(self, *arguments):
         result = self.run_notes("list", "--json", *arguments)
@@ -227,12 +227,14 @@ class Notes(unittest.TestCase):
                          "                      10:30\n"
                          "2026-12-28 Monday\n"
                          "                      a note alone\n")
-        self.assertEqual(text.stderr, b"")
+        # Only the note file it found is named: the month held twice is not one it shows.
+        using = ("temporia-notes: using %s\n" % self.path("NOTEFILE.TPR")).encode()
+        self.assertEqual(text.stderr, using)
         self.assertEqual([day["date"] for day in json.loads(
             self.run_notes("agenda", "--days", "11", "--json", today=TODAY).stdout)],
             ["2026-12-22", "2026-12-28", "2026-12-29", "2027-01-01"])
         quiet = self.run_notes("agenda", "--days=2", today="2027-01-02 12:00:00")
-        self.assertEqual((quiet.returncode, quiet.stdout, quiet.stderr), (0, b"", b""))
+        self.assertEqual((quiet.returncode, quiet.stdout, quiet.stderr), (0, b"", using))
 
     def test_an_export_read_and_written_again_by_another_program_imports_as_it_was(self):
         self.write("NOTEFILE.TPR", month_record(2026, 12, {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <utility>
 
 namespace temporia {
@@ -30,6 +31,20 @@ TEST(GlyphStandIns, AsciiStandInsArePrintable) {
   EXPECT_EQ(Cp437Ascii(205), '=');
   EXPECT_EQ(Cp437Ascii(0), ' ');
   EXPECT_EQ(Cp437Ascii(255), ' ');
+}
+
+// An 8-bit terminal shows the letters its encoding has as they are, not as their stand-ins.
+TEST(GlyphStandIns, AnEightBitEncodingShowsTheGlyphsItHas) {
+  std::array<char32_t, 128> latin1{};
+  for (std::size_t i = 0; i < latin1.size(); ++i) latin1[i] = static_cast<char32_t>(0x80 + i);
+  const auto shown = Cp437GlyphsIn(latin1);
+  for (int code : {65, 32, 0, 129, 130, 148, 156, 164, 171, 225, 248, 255})
+    EXPECT_TRUE(shown[code]) << code;
+  for (int code : {1, 127, 201, 219, 224, 227}) EXPECT_FALSE(shown[code]) << code;
+
+  const auto ascii = Cp437GlyphsIn(std::array<char32_t, 128>{});
+  EXPECT_TRUE(ascii['A']);
+  for (int code = 128; code < 255; ++code) EXPECT_FALSE(ascii[code]) << code;
 }
 
 }  // namespace

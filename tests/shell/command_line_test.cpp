@@ -10,7 +10,7 @@ namespace temporia::testing {
 namespace {
 
 CommandLineAnswer Answer(std::vector<std::string_view> arguments) {
-  return AnswerCommandLine(arguments);
+  return AnswerCommandLine(arguments, "Started here it works in its home: /home/ann/cal");
 }
 
 TEST(CommandLine, WithoutArgumentsTheCalendarRuns) {
@@ -24,9 +24,9 @@ TEST(CommandLine, HelpNamesEveryHostSettingWithItsDefault) {
     EXPECT_EQ(answer.exitCode, 0);
     EXPECT_TRUE(answer.error.empty());
     for (const char* text :
-         {"Usage: temporia", "TEMPORIA_LPT1=", "LPT1.PRN in the current directory",
-          "TEMPORIA_DRIVE_<X>=", "Default: none", "TEMPORIA_SPEAKER=", "Default: auto",
-          "temporia-notes"})
+         {"Usage: temporia", "TEMPORIA_HOME=", "~/.local/share/temporia", "TEMPORIA_LPT1=",
+          "LPT1.PRN in the calendar's directory", "TEMPORIA_DRIVE_<X>=", "Default: none",
+          "TEMPORIA_SPEAKER=", "Default: auto", "temporia-notes", "home: /home/ann/cal\n"})
       EXPECT_NE(answer.output.find(text), std::string::npos) << text;
   }
 }
@@ -35,10 +35,11 @@ TEST(CommandLine, VersionIsOneLine) {
   const CommandLineAnswer answer = Answer({"--version"});
   EXPECT_FALSE(answer.runCalendar);
   EXPECT_EQ(answer.exitCode, 0);
-  EXPECT_EQ(answer.output, "TEMPORIA " TEMPORIA_VERSION "\n");
+  EXPECT_EQ(answer.output, "temporia " TEMPORIA_VERSION "\n");
 }
 
-TEST(CommandLine, AnythingElseIsRefusedWithExitCode2AndNamed) {
+// Exit code 2 is runtime error 2, file not found; a command line needs a code of its own.
+TEST(CommandLine, AnythingElseIsRefusedWithTheUsageAndACodeNoRuntimeErrorHas) {
   struct Case {
     std::vector<std::string_view> arguments;
     std::string named;
@@ -51,9 +52,10 @@ TEST(CommandLine, AnythingElseIsRefusedWithExitCode2AndNamed) {
   for (const Case& c : cases) {
     const CommandLineAnswer answer = Answer(c.arguments);
     EXPECT_FALSE(answer.runCalendar) << c.named;
-    EXPECT_EQ(answer.exitCode, 2) << c.named;
+    EXPECT_EQ(answer.exitCode, 64) << c.named;
     EXPECT_TRUE(answer.output.empty()) << c.named;
     EXPECT_NE(answer.error.find(c.named), std::string::npos) << answer.error;
+    EXPECT_NE(answer.error.find("Usage: temporia\n"), std::string::npos) << answer.error;
     EXPECT_NE(answer.error.find("temporia --help"), std::string::npos) << answer.error;
   }
 }

@@ -152,9 +152,13 @@ FakeMachine::FakeMachine() : previousDirectory_(std::filesystem::current_path())
   clock.Set(2026, 12, 22, 4, 12, 9);
   std::string pattern = (std::filesystem::temp_directory_path() / "temporia-test-XXXXXX").string();
   directory_ = ::mkdtemp(pattern.data());
-  for (const char* shipped : {"CONFIG.TPR", "IBMGRAPH.DRV"})
-    std::filesystem::copy(std::filesystem::path(TEMPORIA_SOURCE_DIR) / "data" / shipped,
-                          directory_);
+  // Copied through streams, which go on after a signal: std::filesystem::copy gives up when the
+  // fuzzers' timer interrupts it.
+  for (const char* shipped : {"CONFIG.TPR", "IBMGRAPH.DRV"}) {
+    std::ifstream from(std::filesystem::path(TEMPORIA_SOURCE_DIR) / "data" / shipped,
+                       std::ios::binary);
+    std::ofstream(directory_ / shipped, std::ios::binary) << from.rdbuf();
+  }
   std::filesystem::current_path(directory_);
 }
 

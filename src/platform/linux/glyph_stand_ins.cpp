@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "codepage/code_page_437.h"
+
 namespace temporia {
 
 namespace {
@@ -42,6 +44,16 @@ constexpr LineDrawing LineDrawings[] = {
 constexpr std::uint8_t FirstUpperCode = 128;
 
 }  // namespace
+
+std::bitset<256> Cp437GlyphsIn(std::span<const char32_t, 128> upperHalf) {
+  std::bitset<256> shown;
+  for (std::size_t code = 0; code < shown.size(); ++code) {
+    const char32_t glyph = Cp437Glyph(static_cast<std::uint8_t>(code));
+    const bool ascii = glyph >= ' ' && glyph < 0x7F;
+    shown[code] = ascii || std::find(upperHalf.begin(), upperHalf.end(), glyph) != upperHalf.end();
+  }
+  return shown;
+}
 
 char Cp437LineDrawing(std::uint8_t code) {
   const auto* found = std::find_if(std::begin(LineDrawings), std::end(LineDrawings),

@@ -4,6 +4,7 @@
 // and modules are built together, so the entries take the program's own types.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "dotmatrix/page.h"
@@ -15,10 +16,11 @@ extern "C" {
 // A speaker on the machine's audio device, which opens with the first tone (or stays silent when
 // it cannot); the caller owns it.
 temporia::Speaker* TemporiaOpenAudioDevice(const temporia::MonotonicNow& now);
-// Saves the sheet as dotmatrix::SavePage does, files.NextNumber and all; false, with the reason
-// in error, when it cannot.
+// Saves the sheet as dotmatrix::SavePage does, files.NextNumber and all, its path into saved;
+// false, with the reason in error, when it cannot.
 bool TemporiaSavePdfSheet(const temporia::dotmatrix::Page& page,
-                          temporia::dotmatrix::PageFiles& files, std::string& error);
+                          temporia::dotmatrix::PageFiles& files, std::filesystem::path& saved,
+                          std::string& error);
 }
 
 namespace temporia {

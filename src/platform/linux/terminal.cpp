@@ -107,7 +107,12 @@ Terminal::Terminal() : escapeWait_(EscapeWait()) {
   // page to change again.
   typeahead(-1);
   colours_.SetUp();
-  decoder_ = KeyDecoder(TerminfoKeys(), unicode_ ? std::nullopt : std::optional(LocaleUpperHalf()));
+  std::optional<UpperHalfCharacters> upperHalf;
+  if (!unicode_) {
+    upperHalf = LocaleUpperHalf();
+    localeGlyphs_ = Cp437GlyphsIn(*upperHalf);
+  }
+  decoder_ = KeyDecoder(TerminfoKeys(), upperHalf);
   display_.Resize(COLS, LINES);
 }
 
@@ -200,7 +205,7 @@ void Terminal::Draw(const FlushPlan& plan) {
 void Terminal::DrawCell(const CellUpdate& cell) {
   CellStyle style = colours_.StyleOf(cell.attribute);
   wchar_t text[2] = {};
-  if (unicode_) {
+  if (unicode_ || localeGlyphs_[cell.code]) {
     text[0] = static_cast<wchar_t>(Cp437Glyph(cell.code));
   } else if (const char letter = Cp437LineDrawing(cell.code); letter != '\0') {
     const chtype lineDrawing = NCURSES_ACS(letter);

@@ -9,6 +9,7 @@
 // away unread, so that nothing is done blind.
 #pragma once
 
+#include <bitset>
 #include <chrono>
 #include <optional>
 
@@ -73,6 +74,7 @@ class Terminal final : public Screen, public Keyboard {
   std::optional<SignalPipe> signals_;
   screen* screen_ = nullptr;
   bool unicode_ = true;
+  std::bitset<256> localeGlyphs_;  // what an 8-bit locale shows as it is
   TerminalColours colours_;
   DisplayBuffer display_;
   std::optional<CursorShape> shownShape_;

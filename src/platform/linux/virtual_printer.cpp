@@ -62,8 +62,10 @@ void VirtualPrinter::SaveEjectedSheets() {
 void VirtualPrinter::SavePage(const dotmatrix::Page& page) {
   const auto save = pdf_.Find<PdfEntry>(PdfEntryName);
   if (save == nullptr) return;
+  std::filesystem::path saved;
   std::string error;
-  if (!save(page, files_, error)) throw RuntimeError(DeviceWriteFault, "LPT1: " + error);
+  if (!save(page, files_, saved, error)) throw RuntimeError(DeviceWriteFault, "LPT1: " + error);
+  if (saved_) saved_(saved);
 }
 
 }  // namespace temporia

@@ -8,6 +8,8 @@
 // and the module's Failure() says why it has no PDF.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <utility>
 
 #include "dotmatrix/dot_matrix_printer.h"
@@ -19,8 +21,10 @@ namespace temporia {
 
 class VirtualPrinter : public PrinterPort {
  public:
-  VirtualPrinter(PrinterPort& port, dotmatrix::PageFiles files, Module& pdf)
-      : port_(port), files_(std::move(files)), pdf_(pdf) {}
+  // saved hears of every sheet saved, with its path.
+  using SheetSaved = std::function<void(const std::filesystem::path&)>;
+  VirtualPrinter(PrinterPort& port, dotmatrix::PageFiles files, Module& pdf, SheetSaved saved = {})
+      : port_(port), files_(std::move(files)), pdf_(pdf), saved_(std::move(saved)) {}
 
   std::uint8_t PrintCharacter(std::uint8_t character) override;
   // Initialising the port resets the printer, as ESC @ does.
@@ -39,6 +43,7 @@ class VirtualPrinter : public PrinterPort {
   PrinterPort& port_;
   dotmatrix::PageFiles files_;
   Module& pdf_;
+  SheetSaved saved_;
   dotmatrix::DotMatrixPrinter model_;
   int sheetsThisPrintout_ = 0;
 };

@@ -4,9 +4,9 @@
 
 extern "C" __attribute__((visibility("default"))) bool TemporiaSavePdfSheet(
     const temporia::dotmatrix::Page& page, temporia::dotmatrix::PageFiles& files,
-    std::string& error) {
+    std::filesystem::path& saved, std::string& error) {
   try {
-    temporia::dotmatrix::SavePage(page, files);
+    saved = temporia::dotmatrix::SavePage(page, files);
     return true;
   } catch (const std::exception& failure) {
     error = failure.what();

@@ -1,0 +1,62 @@
+# SPDX-License-Identifier: MIT
+# bash completion of temporia, temporia-print and temporia-notes: their options, their commands
+# and the files each takes.
+
+_temporia_files() {
+  # $1: a glob of the names to offer; directories always, to go down into
+  local IFS=$'\n'
+  COMPREPLY+=($(compgen -d -- "$cur") $(compgen -f -X "!$1" -- "$cur"))
+}
+
+_temporia_notes() {
+  local command=${COMP_WORDS[1]}
+  if [[ $COMP_CWORD -eq 1 ]]; then
+    COMPREPLY=($(compgen -W 'list agenda ics import sync --help --version' -- "$cur"))
+    return
+  fi
+  case $prev in
+    --from | --to | --days) return ;;
+  esac
+  local options=
+  case $command in
+    list) options='--json --from --to' ;;
+    agenda) options='--days --json' ;;
+    import) options='--from --to' ;;
+  esac
+  if [[ $cur == -* ]]; then
+    COMPREPLY=($(compgen -W "$options" -- "$cur"))
+  elif [[ $command == sync && $COMP_CWORD -eq 2 ]]; then
+    COMPREPLY=($(compgen -d -- "$cur"))
+  elif [[ $command == import ]]; then
+    _temporia_files '*.@(ics|ICS|TPR|tpr)'
+  else
+    _temporia_files '*.@(TPR|tpr)'
+  fi
+}
+
+_temporia_print() {
+  case $prev in
+    --paper) COMPREPLY=($(compgen -W 'a4 letter' -- "$cur")) ;;
+    -o) _temporia_files '*.pdf' ;;
+    *)
+      if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W '-o --png --blank-pages --paper --help --version' -- "$cur"))
+      else
+        _temporia_files '*.@(PRN|prn)'
+      fi
+      ;;
+  esac
+}
+
+_temporia() {
+  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
+  COMPREPLY=()
+  case ${1##*/} in
+    temporia-notes) _temporia_notes ;;
+    temporia-print) _temporia_print ;;
+    *) [[ $COMP_CWORD -eq 1 ]] && COMPREPLY=($(compgen -W '--help --version' -- "$cur")) ;;
+  esac
+}
+
+shopt -s extglob
+complete -F _temporia temporia temporia-print temporia-notes

@@ -1,0 +1,31 @@
+// The sheet a printout is saved on. The printer feeds 8.5 x 11 in fanfold paper; a sheet of
+// another size holds that page as the paper would lie in a sheet feeder: its top at the top, the
+// print line centred across, nothing cut off.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace temporia::dotmatrix {
+
+struct Paper {
+  std::string_view name;
+  double widthPoints;  // 1/72 in
+  double heightPoints;
+};
+
+inline constexpr Paper LetterPaper{"letter", 612, 792};
+inline constexpr Paper A4Paper{"a4", 595.276, 841.89};
+
+// "a4" or "letter", in any case; nothing for another name.
+std::optional<Paper> PaperNamed(std::string_view name);
+
+// The system's paper the way Debian's paper library finds it: the name in PAPERSIZE, else the
+// first name in the file PAPERCONF names, else in /etc/papersize. A4 or Letter; Letter, the
+// printer's own paper, for anything else or nothing. The two settings are passed in, nullptr
+// when unset.
+Paper SystemPaper(const char* paperSize, const char* paperConf,
+                  const std::filesystem::path& systemFile = "/etc/papersize");
+
+}  // namespace temporia::dotmatrix

@@ -1,0 +1,67 @@
+// The paper of the saved sheets: the system's setting as Debian's paper library reads it, and
+// the sheet size in the PDF.
+#include "dotmatrix/paper.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "dotmatrix/dot_matrix_printer.h"
+#include "dotmatrix/page_renderer.h"
+#include "dotmatrix/picture.h"
+
+namespace temporia::dotmatrix {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScratchDirectory;
+
+std::string Contents(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST(Paper, TheSettingComesFromPapersizeThenPaperconfThenTheSystemFile) {
+  ScratchDirectory scratch;
+  const fs::path a4File = scratch.Path() / "a4", letterFile = scratch.Path() / "letter";
+  std::ofstream(a4File) << "# the paper of this machine\n\n  A4  \n";
+  std::ofstream(letterFile) << "letter\n";
+  const fs::path missing = scratch.Path() / "missing";
+  struct Case {
+    const char* paperSize;
+    const char* paperConf;
+    fs::path systemFile;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"a4", nullptr, letterFile, "a4"},
+      {"Letter", a4File.c_str(), a4File, "letter"},
+      {"", a4File.c_str(), letterFile, "a4"},
+      {nullptr, nullptr, a4File, "a4"},
+      {nullptr, "", letterFile, "letter"},
+      {"legal", nullptr, a4File, "letter"},  // the printer's own paper for any other
+      {nullptr, nullptr, missing, "letter"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SystemPaper(c.paperSize, c.paperConf, c.systemFile).name, c.expected)
+        << (c.paperSize ? c.paperSize : "-") << " " << c.systemFile;
+}
+
+TEST(Paper, ThePdfSheetHasThePapersSize) {
+  ScratchDirectory scratch;
+  DotMatrixPrinter printer;
+  const std::string text = "TEMPORIA\f";
+  printer.Feed({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  const std::vector<Page> pages = printer.TakeEjectedPages();
+  WritePdf(pages, scratch.Path() / "a4.pdf", A4Paper);
+  WritePdf(pages, scratch.Path() / "letter.pdf", LetterPaper);
+  EXPECT_NE(Contents(scratch.Path() / "a4.pdf").find("/MediaBox [ 0 0 595.276 841.89 ]"),
+            std::string::npos);
+  EXPECT_NE(Contents(scratch.Path() / "letter.pdf").find("/MediaBox [ 0 0 612 792 ]"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace temporia::dotmatrix
