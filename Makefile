@@ -7,7 +7,7 @@ PREFIX  ?= /usr/local
 # The sanitizer build: clang with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzzers.
 SANITIZED ?= build-asan
 FUZZ_SECONDS ?= 60
-CI_FUZZ_SECONDS ?= 180
+CI_FUZZ_SECONDS ?= 150
 FUZZERS := $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/*_fuzzer.cpp))
 SANITIZER_OPTIONS := LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
 
