@@ -170,15 +170,30 @@ int WriteOutput(const std::string& text) {
   return std::cout ? Success : Fail("cannot write standard output");
 }
 
-int Export(const Arguments& arguments) {
-  const std::string path = NoteFilePath(arguments, 0);
-  if (path.empty()) return Failure;
+// The note file a reading command names, or the calendar's own, opened to read.
+struct NotesToRead {
+  std::string path;
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
-  const NoteFileOpening opening = store.OpenToRead(files, path);
-  if (opening.outcome == NoteFileOpened::Unusable) return CannotOpen(path, opening);
-  Warn(path, opening.repairs);
-  const NoteFileScan scan = ScanNoteFile(store);
+  NoteFileOpening opening;
+};
+
+// The exit status when the note file cannot be opened, said on standard error.
+std::optional<int> OpenToRead(const Arguments& arguments, NotesToRead& notes) {
+  notes.path = NoteFilePath(arguments, 0);
+  if (notes.path.empty()) return Failure;
+  notes.opening = notes.store.OpenToRead(notes.files, notes.path);
+  if (notes.opening.outcome == NoteFileOpened::Unusable)
+    return CannotOpen(notes.path, notes.opening);
+  return std::nullopt;
+}
+
+int Export(const Arguments& arguments) {
+  NotesToRead notes;
+  if (const std::optional<int> failed = OpenToRead(arguments, notes)) return *failed;
+  const std::string& path = notes.path;
+  Warn(path, notes.opening.repairs);
+  const NoteFileScan scan = ScanNoteFile(notes.store);
   Warn(path, scan.warnings);
   std::vector<NoteDay> days = DaysWithNotes(scan);
   if (arguments.from || arguments.to)
@@ -208,13 +223,9 @@ chrono::sys_days Today() {
 // Only the months of the days shown are looked up, all in one pass, so a look at the week is
 // as quick on a note file of decades as on a new one; and nothing is said about the rest.
 int ShowAgenda(const Arguments& arguments) {
-  const std::string path = NoteFilePath(arguments, 0);
-  if (path.empty()) return Failure;
-  LinuxHostFiles files = HostOwnFiles();
-  NoteFileStore store;
-  const NoteFileOpening opening = store.OpenToRead(files, path);
-  if (opening.outcome == NoteFileOpened::Unusable) return CannotOpen(path, opening);
-  const std::vector<NoteDay> days = DaysAhead(store, Today(), arguments.days);
+  NotesToRead notes;
+  if (const std::optional<int> failed = OpenToRead(arguments, notes)) return *failed;
+  const std::vector<NoteDay> days = DaysAhead(notes.store, Today(), arguments.days);
   if (days.empty()) return Success;
   std::ostringstream out;
   if (arguments.json)

@@ -9,6 +9,7 @@
 #include "files/note_file.h"
 #include "files/note_file_dialog.h"
 #include "files/save_journal.h"
+#include "files/stored_records.h"
 #include "platform/runtime_error.h"
 #include "support/program_test.h"
 
@@ -16,16 +17,6 @@ namespace temporia::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string RecordBytes(std::uint16_t month, std::uint16_t year, std::string_view title) {
-  MonthRecord record;
-  ClearMonthRecord(record);
-  record.Month = month;
-  record.Year = year;
-  record.Line(1, 1) = title;
-  const MonthRecordBytes bytes = EncodeMonthRecord(record);
-  return {bytes.begin(), bytes.end()};
-}
 
 // The program killed at that point: nothing after it runs, not even the cleaning up.
 struct Killed {};
@@ -117,12 +108,7 @@ TEST_F(NoteFileSafetyTest, ASaveKilledAtAnyStepLeavesTheRecordsOfBeforeOrAfter) 
     std::vector<NumberedRecord> save;
   };
   const auto record = [](std::uint16_t month, const char* title) {
-    MonthRecord r;
-    ClearMonthRecord(r);
-    r.Month = month;
-    r.Year = 1991;
-    r.Line(1, 1) = title;
-    return r;
+    return TitledMonth(month, 1991, title);
   };
   const Case cases[] = {
       {"in place", {{1, record(2, "changed")}}},
@@ -202,12 +188,7 @@ TEST_F(NoteFileSafetyTest, ASaveOverAMonthGoesAheadWhereNoJournalCanBeMade) {
   NoNewFiles files(machine.files);
   NoteFileStore store;
   ASSERT_EQ(store.Open(files, ".\\", "NOTEFILE.TPR").outcome, NoteFileOpened::Existing);
-  MonthRecord changed;
-  ClearMonthRecord(changed);
-  changed.Month = 2;
-  changed.Year = 1991;
-  changed.Line(1, 1) = "changed";
-  EXPECT_FALSE(store.WriteMonthRecord(changed, 1));
+  EXPECT_FALSE(store.WriteMonthRecord(TitledMonth(2, 1991, "changed"), 1));
   EXPECT_EQ(machine.FileBytes("NOTEFILE.TPR"),
             RecordBytes(1, 1991, "one") + RecordBytes(2, 1991, "changed"));
   EXPECT_FALSE(JournalLeft());

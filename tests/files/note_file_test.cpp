@@ -13,21 +13,12 @@
 
 #include "console/primitives.h"
 #include "files/note_file_dialog.h"
+#include "files/stored_records.h"
 #include "platform/runtime_error.h"
 #include "support/program_test.h"
 
 namespace temporia::testing {
 namespace {
-
-std::string RecordBytes(std::uint16_t month, std::uint16_t year, std::string_view title) {
-  MonthRecord record;
-  ClearMonthRecord(record);
-  record.Month = month;
-  record.Year = year;
-  record.Line(1, 1) = title;
-  const MonthRecordBytes bytes = EncodeMonthRecord(record);
-  return {bytes.begin(), bytes.end()};
-}
 
 // Months of five records: record 3 repeats the month of record 1.
 std::string FiveRecords() {
