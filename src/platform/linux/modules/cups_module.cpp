@@ -10,6 +10,10 @@
 namespace {
 
 using Response = std::unique_ptr<ipp_t, decltype(&ippDelete)>;
+using Connection = std::unique_ptr<http_t, decltype(&httpClose)>;
+
+// A server that does not take the connection in this time is not there.
+constexpr int ConnectLimitMs = 5000;
 
 constexpr std::array<const char*, 5> StateAttributes = {
     "printer-state", "printer-is-accepting-jobs", "printer-state-message", "printer-state-reasons",
@@ -22,9 +26,29 @@ std::string PrinterUri(const std::string& queue) {
   return uri;
 }
 
+// A server that asks for a password gets none: the helper has no terminal to ask on, and the
+// calendar's screen is no place for one. The request is then refused as unauthorized.
+const char* NoPassword(const char* /*prompt*/, http_t* /*http*/, const char* /*method*/,
+                       const char* /*resource*/, void* /*data*/) {
+  return nullptr;
+}
+
+// What the library says of a failed connection is about a socket it has closed; the user wants to
+// hear where no server answered.
+Connection Connect(std::string& reason) {
+  cupsSetPasswordCB2(NoPassword, nullptr);
+  Connection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                               ConnectLimitMs, nullptr),
+                  httpClose);
+  if (http == nullptr)
+    reason =
+        std::string("no print server answers at ") + cupsServer() + ":" + std::to_string(ippPort());
+  return http;
+}
+
 // The default queue the user chose (LPDEST, PRINTER, lpoptions) or else the server's.
-bool DefaultQueue(std::string& name, std::string& reason) {
-  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+bool DefaultQueue(http_t* http, std::string& name, std::string& reason) {
+  cups_dest_t* dest = cupsGetNamedDest(http, nullptr, nullptr);
   if (dest == nullptr) {
     reason =
         cupsLastError() == IPP_STATUS_OK ? "there is no default printer" : cupsLastErrorString();
@@ -63,13 +87,15 @@ extern "C" __attribute__((visibility("default"))) bool TemporiaCupsQueueState(
     const std::string& queue, temporia::CupsQueueState& state) {
   state = temporia::CupsQueueState{};
   state.name = queue;
-  if (state.name.empty() && !DefaultQueue(state.name, state.reason)) return false;
+  const Connection http = Connect(state.reason);
+  if (http == nullptr) return false;
+  if (state.name.empty() && !DefaultQueue(http.get(), state.name, state.reason)) return false;
   ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
                PrinterUri(state.name).c_str());
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 static_cast<int>(StateAttributes.size()), nullptr, StateAttributes.data());
-  const Response response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"), ippDelete);
+  const Response response(cupsDoRequest(http.get(), request, "/"), ippDelete);
   if (response == nullptr || Failed()) {
     state.reason = cupsLastErrorString();
     return false;
@@ -90,7 +116,9 @@ extern "C" __attribute__((visibility("default"))) bool TemporiaCupsPrintPdf(
     const std::string& queue, const std::filesystem::path& file, const std::string& title,
     std::string& reason) {
   std::string name = queue;
-  if (name.empty() && !DefaultQueue(name, reason)) return false;
+  const Connection http = Connect(reason);
+  if (http == nullptr) return false;
+  if (name.empty() && !DefaultQueue(http.get(), name, reason)) return false;
   ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
                PrinterUri(name).c_str());
@@ -100,8 +128,8 @@ extern "C" __attribute__((visibility("default"))) bool TemporiaCupsPrintPdf(
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
                "application/pdf");
   const std::string resource = "/printers/" + name;
-  const Response response(
-      cupsDoFileRequest(CUPS_HTTP_DEFAULT, request, resource.c_str(), file.c_str()), ippDelete);
+  const Response response(cupsDoFileRequest(http.get(), request, resource.c_str(), file.c_str()),
+                          ippDelete);
   if (response == nullptr || Failed()) {
     reason = cupsLastErrorString();
     return false;
