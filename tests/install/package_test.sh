@@ -22,7 +22,8 @@ package=$(ls "$work"/out/temporia_"$version"_*.deb) || fail "no package temporia
 dpkg-deb --contents "$package" | awk '{print $6}' | sed 's|^\./||' | grep -v '/$' | sort >"$work/contents"
 {
   printf '%s\n' usr/bin/temporia usr/bin/temporia-notes usr/bin/temporia-print \
-    usr/lib/temporia/temporia-audio.so usr/lib/temporia/temporia-pdf.so \
+    usr/lib/temporia/temporia-audio.so usr/lib/temporia/temporia-cups.so \
+    usr/lib/temporia/temporia-pdf.so \
     usr/share/doc/temporia/README.md usr/share/doc/temporia/copyright \
     usr/share/doc/temporia/changelog.gz usr/share/temporia/CONFIG.TPR \
     usr/share/temporia/HELP.TPR usr/share/temporia/IBMGRAPH.DRV \
