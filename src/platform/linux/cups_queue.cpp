@@ -1,7 +1,6 @@
 #include "platform/linux/cups_queue.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <utility>
