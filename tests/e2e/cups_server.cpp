@@ -127,8 +127,7 @@ void CupsServer::WriteConfiguration(int printerPort) const {
   const std::string device = "DeviceURI socket://127.0.0.1:" + std::to_string(printerPort) + "\n";
   std::ofstream(directory_ / "printers.conf")
       << "<DefaultPrinter Desk>\n"
-      << device
-      << "State Idle\nAccepting Yes\nOption media iso_a4_210x297mm\n</DefaultPrinter>\n"
+      << device << "State Idle\nAccepting Yes\nOption media iso_a4_210x297mm\n</DefaultPrinter>\n"
       << "<Printer Stopped>\n"
       << device << "State Stopped\nStateMessage Paper jam\nAccepting Yes\n</Printer>\n"
       << "<Printer Refusing>\n"
