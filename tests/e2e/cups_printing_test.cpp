@@ -139,6 +139,7 @@ TEST_F(CupsPrinting, AQueueThatCannotPrintIsNotRespondingAndTheEndSaysWhyOnce) {
   const std::vector<Case> cases = {
       {"cups:NOQUEUE", server.Address(), "The printer or class does not exist."},
       {"cups:Stopped", server.Address(), "the queue is stopped: Paper jam"},
+      {"cups:Closed", server.Address(), "the queue does not accept jobs"},
       {"cups:Desk", nobody, "no print server answers at " + nobody},
   };
   for (const Case& c : cases) {

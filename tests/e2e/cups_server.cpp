@@ -130,6 +130,8 @@ void CupsServer::WriteConfiguration(int printerPort) const {
       << device << "State Idle\nAccepting Yes\nOption media iso_a4_210x297mm\n</DefaultPrinter>\n"
       << "<Printer Stopped>\n"
       << device << "State Stopped\nStateMessage Paper jam\nAccepting Yes\n</Printer>\n"
+      << "<Printer Closed>\n"
+      << device << "State Idle\nAccepting No\n</Printer>\n"
       << "<Printer Refusing>\n"
       << device << "State Idle\nAccepting Yes\nOpPolicy refuse\n</Printer>\n";
 }

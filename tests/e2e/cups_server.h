@@ -4,8 +4,8 @@
 // its own and keeps every job it is sent). The program reaches the server through CUPS_SERVER,
 // never the machine's own printing.
 //
-// The queues: Desk (the default, on A4 paper), Stopped (stopped with a paper jam) and Refusing
-// (it turns every job away: a password nobody has is wanted to print).
+// The queues: Desk (the default, on A4 paper), Stopped (stopped with a paper jam), Closed (it
+// takes no jobs) and Refusing (it turns every job away: a password nobody has is wanted to print).
 #pragma once
 
 #include <sys/types.h>
