@@ -86,10 +86,18 @@ TEST(HomeDirectory, ANewHomeGetsTheSeedsAndAHomeThatIsThereKeepsWhatItHolds) {
   // A home that was there asks for a missing file as any directory does.
   EXPECT_FALSE(fs::exists(home / "IBMGRAPH.DRV"));
 
-  const fs::path made = scratch.path / "made";
-  fs::create_directory(made);
-  ASSERT_EQ(PrepareHomeDirectory(made, Seeds), "");
-  EXPECT_TRUE(fs::is_empty(made));
+  // Made by hand before the first start, with nothing of the calendar's in it: as new.
+  for (const std::string vdir : {"", "vdir"}) {
+    const fs::path made = scratch.path / ("made" + vdir);
+    fs::create_directories(made / vdir);
+    ASSERT_EQ(PrepareHomeDirectory(made, Seeds), "");
+    EXPECT_EQ(Contents(made / "CONFIG.TPR"), "15\r\n.") << vdir;
+  }
+  const fs::path kept = scratch.path / "kept";
+  fs::create_directory(kept);
+  std::ofstream(kept / "notefile.tpr.sync") << "state";
+  ASSERT_EQ(PrepareHomeDirectory(kept, Seeds), "");
+  EXPECT_FALSE(fs::exists(kept / "CONFIG.TPR"));
 }
 
 TEST(HomeDirectory, AFileInTheWayIsNamed) {

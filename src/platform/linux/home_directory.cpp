@@ -16,6 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::string_view NoteFileStart = "NOTEFILE.TPR";
+
 std::string_view Setting(const EnvironmentLookup& environment, const char* name) {
   const char* value = environment(name);
   return value != nullptr ? value : "";
@@ -51,6 +53,24 @@ int WriteNewFile(const fs::path& path, std::string_view contents) {
   if (::close(fd) < 0 && error == 0) error = errno;
   if (error != 0) ::unlink(path.c_str());
   return error;
+}
+
+// A file the calendar keeps in its home: a seed, or the note file and what is kept beside it.
+bool IsCalendarFile(const std::string& name, std::span<const SeedFile> seeds) {
+  std::string upper = name;
+  std::ranges::transform(upper, upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  return upper.starts_with(NoteFileStart) || std::ranges::any_of(seeds, [&](const SeedFile& seed) {
+           return SameNameIgnoringCase(name, seed.name);
+         });
+}
+
+// A home made by hand before the first start, empty or with a vdir in it, is as new as one
+// made here.
+bool HoldsCalendarFiles(const fs::path& home, std::span<const SeedFile> seeds) {
+  std::error_code failure;
+  for (const fs::directory_entry& entry : fs::directory_iterator(home, failure))
+    if (IsCalendarFile(entry.path().filename().string(), seeds)) return true;
+  return false;
 }
 
 // made tells whether the home is new.
@@ -103,7 +123,7 @@ std::string PrepareHomeDirectory(const fs::path& home, std::span<const SeedFile>
     return HostProblem("cannot make the calendar's home", home, error);
   if (::access(home.c_str(), W_OK | X_OK) < 0)
     return HostProblem("cannot write in the calendar's home", home, errno);
-  if (!made) return "";
+  if (!made && HoldsCalendarFiles(home, seeds)) return "";
   for (const SeedFile& seed : seeds)
     if (const int error = WriteNewFile(home / seed.name, seed.contents))
       return HostProblem("cannot write", home / seed.name, error);

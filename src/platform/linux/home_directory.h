@@ -1,8 +1,9 @@
 // Where the calendar keeps its files. A directory that holds a CONFIG.TPR is a calendar of its
 // own, as a DOS program directory was; started anywhere else the program works in its home:
 // $TEMPORIA_HOME, else $XDG_DATA_HOME/temporia, else ~/.local/share/temporia. The first start
-// makes the home and puts the generic setup files there, so it opens without a dialog; nothing
-// already in a home is ever replaced.
+// makes the home (or takes one made by hand that holds none of its files yet) and puts the
+// generic setup files there, so it opens without a dialog; nothing already in a home is ever
+// replaced.
 #pragma once
 
 #include <filesystem>
@@ -37,10 +38,11 @@ struct SeedFile {
   std::string contents;
 };
 
-// Makes the home when it is not there and puts the seed files into the new home. A home that
-// was there is left as it is, so that one without CONFIG.TPR asks for it as any directory does.
-// Returns a line for the user, naming the path, when the
-// home cannot be used; empty on success.
+// Makes the home when it is not there and puts the seed files into a new home: one made now, or
+// one that holds none of the calendar's files yet (no seed, no NOTEFILE.TPR or file beside it,
+// in any case). A home that holds some is left as it is, so that one without CONFIG.TPR asks
+// for it as any directory does. Returns a line for the user, naming the path, when the home
+// cannot be used; empty on success.
 std::string PrepareHomeDirectory(const std::filesystem::path& home,
                                  std::span<const SeedFile> seeds);
 
