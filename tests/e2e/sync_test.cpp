@@ -43,18 +43,22 @@ class SyncWithAServer : public ::testing::Test {
       : home_(MadeDirectory()), server_(home_ / "server"), vdirsyncer_(home_, server_) {}
   ~SyncWithAServer() override { fs::remove_all(home_); }
 
-  // The calendar on the user's note file, until the keys of use are done and ESC ends it.
-  void InTheCalendar(const std::function<void(TerminalSession&)>& use) {
+  // The calendar on the note file in home, until the keys of use are done and ESC ends it.
+  void InTheCalendar(const std::function<void(TerminalSession&)>& use) const {
+    InTheCalendarOf(home_, use);
+  }
+  static void InTheCalendarOf(const fs::path& home,
+                              const std::function<void(TerminalSession&)>& use) {
     TerminalSession session({.fakeTime = FakeNow});
-    if (fs::exists(home_ / NoteFile))
-      session.WriteFile(std::string(NoteFile), ReadText(home_ / NoteFile));
+    if (fs::exists(home / NoteFile))
+      session.WriteFile(std::string(NoteFile), ReadText(home / NoteFile));
     StartOnTheCalendar(session);
     ASSERT_TRUE(WaitForTheClockToTick(session));
     use(session);
     ASSERT_TRUE(WaitForTheClockToTick(session));
     session.SendKeys(keys::Esc);
     ASSERT_EQ(session.WaitForExit(), 0);
-    std::ofstream(home_ / NoteFile, std::ios::binary) << session.ReadFile(std::string(NoteFile));
+    std::ofstream(home / NoteFile, std::ios::binary) << session.ReadFile(std::string(NoteFile));
   }
 
   // The titles of days 1, 2, ... in the Notepad, the old ones replaced, and saved.
@@ -73,6 +77,20 @@ class SyncWithAServer : public ::testing::Test {
     });
   }
 
+  // The title of one day of December in the Notepad of the note file in home, replaced.
+  static void TypeTitleOn(const fs::path& home, int day, const std::string& title) {
+    InTheCalendarOf(home, [&](TerminalSession& session) {
+      session.SendKeys(keys::F2);
+      ASSERT_TRUE(session.WaitForText(35, 6, "Day ----Title----"));
+      for (int down = 1; down < day; ++down) session.SendKeys(keys::Down);
+      session.SendKeys(std::string(keys::Home) + std::string(keys::CtrlEnd) + title);
+      ASSERT_TRUE(session.WaitForText(35, 6 + day,
+                                      (day < 10 ? " " : "") + std::to_string(day) + ": " + title));
+      session.SendKeys(keys::Esc);
+      ASSERT_TRUE(session.WaitForText(3, 20, "Month  : "));
+    });
+  }
+
   CommandResult Notes(const std::string& arguments) const {
     return RunCommand(std::string(TEMPORIA_NOTES_BINARY) + " " + arguments, home_);
   }
@@ -86,6 +104,25 @@ class SyncWithAServer : public ::testing::Test {
     ASSERT_EQ(notes.status, 0) << notes.errors;
     const CommandResult vdir = vdirsyncer_.Sync();
     ASSERT_EQ(vdir.status, 0) << vdir.errors;
+  }
+
+  // One run of the documented timer in home: vdirsyncer, temporia-notes, vdirsyncer. What
+  // temporia-notes said.
+  static CommandResult Round(const fs::path& home, const Vdirsyncer& vdirsyncer) {
+    const CommandResult down = vdirsyncer.Sync();
+    EXPECT_EQ(down.status, 0) << down.errors;
+    const CommandResult notes = RunCommand(std::string(TEMPORIA_NOTES_BINARY) + " sync " +
+                                               vdirsyncer.Vdir().string() + " NOTEFILE.TPR",
+                                           home);
+    EXPECT_EQ(notes.status, 0) << notes.errors;
+    const CommandResult up = vdirsyncer.Sync();
+    EXPECT_EQ(up.status, 0) << up.errors;
+    return notes;
+  }
+  CommandResult Round() const { return Round(home_, vdirsyncer_); }
+
+  static std::string List(const fs::path& home) {
+    return RunCommand(std::string(TEMPORIA_NOTES_BINARY) + " list NOTEFILE.TPR", home).output;
   }
 
   // The UID of the server's event on that day of December 2026.
@@ -152,6 +189,120 @@ TEST_F(SyncWithAServer, AChangeOnBothSidesKeepsBothAndARemovalOnThePhoneClearsTh
   EXPECT_EQ(Notes("list NOTEFILE.TPR").output, "2026-12-02  Gym\n");
   SyncAll();
   EXPECT_EQ(server_.Events().size(), 1u);
+}
+
+TEST_F(SyncWithAServer, ThePhonesEventsStayTheirOwnAndTheCalendarFollowsTheirChanges) {
+  TypeTitles({"Dentist"});
+  ASSERT_EQ(server_.Phone("add lunch-1 20261203T120000 20261203T130000 Lunch").status, 0);
+  ASSERT_EQ(server_.Phone("add trip-1 20261210 20261213 Trip").status, 0);
+  ASSERT_EQ(server_.Phone("add party-1 20261205 20261206 'Geburtstag von Łukasz'").status, 0);
+  for (int round = 0; round < 5; ++round) Round();
+  const std::string dentist = EventOn(1);
+  EXPECT_EQ(server_.Events(),
+            (std::map<std::string, std::string>{{dentist, "Dentist"},
+                                                {"lunch-1", "Lunch"},
+                                                {"trip-1", "Trip"},
+                                                {"party-1", "Geburtstag von Łukasz"}}));
+  EXPECT_EQ(List(home_),
+            "2026-12-01  Dentist\n"
+            "2026-12-03  Lunch\n            12:00-13:00\n"
+            "2026-12-05  Geburtstag\n            von ?ukasz\n"
+            "2026-12-10  Trip\n2026-12-11  Trip\n2026-12-12  Trip\n");
+  InTheCalendar([](TerminalSession& session) {
+    session.SendKeys(keys::F2);
+    EXPECT_TRUE(session.WaitForText(35, 9, " 3: Lunch"));
+    EXPECT_TRUE(session.WaitForText(35, 11, " 5: Geburtstag"));
+    session.SendKeys(keys::Esc);
+    ASSERT_TRUE(session.WaitForText(3, 20, "Month  : "));
+  });
+
+  ASSERT_EQ(server_.Phone("retitle lunch-1 'Lunch w/ Ann'").status, 0);
+  ASSERT_EQ(server_.Phone("move trip-1 7").status, 0);
+  Round();
+  EXPECT_EQ(List(home_),
+            "2026-12-01  Dentist\n"
+            "2026-12-03  Lunch w/ Ann\n            12:00-13:00\n"
+            "2026-12-05  Geburtstag\n            von ?ukasz\n"
+            "2026-12-17  Trip\n2026-12-18  Trip\n2026-12-19  Trip\n");
+  EXPECT_EQ(server_.Events().size(), 4u) << "no copies";
+
+  TypeTitleOn(home_, 5, "Geburtstag!");
+  ASSERT_EQ(server_.Phone("remove party-1").status, 0);
+  const CommandResult removed = Round();
+  EXPECT_NE(removed.errors.find("\"Geburtstag von ?ukasz\" 2026-12-05: removed elsewhere, but "
+                                "\"Geburtstag!\" was edited in the calendar"),
+            std::string::npos)
+      << removed.errors;
+  EXPECT_EQ(List(home_),
+            "2026-12-01  Dentist\n"
+            "2026-12-03  Lunch w/ Ann\n            12:00-13:00\n"
+            "2026-12-05  Geburtstag!\n"
+            "2026-12-17  Trip\n2026-12-18  Trip\n2026-12-19  Trip\n");
+  const auto events = server_.Events();
+  EXPECT_EQ(events.size(), 4u);
+  EXPECT_EQ(events.at(EventOn(5)), "Geburtstag!") << "the edited line is the day's own now";
+}
+
+// What a round may change in a home: the note file, the state, the vdir's items.
+std::map<std::string, std::string> Written(const fs::path& home, const fs::path& vdir) {
+  std::map<std::string, std::string> files;
+  for (const char* name : {"NOTEFILE.TPR", "NOTEFILE.TPR.sync"})
+    files[name] = ReadText(home / name);
+  for (const fs::directory_entry& entry : fs::directory_iterator(vdir))
+    files[entry.path().filename()] =
+        ReadText(entry.path()) + std::to_string(entry.last_write_time().time_since_epoch().count());
+  return files;
+}
+
+TEST_F(SyncWithAServer, TwoComputersOnOneCalendarShareOneEventPerDayAndSettle) {
+  const fs::path otherHome = home_ / "b";
+  fs::create_directory(otherHome);
+  const Vdirsyncer other(otherHome, server_);
+  ASSERT_EQ(server_.Phone("add gym-1 20261208 20261209 Gym").status, 0);
+  TypeTitleOn(home_, 1, "Dentist");
+  Round();
+  Round(otherHome, other);
+  EXPECT_EQ(List(otherHome), "2026-12-01  Dentist\n2026-12-08  Gym\n");
+  const std::string dentist = EventOn(1);
+  EXPECT_EQ(server_.Events(),
+            (std::map<std::string, std::string>{{dentist, "Dentist"}, {"gym-1", "Gym"}}));
+
+  TypeTitleOn(otherHome, 1, "Dentist 9:00");
+  Round(otherHome, other);
+  Round();
+  EXPECT_EQ(List(home_), "2026-12-01  Dentist 9:00\n2026-12-08  Gym\n");
+
+  // The same day changed on both before either syncs: the second to sync keeps its text.
+  TypeTitleOn(home_, 1, "Dentist 9:30");
+  TypeTitleOn(otherHome, 1, "Dentist 10:0");
+  Round();
+  const CommandResult second = Round(otherHome, other);
+  EXPECT_NE(second.errors.find("2026-12-01: changed in the note file and in "), std::string::npos)
+      << second.errors;
+  const fs::path copies = otherHome / "NOTEFILE.TPR.conflicts";
+  ASSERT_TRUE(fs::is_directory(copies));
+  const fs::path copy = fs::directory_iterator(copies)->path();
+  EXPECT_NE(second.errors.find(copy.string()), std::string::npos) << second.errors;
+  EXPECT_NE(ReadText(copy).find("SUMMARY:Dentist 9:30"), std::string::npos);
+  Round();
+  EXPECT_EQ(List(home_), "2026-12-01  Dentist 10:0\n2026-12-08  Gym\n");
+  EXPECT_EQ(List(otherHome), List(home_));
+  EXPECT_EQ(server_.Events(),
+            (std::map<std::string, std::string>{{dentist, "Dentist 10:0"}, {"gym-1", "Gym"}}));
+
+  Round(otherHome, other);
+  const auto before = Written(home_, vdirsyncer_.Vdir());
+  const auto otherBefore = Written(otherHome, other.Vdir());
+  for (int round = 0; round < 10; ++round) {
+    const CommandResult here = Round(), there = Round(otherHome, other);
+    for (const CommandResult& notes : {here, there})
+      EXPECT_NE(notes.output.find(": 0 items written, 0 removed; 0 days changed"),
+                std::string::npos)
+          << notes.output;
+  }
+  EXPECT_EQ(Written(home_, vdirsyncer_.Vdir()), before);
+  EXPECT_EQ(Written(otherHome, other.Vdir()), otherBefore);
+  EXPECT_EQ(server_.Events().size(), 2u);
 }
 
 TEST(Sync, WhileTheCalendarHasTheNoteFileOpenASyncIsRefusedAndWritesNothing) {
