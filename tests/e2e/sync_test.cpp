@@ -3,8 +3,12 @@
 // server's calendar over CalDAV. The calendar is the real program in a terminal.
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -303,6 +307,73 @@ TEST_F(SyncWithAServer, TwoComputersOnOneCalendarShareOneEventPerDayAndSettle) {
   EXPECT_EQ(Written(home_, vdirsyncer_.Vdir()), before);
   EXPECT_EQ(Written(otherHome, other.Vdir()), otherBefore);
   EXPECT_EQ(server_.Events().size(), 2u);
+}
+
+// How the earlier form of the state told a day's text: FNV-1a over its lines, a mark after each.
+std::string EarlierHash(const std::vector<std::string>& lines) {
+  std::uint64_t hash = 0xcbf29ce484222325;
+  for (const std::string& line : lines)
+    for (const char c : line + '\xff')
+      hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3;
+  char text[17];
+  std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+std::string TagOf(const fs::path& path) {
+  struct stat status {};
+  ::stat(path.c_str(), &status);
+  return std::to_string(status.st_ino) + "." + std::to_string(status.st_size) + "." +
+         std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
+}
+
+// As the earlier form left a phone's event: imported into its day, and the whole day uploaded
+// again as an event of the note file beside the original.
+TEST_F(SyncWithAServer, AStateOfTheEarlierFormIsCarriedOverAndTheCopiesGo) {
+  TypeTitles({"Dentist"});
+  ASSERT_EQ(server_.Phone("add lunch-1 20261203T120000 20261203T130000 Lunch").status, 0);
+  ASSERT_EQ(vdirsyncer_.Sync().status, 0);
+  const fs::path vdir = vdirsyncer_.Vdir();
+  ASSERT_EQ(Notes("import " + (vdir / "lunch-1.ics").string() + " NOTEFILE.TPR").status, 0);
+  ASSERT_EQ(Notes("ics NOTEFILE.TPR").status, 0);
+  const std::string identity = ReadText(home_ / "NOTEFILE.TPR.id").substr(0, 32);
+  const auto ours = [&](int day, const std::string& title, const std::string& notes) {
+    const std::string date = "2026120" + std::to_string(day);
+    const fs::path path = vdir / (date + "-" + identity + "@temporia.ics");
+    std::ofstream(path, std::ios::binary)
+        << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//TEMPORIA//temporia-notes//EN\r\n"
+           "BEGIN:VEVENT\r\nUID:"
+        << date << "-" << identity << "@temporia\r\nDTSTAMP:20261201T000000Z\r\n"
+        << "DTSTART;VALUE=DATE:" << date << "\r\nSUMMARY:" << title << "\r\n"
+        << (notes.empty() ? "" : "DESCRIPTION:" + notes + "\r\n")
+        << "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    return path;
+  };
+  const fs::path dentist = ours(1, "Dentist", ""), lunch = ours(3, "Lunch", "12:00-13:00");
+  const auto dayNumber = [](int day) {
+    return std::to_string(
+        std::chrono::sys_days(std::chrono::year(2026) / 12 / day).time_since_epoch().count());
+  };
+  std::ofstream(home_ / "NOTEFILE.TPR.sync", std::ios::binary)
+      << "temporia-notes sync state 1\ndirectory " << fs::canonical(vdir).string() << "\nidentity "
+      << identity << "\nday " << dayNumber(1) << ' ' << EarlierHash({"Dentist"}) << ' '
+      << TagOf(dentist) << "\nday " << dayNumber(3) << ' ' << EarlierHash({"Lunch", "12:00-13:00"})
+      << ' ' << TagOf(lunch) << "\nforeign " << TagOf(vdir / "lunch-1.ics") << " lunch-1.ics\n";
+  ASSERT_EQ(vdirsyncer_.Sync().status, 0);
+  ASSERT_EQ(server_.Events().size(), 3u) << "the copy is on the server";
+  const std::string dentistTag = TagOf(dentist);
+
+  const CommandResult carried = Round();
+  EXPECT_EQ(carried.errors.find("conflict"), std::string::npos) << carried.errors;
+  EXPECT_NE(carried.output.find(": 0 items written, 1 removed; 0 days changed"), std::string::npos)
+      << carried.output;
+  EXPECT_EQ(TagOf(dentist), dentistTag) << "the day of ours alone is not uploaded again";
+  Round();
+  EXPECT_EQ(server_.Events(),
+            (std::map<std::string, std::string>{{"20261201-" + identity + "@temporia", "Dentist"},
+                                                {"lunch-1", "Lunch"}}));
+  EXPECT_EQ(Notes("list NOTEFILE.TPR").output,
+            "2026-12-01  Dentist\n2026-12-03  Lunch\n            12:00-13:00\n");
 }
 
 TEST(Sync, WhileTheCalendarHasTheNoteFileOpenASyncIsRefusedAndWritesNothing) {

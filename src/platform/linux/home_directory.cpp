@@ -16,15 +16,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view NoteFileStart = "NOTEFILE.TPR";
-
 std::string_view Setting(const EnvironmentLookup& environment, const char* name) {
   const char* value = environment(name);
   return value != nullptr ? value : "";
 }
 
-CalendarDirectory Home(fs::path path) {
-  return {std::move(path).lexically_normal(), true, ""};
+CalendarDirectory Home(fs::path path, bool named = false) {
+  return {std::move(path).lexically_normal(), true, "", named};
 }
 
 CalendarDirectory NoHome(std::string problem) {
@@ -55,21 +53,15 @@ int WriteNewFile(const fs::path& path, std::string_view contents) {
   return error;
 }
 
-// A file the calendar keeps in its home: a seed, or the note file and what is kept beside it.
-bool IsCalendarFile(const std::string& name, std::span<const SeedFile> seeds) {
-  std::string upper = name;
-  std::ranges::transform(upper, upper.begin(), [](unsigned char c) { return std::toupper(c); });
-  return upper.starts_with(NoteFileStart) || std::ranges::any_of(seeds, [&](const SeedFile& seed) {
-           return SameNameIgnoringCase(name, seed.name);
-         });
-}
-
-// A home made by hand before the first start, empty or with a vdir in it, is as new as one
-// made here.
-bool HoldsCalendarFiles(const fs::path& home, std::span<const SeedFile> seeds) {
+// The program's home made by hand before the first start (empty, with a vdir in it, or with the
+// note file a sync made there) is as new as one made here until it holds one of the setup files.
+bool HoldsASeed(const fs::path& home, std::span<const SeedFile> seeds) {
   std::error_code failure;
   for (const fs::directory_entry& entry : fs::directory_iterator(home, failure))
-    if (IsCalendarFile(entry.path().filename().string(), seeds)) return true;
+    if (std::ranges::any_of(seeds, [&](const SeedFile& seed) {
+          return SameNameIgnoringCase(entry.path().filename().string(), seed.name);
+        }))
+      return true;
   return false;
 }
 
@@ -88,7 +80,7 @@ int MakeDirectory(const fs::path& home, bool& made) {
 CalendarDirectory FindHomeDirectory(const EnvironmentLookup& environment) {
   const std::string_view own = Setting(environment, "TEMPORIA_HOME");
   if (!own.empty()) {
-    if (fs::path(own).is_absolute()) return Home(own);
+    if (fs::path(own).is_absolute()) return Home(own, true);
     return NoHome("TEMPORIA_HOME is not an absolute path: " + std::string(own));
   }
   // A relative XDG_DATA_HOME is to be ignored, as if it were not set.
@@ -114,7 +106,8 @@ bool HoldsConfigFile(const fs::path& directory) {
   return false;
 }
 
-std::string PrepareHomeDirectory(const fs::path& home, std::span<const SeedFile> seeds) {
+std::string PrepareHomeDirectory(const CalendarDirectory& place, std::span<const SeedFile> seeds) {
+  const fs::path& home = place.path;
   std::error_code failure;
   if (fs::exists(home, failure) && !fs::is_directory(home, failure))
     return "the calendar's home " + home.string() + " is not a directory";
@@ -123,7 +116,7 @@ std::string PrepareHomeDirectory(const fs::path& home, std::span<const SeedFile>
     return HostProblem("cannot make the calendar's home", home, error);
   if (::access(home.c_str(), W_OK | X_OK) < 0)
     return HostProblem("cannot write in the calendar's home", home, errno);
-  if (!made && HoldsCalendarFiles(home, seeds)) return "";
+  if (!made && (place.named || HoldsASeed(home, seeds))) return "";
   for (const SeedFile& seed : seeds)
     if (const int error = WriteNewFile(home / seed.name, seed.contents))
       return HostProblem("cannot write", home / seed.name, error);
