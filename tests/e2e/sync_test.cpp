@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -374,6 +375,96 @@ TEST_F(SyncWithAServer, AStateOfTheEarlierFormIsCarriedOverAndTheCopiesGo) {
                                                 {"lunch-1", "Lunch"}}));
   EXPECT_EQ(Notes("list NOTEFILE.TPR").output,
             "2026-12-01  Dentist\n2026-12-03  Lunch\n            12:00-13:00\n");
+}
+
+// The lines of the first fenced block after marker in docs/sync.md, without the fences and the
+// indent of a block in a list.
+std::vector<std::string> GuideBlock(const std::string& guide, const std::string& marker) {
+  std::istringstream text(guide.substr(guide.find(marker)));
+  std::vector<std::string> lines;
+  bool inside = false;
+  for (std::string line; std::getline(text, line);) {
+    line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
+    if (line.starts_with("```") && inside) break;
+    if (line.starts_with("```"))
+      inside = true;
+    else if (inside)
+      lines.push_back(line);
+  }
+  return lines;
+}
+
+// What docs/sync.md quotes as code right after start.
+std::string GuideCode(const std::string& guide, const std::string& start) {
+  const std::size_t from = guide.find(start) + start.size();
+  return guide.substr(from, guide.find('`', from) - from);
+}
+
+// The setup of docs/sync.md as a user pastes it into a fresh home, with the test's server in
+// place of the example one: the vdir, vdirsyncer's configuration, the commands of step 3, the
+// calendar's first start, and then the systemd service's commands as systemd runs them.
+TEST_F(SyncWithAServer, TheGuidesCommandsWorkInAFreshHome) {
+  const std::string guide = ReadText(fs::path(TEMPORIA_SOURCE_DIR) / "docs/sync.md");
+  const fs::path user = home_ / "user";
+  fs::create_directory(user);
+  const std::string environment =
+      "env -u TEMPORIA_HOME -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME=" + user.string() +
+      " PATH=" + fs::path(TEMPORIA_NOTES_BINARY).parent_path().string() + ":/usr/bin:/bin ";
+  const auto run = [&](const std::string& command) {
+    const CommandResult result = RunCommand(environment + "sh -c '" + command + "'", user);
+    EXPECT_EQ(result.status, 0) << command << "\n" << result.errors;
+  };
+  run(GuideCode(guide, "1. Make the vdir: `"));
+  std::string config;
+  for (const std::string& line : GuideBlock(guide, "`~/.config/vdirsyncer/config`"))
+    config += line + "\n";
+  config = config.substr(0, config.find("[storage temporia_server]")) +
+           "[storage temporia_server]\ntype = \"caldav\"\nurl = \"" + server_.CalendarUrl() +
+           "\"\nusername = \"temporia\"\npassword = \"temporia\"\n";
+  fs::create_directories(user / ".config/vdirsyncer");
+  std::ofstream(user / ".config/vdirsyncer/config") << config;
+  run(GuideCode(guide, "3. `"));
+  const std::vector<std::string> byHand = GuideBlock(guide, "3. `");
+  ASSERT_EQ(byHand.size(), 3u);
+  for (const std::string& line : byHand) run(line);
+
+  const fs::path calendarHome = user / ".local/share/temporia";
+  TerminalSession calendar(
+      {.fakeTime = FakeNow,
+       .environment = {{"HOME", user.string()}, {"TEMPORIA_HOME", ""}, {"XDG_DATA_HOME", ""}}});
+  // Started where there is no CONFIG.TPR, so in its home.
+  calendar.Start();
+  ASSERT_TRUE(calendar.WaitForText(3, 20, "Month  : "));
+  calendar.SendKeys(keys::F2);
+  ASSERT_TRUE(calendar.WaitForText(35, 6, "Day ----Title----"));
+  calendar.SendKeys("Dentist");
+  ASSERT_TRUE(calendar.WaitForText(35, 7, " 1: Dentist"));
+  calendar.SendKeys(keys::Esc);
+  ASSERT_TRUE(calendar.WaitForText(3, 20, "Month  : "));
+  ASSERT_TRUE(WaitForTheClockToTick(calendar));
+  calendar.SendKeys(keys::Esc);
+  ASSERT_EQ(calendar.WaitForExit(), 0);
+  EXPECT_TRUE(fs::exists(calendarHome / "CONFIG.TPR")) << "the home made by hand is new";
+  ASSERT_EQ(server_.Phone("add gym-1 20261208 20261209 Gym").status, 0);
+
+  const std::vector<std::string> service =
+      GuideBlock(guide, "`~/.config/systemd/user/temporia-sync.service`");
+  EXPECT_NE(std::find(service.begin(), service.end(), "WorkingDirectory=%h"), service.end());
+  int commands = 0;
+  for (const std::string& line : service) {
+    if (!line.starts_with("ExecStart=")) continue;
+    std::string command = line.substr(line.find('=') + 1);
+    EXPECT_NE(command[0], '/') << "systemd finds it in /usr/local/bin or /usr/bin";
+    for (std::size_t at; (at = command.find("%h")) != std::string::npos;)
+      command.replace(at, 2, user.string());
+    run(command);
+    ++commands;
+  }
+  EXPECT_EQ(commands, 3);
+  EXPECT_EQ(
+      RunCommand(std::string(TEMPORIA_NOTES_BINARY) + " list NOTEFILE.TPR", calendarHome).output,
+      "2026-12-01  Dentist\n2026-12-08  Gym\n");
+  EXPECT_EQ(server_.Events().size(), 2u);
 }
 
 TEST(Sync, WhileTheCalendarHasTheNoteFileOpenASyncIsRefusedAndWritesNothing) {
