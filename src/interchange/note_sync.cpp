@@ -217,9 +217,9 @@ class Sync {
     state_ = std::move(*state);
     items_ = ListItems(directory_);
     // As vdirsyncer does: a vdir emptied whole is more likely a mistake than the user's wish.
-    if (items_.empty() && !state_.days.empty()) {
-      report_.refusal = directory_ + " is empty, but the last sync left " +
-                        std::to_string(state_.days.size()) +
+    const std::size_t left = state_.days.size() + state_.foreign.size();
+    if (items_.empty() && left > 0) {
+      report_.refusal = directory_ + " is empty, but the last sync left " + std::to_string(left) +
                         " events there; nothing is synced, no day cleared. To fill it again from "
                         "the note file, move " +
                         places_.statePath + " away";
