@@ -16,6 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "console/padding.h"
@@ -203,18 +204,14 @@ class Sync {
       return false;
     }
     if (!Belongs(*state)) return false;
-    synced_ = *state;
+    stateChanged_ = state->directory != directory_ || state->identity != identity_;
     state->directory = directory_;
     state->identity = identity_;
-    // The earlier form knew the days' items only by the note file's own names.
-    for (auto& [day, synced] : state->days)
-      if (synced.name.empty()) {
-        synced.identity = identity_;
-        synced.name = OwnItemName(day);
-      }
     RemoveLeftovers(places_.statePath);
     RemoveLeftovers(directory_ + "/");
     state_ = std::move(*state);
+    for (const auto& [day, synced] : state_.days)
+      if (!synced.name.empty()) adoptedItems_.insert(synced.name);
     items_ = ListItems(directory_);
     // As vdirsyncer does: a vdir emptied whole is more likely a mistake than the user's wish.
     const std::size_t left = state_.days.size() + state_.foreign.size();
@@ -260,6 +257,39 @@ class Sync {
     return EventUid(identity_, DateOf(day)) + std::string(ItemEnding);
   }
 
+  // The item of a day's event as the state keeps it: no name for the note file's own.
+  DayItem ItemOf(Day day, const SyncedDay& synced) const {
+    if (synced.name.empty()) return {OwnItemName(day), synced.tag, identity_};
+    return {synced.name, synced.tag, synced.identity};
+  }
+
+  bool IsKnownDayItem(std::string_view name) const {
+    if (adoptedItems_.contains(std::string(name))) return true;
+    if (!name.ends_with(ItemEnding)) return false;
+    name.remove_suffix(ItemEnding.size());
+    const std::optional<chrono::year_month_day> date = DayOfEventUid(name, identity_);
+    if (!date) return false;
+    const auto synced = state_.days.find(Day(*date));
+    return synced != state_.days.end() && synced->second.name.empty();
+  }
+
+  // The state changed only through these, so that a run that changes nothing writes nothing.
+  void Record(Day day, std::uint64_t textHash, const ItemTag& tag, const DayItem& item) {
+    const bool own = item.identity == identity_ && item.name == OwnItemName(day);
+    SyncedDay synced{textHash, tag, own ? "" : item.name, own ? "" : item.identity};
+    const auto [it, added] = state_.days.try_emplace(day, synced);
+    if (!added && it->second == synced) return;
+    it->second = std::move(synced);
+    stateChanged_ = true;
+  }
+  void Forget(Day day) { stateChanged_ |= state_.days.erase(day) > 0; }
+  void Remember(const std::string& name, ForeignItem item) {
+    const auto [it, added] = state_.foreign.try_emplace(name, item);
+    if (!added && it->second == item) return;
+    it->second = std::move(item);
+    stateChanged_ = true;
+  }
+
   void Say(std::string message) { report_.messages.push_back(std::move(message)); }
 
   std::string InDirectory(const std::string& name) const { return directory_ + "/" + name; }
@@ -277,11 +307,9 @@ class Sync {
   // The items of the vdir that the last sync did not know, and those from elsewhere that changed
   // or went since, each followed into the note file; the days' events are taken in SyncDays.
   void FollowItems() {
-    std::set<std::string> dayItems;
-    for (const auto& [day, synced] : state_.days) dayItems.insert(synced.name);
     std::vector<std::string> names;
     for (const auto& [name, tag] : items_)
-      if (!dayItems.contains(name)) names.push_back(name);
+      if (!IsKnownDayItem(name)) names.push_back(name);
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
       const ItemTag& tag = items_.at(name);
@@ -298,6 +326,7 @@ class Sync {
       }
       FollowRemovedItem(it->second);
       it = state_.foreign.erase(it);
+      stateChanged_ = true;
     }
   }
 
@@ -314,7 +343,7 @@ class Sync {
     const std::optional<CalendarFile> calendar = ReadCalendarItem(name);
     if (!calendar) {
       Say(InDirectory(name) + " is not an iCalendar file; it is left alone");
-      state_.foreign[name] = {tag, "", {}, true};
+      Remember(name, {tag, "", {}, true});
       return;
     }
     if (const auto event = DayEventIn(*calendar)) {
@@ -331,7 +360,7 @@ class Sync {
     ForeignItem item{tag, Summary(calendar), {}, true};
     for (const std::string& problem : calendar.problems) Say(InDirectory(name) + ": " + problem);
     for (const CalendarEvent& event : calendar.events) import_.Take(event, &item.lines, placing);
-    state_.foreign[name] = std::move(item);
+    Remember(name, std::move(item));
   }
 
   static std::string Summary(const CalendarFile& calendar) {
@@ -378,12 +407,13 @@ class Sync {
     const std::optional<CalendarFile> calendar = ReadCalendarItem(name);
     if (!calendar) {
       Say(InDirectory(name) + " is not an iCalendar file any more; what it brought stays");
-      state_.foreign[name] = {tag, before.summary, before.lines, true};
+      Remember(name, {tag, before.summary, before.lines, true});
       return;
     }
     if (const auto event = DayEventIn(*calendar)) {
       // Imported as an event from elsewhere by the earlier form: a day's event after all.
       state_.foreign.erase(name);
+      stateChanged_ = true;
       newDayItems_[event->first].push_back({name, tag, event->second});
       return;
     }
@@ -491,9 +521,13 @@ class Sync {
     std::vector<DayItem> events;
     if (const auto found = newDayItems_.find(day); found != newDayItems_.end())
       events = found->second;
-    if (known && items_.contains(synced->second.name))
-      events.push_back(
-          {synced->second.name, items_.at(synced->second.name), synced->second.identity});
+    if (known) {
+      DayItem item = ItemOf(day, synced->second);
+      if (const auto found = items_.find(item.name); found != items_.end()) {
+        item.tag = found->second;
+        events.push_back(std::move(item));
+      }
+    }
     std::sort(events.begin(), events.end(),
               [](const DayItem& a, const DayItem& b) { return a.name < b.name; });
     if (events.empty()) {
@@ -510,12 +544,12 @@ class Sync {
   void SettleRemoved(Day day, const DayText& own, bool hereChanged, const SyncedDay synced) {
     if (!hereChanged || IsEmpty(own)) {
       if (!IsEmpty(own)) ChangeOwn(day, {});
-      state_.days.erase(day);
+      Forget(day);
       return;
     }
     Say(IsoDateOf(day) + ": removed from " + directory_ +
         " but changed in the note file since the last sync; the note file's day stays");
-    Publish(day, {synced.name, {}, synced.identity}, own);
+    Publish(day, ItemOf(day, synced), own);
   }
 
   // One or more events of the day, of this note file or another: the one of the first name
@@ -528,8 +562,10 @@ class Sync {
       std::optional<DayText> text;
     };
     std::vector<Version> changed;
+    const std::optional<DayItem> known =
+        synced ? std::optional<DayItem>(ItemOf(day, *synced)) : std::nullopt;
     for (const DayItem& event : events)
-      if (!synced || event.name != synced->name || event.tag != synced->tag)
+      if (!known || event.name != known->name || event.tag != known->tag)
         changed.push_back({&event, ReadDayItem(day, event.name)});
     DayText kept = own;
     if (!hereChanged)
@@ -549,7 +585,7 @@ class Sync {
     const DayItem& target = events.front();
     if (IsEmpty(kept)) {
       Remove(target.name);
-      state_.days.erase(day);
+      Forget(day);
       return;
     }
     const auto targetChanged = std::find_if(changed.begin(), changed.end(), [&](const Version& v) {
@@ -558,7 +594,7 @@ class Sync {
     const bool holds = targetChanged != changed.end() ? targetChanged->text == kept
                                                       : synced->textHash == HashOf(kept);
     if (holds)
-      state_.days[day] = {HashOf(OwnText(day)), target.tag, target.name, target.identity};
+      Record(day, HashOf(OwnText(day)), target.tag, target);
     else
       Publish(day, target, kept);
   }
@@ -582,8 +618,7 @@ class Sync {
     directoryChanged_ = true;
     ++report_.itemsWritten;
     written_.push_back(item.name);
-    state_.days[day] = {HashOf(OwnText(day)), WriteItem(directory_, item.name, out.str()),
-                        item.name, item.identity};
+    Record(day, HashOf(OwnText(day)), WriteItem(directory_, item.name, out.str()), item);
   }
 
   // The day as an event of a day tells it, cut to what a day holds; nothing when the item holds
@@ -645,7 +680,7 @@ class Sync {
       return;
     }
     if (directoryChanged_) SyncItems(directory_, written_);
-    if (state_ != synced_) WriteFileAtomically(places_.statePath, SyncStateText(state_));
+    if (stateChanged_) WriteFileAtomically(places_.statePath, SyncStateText(state_));
   }
 
   NoteFileStore& store_;
@@ -655,7 +690,9 @@ class Sync {
   const LocalTimeOfUtc& localTime_;
   SyncReport& report_;
   std::string directory_;
-  SyncState state_, synced_;
+  SyncState state_;
+  bool stateChanged_ = false;
+  std::unordered_set<std::string> adoptedItems_;  // events of days from other note files
   std::unordered_map<std::string, ItemTag> items_;
   NoteDays notes_;
   NoteImport import_;

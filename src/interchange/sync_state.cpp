@@ -40,17 +40,18 @@ std::string_view NextWord(std::string_view& line) {
   return word;
 }
 
-// day DAYS HASH TAG, in the earlier form; IDENTITY NAME after it in this one.
+// day DAYS HASH TAG for an event of the note file's own; IDENTITY NAME after it for another's,
+// which the earlier form did not know.
 bool TakeDay(SyncState& state, std::string_view rest, bool earlier) {
   int days = 0;
   SyncedDay synced;
   if (!ReadNumber(NextWord(rest), days) || !ReadNumber(NextWord(rest), synced.textHash, 16))
     return false;
   synced.tag = std::string(NextWord(rest));
-  if (!earlier) {
+  if (!earlier && !rest.empty()) {
     synced.identity = NextWord(rest);
     synced.name = std::exchange(rest, {});
-    if (synced.identity.empty() || synced.name.empty()) return false;
+    if (synced.name.empty()) return false;
   }
   if (synced.tag.empty() || !rest.empty()) return false;
   state.days[chrono::sys_days(chrono::days(days))] = std::move(synced);
@@ -136,9 +137,11 @@ std::optional<SyncState> ReadSyncState(const std::string& path, std::string& pro
 std::string SyncStateText(const SyncState& state) {
   std::ostringstream out;
   out << FirstLine << "\ndirectory " << state.directory << "\nidentity " << state.identity << '\n';
-  for (const auto& [day, synced] : state.days)
-    out << "day " << DateText(day) << ' ' << HexText(synced.textHash) << ' ' << synced.tag << ' '
-        << synced.identity << ' ' << synced.name << '\n';
+  for (const auto& [day, synced] : state.days) {
+    out << "day " << DateText(day) << ' ' << HexText(synced.textHash) << ' ' << synced.tag;
+    if (!synced.name.empty()) out << ' ' << synced.identity << ' ' << synced.name;
+    out << '\n';
+  }
   for (const auto& [name, item] : state.foreign) {
     out << "foreign " << item.tag << ' ' << name << "\nsummary " << item.summary << '\n';
     for (const PlacedLine& placed : item.lines)

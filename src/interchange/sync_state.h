@@ -21,8 +21,10 @@ namespace temporia {
 struct SyncedDay {
   std::uint64_t textHash = 0;  // of the day's own text, as both sides held it
   ItemTag tag;
-  std::string name;      // of the item; empty in a state of the earlier form: the note file's own
-  std::string identity;  // in the event's UID, maybe another note file's; empty as for name
+  // Of another note file's event: its item and the identity in its UID. Both are empty for the
+  // note file's own, named after its identity and the date.
+  std::string name;
+  std::string identity;
   bool operator==(const SyncedDay&) const = default;
 };
 
@@ -43,9 +45,8 @@ struct SyncState {
 };
 
 // A state that does not exist yet is an empty one; nothing, with the reason in problem, for a
-// file that cannot be read or is no state of ours. A state of the earlier form, which knew
-// neither the names of the days' items nor the lines of the others, is read with those left
-// empty.
+// file that cannot be read or is no state of ours. A state of the earlier form, which knew only
+// the note file's own events of days and not the lines of the others, is read as such.
 std::optional<SyncState> ReadSyncState(const std::string& path, std::string& problem);
 
 std::string SyncStateText(const SyncState& state);
