@@ -343,7 +343,7 @@ class Sync {
     const std::optional<CalendarFile> calendar = ReadCalendarItem(name);
     if (!calendar) {
       Say(InDirectory(name) + " is not an iCalendar file; it is left alone");
-      Remember(name, {tag, "", {}, true});
+      Remember(name, {tag, "", {}, true, 0});
       return;
     }
     if (const auto event = DayEventIn(*calendar)) {
@@ -357,10 +357,30 @@ class Sync {
   // Finding, for an item the earlier form imported: where its text went is looked up.
   void ImportItem(const std::string& name, const ItemTag& tag, const CalendarFile& calendar,
                   NoteImport::Placing placing = NoteImport::Placing::IntoFreeLines) {
-    ForeignItem item{tag, Summary(calendar), {}, true};
+    ForeignItem item{tag, Summary(calendar), {}, true, ContentHash(calendar)};
     for (const std::string& problem : calendar.problems) Say(InDirectory(name) + ": " + problem);
     for (const CalendarEvent& event : calendar.events) import_.Take(event, &item.lines, placing);
     Remember(name, std::move(item));
+  }
+
+  // What of an item comes into the days: a phone that saves an event again unchanged, with only
+  // a new stamp, changes nothing in them.
+  static std::uint64_t ContentHash(const CalendarFile& calendar) {
+    std::uint64_t hash = HashStart;
+    const auto add = [&](std::int64_t number) {
+      hash = Hashed(std::to_string(number) + ' ', hash);
+    };
+    for (const CalendarEvent& event : calendar.events) {
+      hash = Hashed(event.summary + '\xff' + event.description + '\xff', hash);
+      for (const Occurrence& occurrence : event.occurrences) {
+        add(occurrence.firstDay.time_since_epoch().count());
+        add(occurrence.lastDay.time_since_epoch().count());
+        add(occurrence.startTime ? occurrence.startTime->count() : -1);
+        add(occurrence.endTime ? occurrence.endTime->count() : -1);
+      }
+      hash = Hashed("\xfe", hash);
+    }
+    return hash;
   }
 
   static std::string Summary(const CalendarFile& calendar) {
@@ -372,10 +392,6 @@ class Sync {
   // "Lunch" 2025-03-04, as the user knows the appointment.
   static std::string Named(const ForeignItem& item, Day day) {
     return (item.summary.empty() ? "an event" : item.summary) + " " + IsoDateOf(day);
-  }
-
-  bool Holds(Day day, int line, const std::string& text) const {
-    return notes_.Of(day)[static_cast<std::size_t>(line - TitleLine)] == text;
   }
 
   void Clear(Day day, int line) {
@@ -407,7 +423,7 @@ class Sync {
     const std::optional<CalendarFile> calendar = ReadCalendarItem(name);
     if (!calendar) {
       Say(InDirectory(name) + " is not an iCalendar file any more; what it brought stays");
-      Remember(name, {tag, before.summary, before.lines, true});
+      Remember(name, {tag, before.summary, before.lines, true, before.contentHash});
       return;
     }
     if (const auto event = DayEventIn(*calendar)) {
@@ -415,6 +431,10 @@ class Sync {
       state_.foreign.erase(name);
       stateChanged_ = true;
       newDayItems_[event->first].push_back({name, tag, event->second});
+      return;
+    }
+    if (before.linesKnown && ContentHash(*calendar) == before.contentHash) {
+      Remember(name, {tag, before.summary, before.lines, true, before.contentHash});
       return;
     }
     const std::vector<PlacedLine> edited = ClearLinesOf(before);

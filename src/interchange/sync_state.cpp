@@ -98,6 +98,7 @@ class StateReader {
       item_->summary = line;
       return true;
     }
+    if (kind == "content" && item_ != nullptr) return ReadNumber(line, item_->contentHash, 16);
     return kind == "placed" && TakePlacedLine(item_, line);
   }
 
@@ -143,7 +144,8 @@ std::string SyncStateText(const SyncState& state) {
     out << '\n';
   }
   for (const auto& [name, item] : state.foreign) {
-    out << "foreign " << item.tag << ' ' << name << "\nsummary " << item.summary << '\n';
+    out << "foreign " << item.tag << ' ' << name << "\nsummary " << item.summary << "\ncontent "
+        << HexText(item.contentHash) << '\n';
     for (const PlacedLine& placed : item.lines)
       out << "placed " << DateText(placed.day) << ' ' << placed.line << ' ' << placed.text << '\n';
   }

@@ -33,6 +33,7 @@ struct ForeignItem {
   std::string summary;            // as a message shows it
   std::vector<PlacedLine> lines;  // in the note file
   bool linesKnown = true;         // false for an item of the earlier form, imported before
+  std::uint64_t contentHash = 0;  // of what it brings into the days
   bool operator==(const ForeignItem&) const = default;
 };
 

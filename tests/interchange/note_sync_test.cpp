@@ -335,6 +335,10 @@ TEST_F(NoteSync, ALineOfAnEventEditedInTheCalendarStaysAndIsNamedByTheEvent) {
   Sync();
   EXPECT_NE(ReadText(Vdir() / Item).find("DESCRIPTION:09:30 Call Ann!"), std::string::npos)
       << "the edited line is the day's own text";
+  PutPhoneEvent(phone, "20241205T093000", "Call Ann");
+  const SyncReport savedAgain = Sync();
+  EXPECT_EQ(savedAgain.messages.size() + savedAgain.conflicts + savedAgain.daysChanged, 0u)
+      << "saved again as it was, it brings nothing new";
 
   PutPhoneEvent(phone, "20241205T100000", "Call Ann");
   const SyncReport changed = Sync();
