@@ -358,7 +358,8 @@ class Sync {
   void ImportItem(const std::string& name, const ItemTag& tag, const CalendarFile& calendar,
                   NoteImport::Placing placing = NoteImport::Placing::IntoFreeLines) {
     ForeignItem item{tag, Summary(calendar), {}, true, ContentHash(calendar)};
-    for (const std::string& problem : calendar.problems) Say(InDirectory(name) + ": " + problem);
+    // Each names the event by its summary and date already.
+    for (const std::string& problem : calendar.problems) Say(problem);
     for (const CalendarEvent& event : calendar.events) import_.Take(event, &item.lines, placing);
     Remember(name, std::move(item));
   }
@@ -653,8 +654,8 @@ class Sync {
       std::string rest;
       for (std::size_t i = NoteLines; i < text.notes.size(); ++i)
         rest += (rest.empty() ? "" : " ") + text.notes[i];
-      Say(IsoDateOf(day) + ": the event in " + InDirectory(name) +
-          " has more lines than a day holds; \"" + Cp437ToUtf8(rest) +
+      Say(IsoDateOf(day) + ": the event \"" + Cp437ToUtf8(text.title) +
+          "\" has more lines than a day holds; \"" + Cp437ToUtf8(rest) +
           "\" stays there and is left out of the note file");
       text.notes.resize(NoteLines);
       DropEmptyEnds(text.notes);
