@@ -46,6 +46,15 @@ std::string ReadText(const fs::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// An event as a phone makes it: a UID of its own, a file name of vdirsyncer's choosing.
+void PutPhoneEvent(const fs::path& path, const std::string& start, const std::string& summary) {
+  std::ofstream(path.string() + ".part", std::ios::binary)
+      << "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:" << path.stem().string()
+      << "\r\nDTSTART:" << start << "\r\nSUMMARY:" << summary
+      << "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  fs::rename(path.string() + ".part", path);
+}
+
 // A note file in memory and a vdir with its state and conflict copies in a directory of their own.
 class NoteSync : public ::testing::Test {
  protected:
@@ -235,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoteSyncChange, ::testing::ValuesIn(ChangeCases)
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A run cut short before the note file or the state were written leaves the state, or both, as
-// they were before it; the next run must end where a whole run ends, without a conflict.
+// they were before it; the next run must end where a whole run ends, without a conflict and
+// without taking the lines a phone's event moved for lines edited in the calendar.
 struct CutCase {
   const char* name;
   bool noteFileWritten;
@@ -251,13 +261,19 @@ TEST_P(NoteSyncCut, TheNextRunFinishesTheJob) {
   Note(5, "Dentist");
   Note(6, "Gym");
   Note(7, "Choir");
+  const fs::path phone = Vdir() / "phone-1234.ics", gone = Vdir() / "phone-5678.ics";
+  PutPhoneEvent(phone, "20241209T093000", "Call Ann");
+  PutPhoneEvent(gone, "20241210", "Choir practice");
   Sync();
+  ASSERT_EQ(NoteOf(10), (Day{"Choir", {"practice"}}));
   const std::string stateBefore = ReadText(State());
   const std::string notesBefore = file_.Bytes();
   Note(6, "Gym at 7");
   Note(7, "");
   Note(8, "Cinema");
   PutItem(Item, "Dentist 10:00");
+  PutPhoneEvent(phone, "20241212T100000", "Call Ann");
+  fs::remove(gone);
   const std::string notesChanged = file_.Bytes();
   Sync();
 
@@ -271,7 +287,10 @@ TEST_P(NoteSyncCut, TheNextRunFinishesTheJob) {
   EXPECT_EQ(NoteOf(6), (Day{"Gym at 7", {}}));
   EXPECT_EQ(NoteOf(7), Day{});
   EXPECT_EQ(NoteOf(8), (Day{"Cinema", {}}));
-  EXPECT_EQ(Items(), (std::vector<std::string>{Item, ItemOf(6), ItemOf(8)}));
+  EXPECT_EQ(NoteOf(9), Day{});
+  EXPECT_EQ(NoteOf(10), Day{});
+  EXPECT_EQ(NoteOf(12), (Day{"Call Ann", {"10:00"}}));
+  EXPECT_EQ(Items(), (std::vector<std::string>{Item, ItemOf(6), ItemOf(8), "phone-1234.ics"}));
   EXPECT_NE(file_.Bytes(), notesBefore);
   const SyncReport again = Sync();
   EXPECT_EQ(again.itemsWritten + again.itemsRemoved + again.daysChanged + again.conflicts, 0);
@@ -281,14 +300,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoteSyncCut,
                          ::testing::Values(CutCase{"BeforeTheState", true},
                                            CutCase{"BeforeTheNoteFile", false}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// An event as a phone makes it: a UID of its own, a file name of vdirsyncer's choosing.
-void PutPhoneEvent(const fs::path& path, const std::string& start, const std::string& summary) {
-  std::ofstream(path.string() + ".part", std::ios::binary)
-      << "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:phone-1234\r\nDTSTART:" << start
-      << "\r\nSUMMARY:" << summary << "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
-  fs::rename(path.string() + ".part", path);
-}
 
 TEST_F(NoteSync, AnEventFromElsewhereStaysItselfAndItsChangesFollowIntoItsLines) {
   const fs::path phone = Vdir() / "phone-1234.ics";
