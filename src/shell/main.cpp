@@ -57,8 +57,7 @@ std::string EnterCalendarDirectory() {
   if (place.isHome) {
     const std::array<SeedFile, 2> seeds = {
         {{"CONFIG.TPR", GenericConfigFile()}, {GenericDriverFileName, GenericDriverFile()}}};
-    if (std::string problem = PrepareHomeDirectory(place.path, seeds); !problem.empty())
-      return problem;
+    if (std::string problem = PrepareHomeDirectory(place, seeds); !problem.empty()) return problem;
   }
   if (::chdir(place.path.c_str()) < 0) return place.path.string() + ": " + std::strerror(errno);
   return "";
