@@ -89,7 +89,7 @@ DayText TextOf(const Lines& lines) {
 // The note file's days as the sync sees and changes them, in the months of the note file.
 class NoteDays {
  public:
-  void Load(NoteFileScan& scan) { months_.Load(scan); }
+  NoteFileScan Load(NoteFileStore& store) { return months_.Load(store); }
   ChangedMonths& Months() { return months_; }
 
   // The days of the years iCalendar can write that hold text; the others are counted.
@@ -241,7 +241,7 @@ class Sync {
   }
 
   bool ScanNotes() {
-    NoteFileScan scan = ScanNoteFile(store_);
+    NoteFileScan scan = notes_.Load(store_);
     for (std::string& warning : scan.warnings) Say("the note file: " + std::move(warning));
     if (scan.trailingBytes > 0) {
       report_.refusal =
@@ -249,7 +249,6 @@ class Sync {
           "nothing is synced";
       return false;
     }
-    notes_.Load(scan);
     return true;
   }
 
@@ -307,12 +306,10 @@ class Sync {
   // The items of the vdir that the last sync did not know, and those from elsewhere that changed
   // or went since, each followed into the note file; the days' events are taken in SyncDays.
   void FollowItems() {
-    std::vector<std::string> names;
-    for (const auto& [name, tag] : items_)
-      if (!IsKnownDayItem(name)) names.push_back(name);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-      const ItemTag& tag = items_.at(name);
+    for (const ItemList::Item& listed : items_.Items()) {
+      const std::string name(items_.NameOf(listed));
+      if (IsKnownDayItem(name)) continue;
+      const ItemTag& tag = listed.tag;
       const auto known = state_.foreign.find(name);
       if (known == state_.foreign.end())
         TakeNewItem(name, tag);
@@ -320,7 +317,7 @@ class Sync {
         FollowChangedItem(name, tag);
     }
     for (auto it = state_.foreign.begin(); it != state_.foreign.end();) {
-      if (items_.contains(it->first)) {
+      if (items_.Find(it->first) != nullptr) {
         ++it;
         continue;
       }
@@ -544,8 +541,8 @@ class Sync {
       events = found->second;
     if (known) {
       DayItem item = ItemOf(day, synced->second);
-      if (const auto found = items_.find(item.name); found != items_.end()) {
-        item.tag = found->second;
+      if (const ItemTag* found = items_.Find(item.name)) {
+        item.tag = *found;
         events.push_back(std::move(item));
       }
     }
@@ -714,7 +711,7 @@ class Sync {
   SyncState state_;
   bool stateChanged_ = false;
   std::unordered_set<std::string> adoptedItems_;  // events of days from other note files
-  std::unordered_map<std::string, ItemTag> items_;
+  ItemList items_;
   NoteDays notes_;
   NoteImport import_;
   std::map<Day, std::vector<DayItem>> newDayItems_;  // by the day they are events of

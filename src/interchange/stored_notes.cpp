@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -70,7 +71,8 @@ std::string IsoDate(std::uint16_t year, std::uint16_t month, int day) {
   return text;
 }
 
-NoteFileScan ScanNoteFile(NoteFileStore& store) {
+// Each month the program shows goes to take, the rest of what the scan finds into the scan.
+NoteFileScan ScanWith(NoteFileStore& store, const std::function<void(StoredMonth&&)>& take) {
   NoteFileScan scan;
   store.ScanRecords([&](const ScannedRecord& scanned) {
     ++scan.wholeRecords;
@@ -83,13 +85,21 @@ NoteFileScan ScanNoteFile(NoteFileStore& store) {
                               MonthText(scanned.record) +
                               ") holds text past the month's last day, which TEMPORIA never "
                               "shows; it is left out");
-    scan.months.push_back({scanned.number, scanned.record});
+    take({scanned.number, scanned.record});
   });
   scan.trailingBytes = store.TrailingBytes();
   if (scan.trailingBytes > 0)
     scan.warnings.push_back("the file ends in " + std::to_string(scan.trailingBytes) +
                             " bytes that are no whole record; TEMPORIA cannot read them either");
   return scan;
+}
+
+NoteFileScan ScanNoteFile(NoteFileStore& store) {
+  NoteFileScan scan;
+  NoteFileScan found =
+      ScanWith(store, [&](StoredMonth&& month) { scan.months.push_back(std::move(month)); });
+  found.months = std::move(scan.months);
+  return found;
 }
 
 std::vector<NoteDay> DaysWithNotes(const NoteFileScan& scan) {
@@ -142,6 +152,15 @@ void ChangedMonths::Load(NoteFileScan& scan) {
     months_.emplace(Key{stored.record.Year, stored.record.Month},
                     Month{stored.recordNumber, std::move(stored.record), false});
   scan.months.clear();
+}
+
+NoteFileScan ChangedMonths::Load(NoteFileStore& store) {
+  NoteFileScan scan = ScanWith(store, [&](StoredMonth&& stored) {
+    months_.emplace(Key{stored.record.Year, stored.record.Month},
+                    Month{stored.recordNumber, std::move(stored.record), false});
+  });
+  recordCount_ = scan.wholeRecords;
+  return scan;
 }
 
 ChangedMonths::Month& ChangedMonths::Of(std::uint16_t year, std::uint16_t month) {

@@ -69,6 +69,9 @@ class ChangedMonths {
 
   // The months of the scan, moved out of it.
   void Load(NoteFileScan& scan);
+  // The note file's months read straight into these, never held twice; the scan returned tells
+  // the rest of what was found, and holds no months.
+  NoteFileScan Load(NoteFileStore& store);
   // For a month the file does not hold, a cleared record carrying month and year.
   Month& Of(std::uint16_t year, std::uint16_t month);
   const std::map<Key, Month>& All() const { return months_; }

@@ -47,13 +47,15 @@ bool TakeDay(SyncState& state, std::string_view rest, bool earlier) {
   SyncedDay synced;
   if (!ReadNumber(NextWord(rest), days) || !ReadNumber(NextWord(rest), synced.textHash, 16))
     return false;
-  synced.tag = std::string(NextWord(rest));
+  const std::string_view tag = NextWord(rest);
+  // A tag that is none of ours matches no item, which is then read again.
+  synced.tag = TagOfText(tag).value_or(ItemTag{});
   if (!earlier && !rest.empty()) {
     synced.identity = NextWord(rest);
     synced.name = std::exchange(rest, {});
     if (synced.name.empty()) return false;
   }
-  if (synced.tag.empty() || !rest.empty()) return false;
+  if (tag.empty() || !rest.empty()) return false;
   state.days[chrono::sys_days(chrono::days(days))] = std::move(synced);
   return true;
 }
@@ -89,7 +91,7 @@ class StateReader {
       const std::string_view tag = NextWord(line);
       if (tag.empty() || line.empty()) return false;
       item_ = &state.foreign[std::string(line)];
-      item_->tag = tag;
+      item_->tag = TagOfText(tag).value_or(ItemTag{});
       item_->linesKnown = !earlier_;
       return true;
     }
@@ -139,13 +141,13 @@ std::string SyncStateText(const SyncState& state) {
   std::ostringstream out;
   out << FirstLine << "\ndirectory " << state.directory << "\nidentity " << state.identity << '\n';
   for (const auto& [day, synced] : state.days) {
-    out << "day " << DateText(day) << ' ' << HexText(synced.textHash) << ' ' << synced.tag;
+    out << "day " << DateText(day) << ' ' << HexText(synced.textHash) << ' ' << TagText(synced.tag);
     if (!synced.name.empty()) out << ' ' << synced.identity << ' ' << synced.name;
     out << '\n';
   }
   for (const auto& [name, item] : state.foreign) {
-    out << "foreign " << item.tag << ' ' << name << "\nsummary " << item.summary << "\ncontent "
-        << HexText(item.contentHash) << '\n';
+    out << "foreign " << TagText(item.tag) << ' ' << name << "\nsummary " << item.summary
+        << "\ncontent " << HexText(item.contentHash) << '\n';
     for (const PlacedLine& placed : item.lines)
       out << "placed " << DateText(placed.day) << ' ' << placed.line << ' ' << placed.text << '\n';
   }

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -27,8 +29,20 @@ std::string PathOf(const std::string& directory, const std::string& name) {
 }
 
 ItemTag TagOf(const struct stat& status) {
-  return std::to_string(status.st_ino) + "." + std::to_string(status.st_size) + "." +
-         std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
+  return {static_cast<std::uint64_t>(status.st_ino), static_cast<std::uint64_t>(status.st_size),
+          static_cast<std::int64_t>(status.st_mtim.tv_sec),
+          static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+}
+
+template <typename Number>
+bool TakeNumber(std::string_view& text, Number& value, bool last) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end == text.data()) return false;
+  text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+  if (last) return text.empty();
+  if (!text.starts_with('.')) return false;
+  text.remove_prefix(1);
+  return true;
 }
 
 // A line end in a name would break the lines of the sync's state; no calendar makes one.
@@ -98,20 +112,54 @@ struct DirectoryCloser {
 
 }  // namespace
 
-std::unordered_map<std::string, ItemTag> ListItems(const std::string& directory) {
+std::string TagText(const ItemTag& tag) {
+  return std::to_string(tag.inode) + "." + std::to_string(tag.size) + "." +
+         std::to_string(tag.seconds) + "." + std::to_string(tag.nanoseconds);
+}
+
+std::optional<ItemTag> TagOfText(std::string_view text) {
+  ItemTag tag;
+  if (TakeNumber(text, tag.inode, false) && TakeNumber(text, tag.size, false) &&
+      TakeNumber(text, tag.seconds, false) && TakeNumber(text, tag.nanoseconds, true))
+    return tag;
+  return std::nullopt;
+}
+
+void ItemList::Add(std::string_view name, const ItemTag& tag) {
+  items_.push_back(
+      {static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(name.size()), tag});
+  names_.append(name);
+}
+
+void ItemList::Sort() {
+  std::sort(items_.begin(), items_.end(),
+            [&](const Item& a, const Item& b) { return NameOf(a) < NameOf(b); });
+  items_.shrink_to_fit();
+  names_.shrink_to_fit();
+}
+
+const ItemTag* ItemList::Find(std::string_view name) const {
+  const auto found =
+      std::lower_bound(items_.begin(), items_.end(), name,
+                       [&](const Item& a, std::string_view b) { return NameOf(a) < b; });
+  return found != items_.end() && NameOf(*found) == name ? &found->tag : nullptr;
+}
+
+ItemList ListItems(const std::string& directory) {
   const std::unique_ptr<DIR, DirectoryCloser> dir(::opendir(directory.c_str()));
   if (!dir) Throw(directory, errno);
-  std::unordered_map<std::string, ItemTag> items;
+  ItemList items;
   errno = 0;
   while (const dirent* entry = ::readdir(dir.get())) {
     struct stat status {};
     if (IsItemName(entry->d_name) &&
         ::fstatat(::dirfd(dir.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(status.st_mode))
-      items.emplace(entry->d_name, TagOf(status));
+      items.Add(entry->d_name, TagOf(status));
     errno = 0;
   }
   if (errno != 0) Throw(directory, errno);
+  items.Sort();
   return items;
 }
 

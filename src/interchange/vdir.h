@@ -4,20 +4,57 @@
 // std::runtime_error naming the file and the reason.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace temporia {
 
 // What tells a changed item from an unchanged one without reading it: inode, size and time of
 // the last change. Every write by rename, ours and vdirsyncer's, gives the file a new inode.
-using ItemTag = std::string;
+// Held as numbers, not as its text: a sync keeps one for every item of a large vdir.
+struct ItemTag {
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t seconds = 0;
+  std::int64_t nanoseconds = 0;
+  bool operator==(const ItemTag&) const = default;
+};
 
-// The items of the directory (files ending in .ics) by name. Hidden files, among them the
-// temporary ones of a write, are not items.
-std::unordered_map<std::string, ItemTag> ListItems(const std::string& directory);
+// INODE.SIZE.SECONDS.NANOSECONDS; nothing for a text that is no tag.
+std::string TagText(const ItemTag& tag);
+std::optional<ItemTag> TagOfText(std::string_view text);
+
+// The items of a directory (files ending in .ics), sorted by name. The names are held end to end
+// in one block, which a vdir of a hundred thousand items needs to keep small.
+class ItemList {
+ public:
+  struct Item {
+    std::uint32_t nameStart;
+    std::uint32_t nameLength;
+    ItemTag tag;
+  };
+
+  void Add(std::string_view name, const ItemTag& tag);
+  void Sort();  // before any Find
+
+  std::size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  std::string_view NameOf(const Item& item) const {
+    return std::string_view(names_).substr(item.nameStart, item.nameLength);
+  }
+  const std::vector<Item>& Items() const { return items_; }
+  const ItemTag* Find(std::string_view name) const;
+
+ private:
+  std::string names_;
+  std::vector<Item> items_;
+};
+
+// Hidden files, among them the temporary ones of a write, are not items.
+ItemList ListItems(const std::string& directory);
 
 // What writes cut short left behind: the temporary files of every item when path is a directory
 // with a slash at its end, else those of the file path. The caller is the only one to write there.
