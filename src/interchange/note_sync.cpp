@@ -698,7 +698,10 @@ class Sync {
       return;
     }
     if (directoryChanged_) SyncItems(directory_, written_);
-    if (stateChanged_) WriteFileAtomically(places_.statePath, SyncStateText(state_));
+    if (stateChanged_)
+      WriteFileAtomically(places_.statePath, [&](const std::function<void(std::string_view)>& put) {
+        PutSyncState(state_, put);
+      });
   }
 
   NoteFileStore& store_;

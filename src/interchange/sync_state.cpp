@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <utility>
 
 namespace temporia {
@@ -137,21 +136,34 @@ std::optional<SyncState> ReadSyncState(const std::string& path, std::string& pro
   return state;
 }
 
-std::string SyncStateText(const SyncState& state) {
-  std::ostringstream out;
-  out << FirstLine << "\ndirectory " << state.directory << "\nidentity " << state.identity << '\n';
+void PutSyncState(const SyncState& state, const std::function<void(std::string_view)>& put) {
+  std::string line;
+  const auto end = [&] {
+    line += '\n';
+    put(line);
+    line.clear();
+  };
+  line.append(FirstLine).append("\ndirectory ").append(state.directory);
+  line.append("\nidentity ").append(state.identity);
+  end();
   for (const auto& [day, synced] : state.days) {
-    out << "day " << DateText(day) << ' ' << HexText(synced.textHash) << ' ' << TagText(synced.tag);
-    if (!synced.name.empty()) out << ' ' << synced.identity << ' ' << synced.name;
-    out << '\n';
+    line.append("day ").append(DateText(day)).append(" ").append(HexText(synced.textHash));
+    line.append(" ").append(TagText(synced.tag));
+    if (!synced.name.empty())
+      line.append(" ").append(synced.identity).append(" ").append(synced.name);
+    end();
   }
   for (const auto& [name, item] : state.foreign) {
-    out << "foreign " << TagText(item.tag) << ' ' << name << "\nsummary " << item.summary
-        << "\ncontent " << HexText(item.contentHash) << '\n';
-    for (const PlacedLine& placed : item.lines)
-      out << "placed " << DateText(placed.day) << ' ' << placed.line << ' ' << placed.text << '\n';
+    line.append("foreign ").append(TagText(item.tag)).append(" ").append(name);
+    line.append("\nsummary ").append(item.summary);
+    line.append("\ncontent ").append(HexText(item.contentHash));
+    end();
+    for (const PlacedLine& placed : item.lines) {
+      line.append("placed ").append(DateText(placed.day)).append(" ");
+      line.append(std::to_string(placed.line)).append(" ").append(placed.text);
+      end();
+    }
   }
-  return out.str();
 }
 
 }  // namespace temporia

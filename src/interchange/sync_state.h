@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -50,6 +51,7 @@ struct SyncState {
 // the note file's own events of days and not the lines of the others, is read as such.
 std::optional<SyncState> ReadSyncState(const std::string& path, std::string& problem);
 
-std::string SyncStateText(const SyncState& state);
+// The state as its file holds it, line by line to put.
+void PutSyncState(const SyncState& state, const std::function<void(std::string_view)>& put);
 
 }  // namespace temporia

@@ -78,15 +78,47 @@ mode_t CreationMode() {
   return 0666 & ~mask;
 }
 
+// The pieces gathered into blocks of a few pages, each written as it fills.
+class BlockWriter {
+ public:
+  explicit BlockWriter(int fd) : fd_(fd) { block_.reserve(BlockSize); }
+  void Put(std::string_view text) {
+    if (block_.size() + text.size() > BlockSize) Flush();
+    if (text.size() >= BlockSize)
+      ok_ = ok_ && WriteAll(fd_, text);
+    else
+      block_.append(text);
+  }
+  bool Finish() {
+    Flush();
+    return ok_;
+  }
+
+ private:
+  static constexpr std::size_t BlockSize = 65536;
+  void Flush() {
+    ok_ = ok_ && WriteAll(fd_, block_);
+    block_.clear();
+  }
+  int fd_;
+  std::string block_;
+  bool ok_ = true;
+};
+
 // The text under a hidden temporary name beside path, then renamed onto it; the temporary file is
 // gone again whatever fails.
-void Replace(const std::string& path, std::string_view text, bool durable) {
+void Replace(const std::string& path, const TextPieces& pieces, bool durable) {
   std::string temporary =
       PathOf(DirectoryOf(path), std::string(TemporaryStart) + NameOf(path) + ".XXXXXX");
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) Throw(path, errno);
+  const auto write = [&] {
+    BlockWriter writer(fd);
+    pieces([&](std::string_view text) { writer.Put(text); });
+    return writer.Finish();
+  };
   const bool written =
-      ::fchmod(fd, CreationMode()) == 0 && WriteAll(fd, text) && (!durable || ::fsync(fd) == 0);
+      ::fchmod(fd, CreationMode()) == 0 && write() && (!durable || ::fsync(fd) == 0);
   const int error = errno;
   ::close(fd);
   if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
@@ -104,6 +136,10 @@ void Synced(const std::string& path, int flags, int (*sync)(int)) {
   const int error = errno;
   ::close(fd);
   if (!synced) Throw(path, error);
+}
+
+TextPieces Whole(std::string_view text) {
+  return [text](const std::function<void(std::string_view)>& put) { put(text); };
 }
 
 struct DirectoryCloser {
@@ -192,7 +228,7 @@ std::string ReadItem(const std::string& directory, const std::string& name) {
 // state that counts on them is written.
 ItemTag WriteItem(const std::string& directory, const std::string& name, std::string_view text) {
   const std::string path = PathOf(directory, name);
-  Replace(path, text, false);
+  Replace(path, Whole(text), false);
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) Throw(path, errno);
   return TagOf(status);
@@ -215,7 +251,11 @@ void SyncItems(const std::string& directory, const std::vector<std::string>& wri
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view text) {
-  Replace(path, text, true);
+  WriteFileAtomically(path, Whole(text));
+}
+
+void WriteFileAtomically(const std::string& path, const TextPieces& pieces) {
+  Replace(path, pieces, true);
   Synced(DirectoryOf(path), O_RDONLY | O_DIRECTORY, ::fsync);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,5 +74,10 @@ void SyncItems(const std::string& directory, const std::vector<std::string>& wri
 
 // Any other file replaced whole the same way, and on the disk when this returns.
 void WriteFileAtomically(const std::string& path, std::string_view text);
+
+// The same for a text made in pieces, each passed to put, so that a large one is never held
+// whole.
+using TextPieces = std::function<void(const std::function<void(std::string_view)>& put)>;
+void WriteFileAtomically(const std::string& path, const TextPieces& pieces);
 
 }  // namespace temporia
