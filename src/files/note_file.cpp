@@ -1,6 +1,7 @@
 #include "files/note_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <string>
@@ -228,6 +229,15 @@ void NoteFileStore::ScanRecords(const std::function<void(const ScannedRecord&)>&
         return false;
       },
       false);
+}
+
+MonthRecord NoteFileStore::ReadRecord(std::uint64_t number) {
+  HostFile& file = File();
+  file.Seek(number * MonthRecordSize);
+  std::array<std::uint8_t, MonthRecordSize> bytes;
+  if (file.Read(bytes) != bytes.size())
+    throw RuntimeError(DiskReadError, path_ + ": record " + std::to_string(number) + " is gone");
+  return RecordAt(bytes.data());
 }
 
 std::uint64_t NoteFileStore::RecordCount() {

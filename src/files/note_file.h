@@ -110,6 +110,8 @@ class NoteFileStore {
   // record, the start of a record the file ends in, is left to TrailingBytes.
   void ScanRecords(const std::function<void(const ScannedRecord&)>& visit);
   std::uint64_t RecordCount();
+  // Record number, which the file holds whole.
+  MonthRecord ReadRecord(std::uint64_t number);
   std::uint64_t TrailingBytes();
 
   // Several records at once, each at its number: months the file holds in place, new ones at the

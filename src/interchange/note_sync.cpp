@@ -86,34 +86,29 @@ DayText TextOf(const Lines& lines) {
   return text;
 }
 
-// The note file's days as the sync sees and changes them, in the months of the note file.
+// The note file's days as the sync sees and changes them. Only the months being changed are held
+// whole; of the others, which days hold text is noted as the file is read.
 class NoteDays {
  public:
-  NoteFileScan Load(NoteFileStore& store) { return months_.Load(store); }
+  NoteFileScan Load(NoteFileStore& store) {
+    NoteFileScan scan = months_.Index(store, [&](const MonthRecord& record) { Look(record); });
+    std::sort(withText_.begin(), withText_.end());
+    withText_.shrink_to_fit();
+    return scan;
+  }
   ChangedMonths& Months() { return months_; }
 
-  // The days of the years iCalendar can write that hold text; the others are counted.
-  std::set<Day> DaysWithText(int& outOfRange) const {
-    std::set<Day> days;
-    for (const auto& [key, month] : months_.All()) {
-      const auto [year, number] = key;
-      const int length = MonthLengthOf(number, year);
-      for (int day = 1; day <= length; ++day) {
-        if (IsEmpty(TextOf(LinesOf(month.record, day)))) continue;
-        if (year < FirstYear || year > LastYear)
-          ++outOfRange;
-        else
-          days.insert(Day(chrono::year(year) / number / day));
-      }
-    }
-    return days;
-  }
+  // The days of the years iCalendar can write that held text as the file was read, in order;
+  // the days of other years are counted.
+  const std::vector<Day>& DaysWithText() const { return withText_; }
+  int OutOfRange() const { return outOfRange_; }
 
-  Lines Of(Day day) const {
+  Lines Of(Day day) {
     const chrono::year_month_day date = DateOf(day);
-    const auto found = months_.All().find(KeyOf(date));
-    if (found == months_.All().end()) return {};
-    return LinesOf(found->second.record, static_cast<int>(static_cast<unsigned>(date.day())));
+    const auto [year, month] = KeyOf(date);
+    const MonthRecord* record = months_.Find(year, month);
+    if (record == nullptr) return {};
+    return LinesOf(*record, static_cast<int>(static_cast<unsigned>(date.day())));
   }
 
   void Set(Day day, const Lines& lines) {
@@ -147,6 +142,17 @@ class NoteDays {
             static_cast<std::uint16_t>(static_cast<unsigned>(date.month()))};
   }
 
+  void Look(const MonthRecord& record) {
+    const int length = MonthLengthOf(record.Month, record.Year);
+    for (int day = 1; day <= length; ++day) {
+      if (IsEmpty(TextOf(LinesOf(record, day)))) continue;
+      if (record.Year < FirstYear || record.Year > LastYear)
+        ++outOfRange_;
+      else
+        withText_.push_back(Day(chrono::year(record.Year) / record.Month / day));
+    }
+  }
+
   static Lines LinesOf(const MonthRecord& record, int day) {
     Lines lines;
     for (int line = TitleLine; line <= LinesPerDay; ++line) {
@@ -158,6 +164,8 @@ class NoteDays {
   }
 
   ChangedMonths months_;
+  std::vector<Day> withText_;
+  int outOfRange_ = 0;
 };
 
 std::string AbsolutePath(const std::string& path) {
@@ -211,7 +219,7 @@ class Sync {
     RemoveLeftovers(directory_ + "/");
     state_ = std::move(*state);
     for (const auto& [day, synced] : state_.days)
-      if (!synced.name.empty()) adoptedItems_.insert(synced.name);
+      if (synced.other) adoptedItems_.insert(synced.other->name);
     items_ = ListItems(directory_);
     // As vdirsyncer does: a vdir emptied whole is more likely a mistake than the user's wish.
     const std::size_t left = state_.days.size() + state_.foreign.size();
@@ -258,8 +266,8 @@ class Sync {
 
   // The item of a day's event as the state keeps it: no name for the note file's own.
   DayItem ItemOf(Day day, const SyncedDay& synced) const {
-    if (synced.name.empty()) return {OwnItemName(day), synced.tag, identity_};
-    return {synced.name, synced.tag, synced.identity};
+    if (!synced.other) return {OwnItemName(day), synced.tag, identity_};
+    return {synced.other->name, synced.tag, synced.other->identity};
   }
 
   bool IsKnownDayItem(std::string_view name) const {
@@ -269,13 +277,15 @@ class Sync {
     const std::optional<chrono::year_month_day> date = DayOfEventUid(name, identity_);
     if (!date) return false;
     const auto synced = state_.days.find(Day(*date));
-    return synced != state_.days.end() && synced->second.name.empty();
+    return synced != state_.days.end() && !synced->second.other;
   }
 
   // The state changed only through these, so that a run that changes nothing writes nothing.
   void Record(Day day, std::uint64_t textHash, const ItemTag& tag, const DayItem& item) {
     const bool own = item.identity == identity_ && item.name == OwnItemName(day);
-    SyncedDay synced{textHash, tag, own ? "" : item.name, own ? "" : item.identity};
+    SyncedDay synced{
+        textHash, tag,
+        own ? nullptr : std::make_shared<const OtherEvent>(OtherEvent{item.name, item.identity})};
     const auto [it, added] = state_.days.try_emplace(day, synced);
     if (!added && it->second == synced) return;
     it->second = std::move(synced);
@@ -468,7 +478,7 @@ class Sync {
     return lines;
   }
 
-  Lines OwnLines(Day day) const {
+  Lines OwnLines(Day day) {
     Lines lines = notes_.Of(day);
     const auto imported = imported_.find(day);
     if (imported != imported_.end())
@@ -478,7 +488,7 @@ class Sync {
     return lines;
   }
 
-  DayText OwnText(Day day) const { return TextOf(OwnLines(day)); }
+  DayText OwnText(Day day) { return TextOf(OwnLines(day)); }
 
   // The day's own text replaced by text; the lines of items stay where they are.
   void ChangeOwn(Day day, const DayText& text) {
@@ -520,13 +530,15 @@ class Sync {
   // Every day that has an event or own text now or had one at the last sync.
   void SyncDays() {
     imported_ = ImportedLines();
-    int outOfRange = 0;
-    std::set<Day> days = notes_.DaysWithText(outOfRange);
+    const int outOfRange = notes_.OutOfRange();
+    std::vector<Day> days = notes_.DaysWithText();
     if (outOfRange > 0)
       Say("the note file: " + std::to_string(outOfRange) +
           " days of years before 1 or after 9999 are not synced; iCalendar has no such years");
-    for (const auto& [day, synced] : state_.days) days.insert(day);
-    for (const auto& [day, items] : newDayItems_) days.insert(day);
+    for (const auto& [day, synced] : state_.days) days.push_back(day);
+    for (const auto& [day, items] : newDayItems_) days.push_back(day);
+    std::sort(days.begin(), days.end());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
     for (const Day day : days) SyncDay(day);
     report_.daysChanged += static_cast<int>(changedDays_.size());
   }

@@ -154,16 +154,46 @@ void ChangedMonths::Load(NoteFileScan& scan) {
   scan.months.clear();
 }
 
-NoteFileScan ChangedMonths::Load(NoteFileStore& store) {
+NoteFileScan ChangedMonths::Index(NoteFileStore& store,
+                                  const std::function<void(const MonthRecord&)>& look) {
+  store_ = &store;
   NoteFileScan scan = ScanWith(store, [&](StoredMonth&& stored) {
-    months_.emplace(Key{stored.record.Year, stored.record.Month},
-                    Month{stored.recordNumber, std::move(stored.record), false});
+    look(stored.record);
+    stored_.emplace(Key{stored.record.Year, stored.record.Month}, stored.recordNumber);
   });
   recordCount_ = scan.wholeRecords;
   return scan;
 }
 
+// A few months stay, so that the days of one month looked at in turn read it once.
+void ChangedMonths::LetGoOfUnchanged(Key kept) {
+  constexpr std::size_t MonthsKept = 4;
+  std::erase_if(lookedAt_, [&](const Key& key) {
+    const auto found = months_.find(key);
+    return found == months_.end() || found->second.changed;
+  });
+  while (lookedAt_.size() > MonthsKept) {
+    if (lookedAt_.front() != kept) months_.erase(lookedAt_.front());
+    lookedAt_.erase(lookedAt_.begin());
+  }
+}
+
+const MonthRecord* ChangedMonths::Find(std::uint16_t year, std::uint16_t month) {
+  if (const auto found = months_.find({year, month}); found != months_.end())
+    return &found->second.record;
+  if (store_ == nullptr || !stored_.contains({year, month})) return nullptr;
+  return &Of(year, month).record;
+}
+
 ChangedMonths::Month& ChangedMonths::Of(std::uint16_t year, std::uint16_t month) {
+  if (const auto found = months_.find({year, month}); found != months_.end()) return found->second;
+  if (const auto stored = stored_.find({year, month}); stored != stored_.end()) {
+    Month& read = months_[stored->first];
+    read = {stored->second, store_->ReadRecord(stored->second), false};
+    lookedAt_.push_back(stored->first);
+    LetGoOfUnchanged(stored->first);
+    return read;
+  }
   auto [it, added] = months_.try_emplace({year, month});
   if (added) {
     ClearMonthRecord(it->second.record);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -69,11 +70,17 @@ class ChangedMonths {
 
   // The months of the scan, moved out of it.
   void Load(NoteFileScan& scan);
-  // The note file's months read straight into these, never held twice; the scan returned tells
-  // the rest of what was found, and holds no months.
-  NoteFileScan Load(NoteFileStore& store);
-  // For a month the file does not hold, a cleared record carrying month and year.
+  // Only where the note file's months are, each read from the store when it is asked for and
+  // held while it is changed; of those only looked at, the last few stay. look sees every month
+  // as the scan passes it. The scan returned tells the rest of what was found, and holds none.
+  NoteFileScan Index(NoteFileStore& store, const std::function<void(const MonthRecord&)>& look);
+  // For a month the file does not hold, a cleared record carrying month and year. After Index,
+  // a month not changed may be let go at the next call.
   Month& Of(std::uint16_t year, std::uint16_t month);
+  // The month as the file holds it or as changed, without making one; nothing for a month the
+  // file does not hold.
+  const MonthRecord* Find(std::uint16_t year, std::uint16_t month);
+  // The months in memory: after Index, only those changed and the last few looked at.
   const std::map<Key, Month>& All() const { return months_; }
   // False when the months appended would take the file past the last record number.
   bool Fit() const;
@@ -82,8 +89,13 @@ class ChangedMonths {
   std::optional<NoteFileGone> Write(NoteFileStore& store, int& recordsWritten);
 
  private:
+  void LetGoOfUnchanged(Key kept);
+
   std::uint64_t recordCount_ = 0;
   std::map<Key, Month> months_;
+  NoteFileStore* store_ = nullptr;       // after Index
+  std::map<Key, std::uint64_t> stored_;  // the record of each month the file holds
+  std::vector<Key> lookedAt_;            // loaded unchanged, the latest last
 };
 
 // 2024-03-05; a year of fewer than four digits is padded with zeros.

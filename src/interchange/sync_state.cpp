@@ -50,9 +50,10 @@ bool TakeDay(SyncState& state, std::string_view rest, bool earlier) {
   // A tag that is none of ours matches no item, which is then read again.
   synced.tag = TagOfText(tag).value_or(ItemTag{});
   if (!earlier && !rest.empty()) {
-    synced.identity = NextWord(rest);
-    synced.name = std::exchange(rest, {});
-    if (synced.name.empty()) return false;
+    OtherEvent other{"", std::string(NextWord(rest))};
+    other.name = std::exchange(rest, {});
+    if (other.name.empty()) return false;
+    synced.other = std::make_shared<const OtherEvent>(std::move(other));
   }
   if (tag.empty() || !rest.empty()) return false;
   state.days[chrono::sys_days(chrono::days(days))] = std::move(synced);
@@ -149,8 +150,8 @@ void PutSyncState(const SyncState& state, const std::function<void(std::string_v
   for (const auto& [day, synced] : state.days) {
     line.append("day ").append(DateText(day)).append(" ").append(HexText(synced.textHash));
     line.append(" ").append(TagText(synced.tag));
-    if (!synced.name.empty())
-      line.append(" ").append(synced.identity).append(" ").append(synced.name);
+    if (synced.other)
+      line.append(" ").append(synced.other->identity).append(" ").append(synced.other->name);
     end();
   }
   for (const auto& [name, item] : state.foreign) {

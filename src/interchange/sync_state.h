@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,14 +20,23 @@
 
 namespace temporia {
 
+// Another note file's event of a day: its item and the identity in its UID.
+struct OtherEvent {
+  std::string name;
+  std::string identity;
+  bool operator==(const OtherEvent&) const = default;
+};
+
 struct SyncedDay {
   std::uint64_t textHash = 0;  // of the day's own text, as both sides held it
   ItemTag tag;
-  // Of another note file's event: its item and the identity in its UID. Both are empty for the
-  // note file's own, named after its identity and the date.
-  std::string name;
-  std::string identity;
-  bool operator==(const SyncedDay&) const = default;
+  // None for the note file's own event, named after its identity and the date: the most days
+  // of a large note file, which are kept without the room of two names.
+  std::shared_ptr<const OtherEvent> other;
+  bool operator==(const SyncedDay& that) const {
+    return textHash == that.textHash && tag == that.tag &&
+           (other && that.other ? *other == *that.other : other == that.other);
+  }
 };
 
 struct ForeignItem {
