@@ -367,7 +367,10 @@ class Sync {
     ForeignItem item{tag, Summary(calendar), {}, true, ContentHash(calendar)};
     // Each names the event by its summary and date already.
     for (const std::string& problem : calendar.problems) Say(problem);
-    for (const CalendarEvent& event : calendar.events) import_.Take(event, &item.lines, placing);
+    std::vector<PlacedLine> placed;
+    for (const CalendarEvent& event : calendar.events) import_.Take(event, &placed, placing);
+    item.lines.reserve(placed.size());
+    for (const PlacedLine& line : placed) item.lines.push_back(KeptOf(line));
     Remember(name, std::move(item));
   }
 
@@ -412,7 +415,8 @@ class Sync {
   // returned, which the calendar changed and which stay as the days' own text.
   std::vector<PlacedLine> ClearLinesOf(const ForeignItem& item) {
     std::vector<PlacedLine> edited;
-    for (const PlacedLine& placed : item.lines) {
+    for (const KeptLine& kept : item.lines) {
+      const PlacedLine placed = PlacedOf(kept);
       const std::string now = notes_.Of(placed.day)[static_cast<std::size_t>(placed.line - 1)];
       if (now == placed.text) {
         Clear(placed.day, placed.line);
@@ -450,10 +454,10 @@ class Sync {
     ImportItem(name, tag, *calendar,
                before.linesKnown || before.tag != tag ? NoteImport::Placing::IntoFreeLines
                                                       : NoteImport::Placing::Finding);
-    const std::vector<PlacedLine>& now = state_.foreign.at(name).lines;
+    const std::vector<KeptLine>& now = state_.foreign.at(name).lines;
     std::vector<PlacedLine> stay;
     for (const PlacedLine& line : edited)
-      if (std::find(now.begin(), now.end(), line) == now.end()) stay.push_back(line);
+      if (std::find(now.begin(), now.end(), KeptOf(line)) == now.end()) stay.push_back(line);
     if (stay.empty() || !before.linesKnown) return;
     const std::string copy = KeepCopy(name);
     for (const PlacedLine& line : stay)
@@ -469,22 +473,28 @@ class Sync {
           "\" was edited in the calendar since the last sync and stays");
   }
 
-  // Which lines of each day hold an item's text as it went in: not the day's own text.
-  std::map<Day, std::vector<std::pair<int, std::string>>> ImportedLines() const {
-    std::map<Day, std::vector<std::pair<int, std::string>>> lines;
+  // Which lines of each day hold an item's text as it went in, not the day's own text: by day.
+  std::vector<KeptLine> ImportedLines() const {
+    std::size_t count = 0;
+    for (const auto& [name, item] : state_.foreign) count += item.lines.size();
+    std::vector<KeptLine> lines;
+    lines.reserve(count);
     for (const auto& [name, item] : state_.foreign)
-      for (const PlacedLine& placed : item.lines)
-        lines[placed.day].emplace_back(placed.line, placed.text);
+      lines.insert(lines.end(), item.lines.begin(), item.lines.end());
+    std::sort(lines.begin(), lines.end(),
+              [](const KeptLine& a, const KeptLine& b) { return a.day < b.day; });
     return lines;
   }
 
   Lines OwnLines(Day day) {
     Lines lines = notes_.Of(day);
-    const auto imported = imported_.find(day);
-    if (imported != imported_.end())
-      for (const auto& [line, text] : imported->second)
-        if (lines[static_cast<std::size_t>(line - 1)] == text)
-          lines[static_cast<std::size_t>(line - 1)].clear();
+    const std::int32_t number = static_cast<std::int32_t>(day.time_since_epoch().count());
+    const auto [first, last] =
+        std::equal_range(imported_.begin(), imported_.end(), KeptLine{number, 0, {}},
+                         [](const KeptLine& a, const KeptLine& b) { return a.day < b.day; });
+    for (auto imported = first; imported != last; ++imported)
+      if (lines[static_cast<std::size_t>(imported->line - 1)] == imported->text.View())
+        lines[static_cast<std::size_t>(imported->line - 1)].clear();
     return lines;
   }
 
@@ -730,7 +740,7 @@ class Sync {
   NoteDays notes_;
   NoteImport import_;
   std::map<Day, std::vector<DayItem>> newDayItems_;  // by the day they are events of
-  std::map<Day, std::vector<std::pair<int, std::string>>> imported_;
+  std::vector<KeptLine> imported_;                   // by day
   std::set<Day> changedDays_;
   bool directoryChanged_ = false;
   std::vector<std::string> written_;

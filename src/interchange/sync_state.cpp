@@ -64,9 +64,9 @@ bool TakeDay(SyncState& state, std::string_view rest, bool earlier) {
 bool TakePlacedLine(ForeignItem* item, std::string_view rest) {
   int days = 0, line = 0;
   if (item == nullptr || !ReadNumber(NextWord(rest), days) || !ReadNumber(NextWord(rest), line) ||
-      line < TitleLine || line > LinesPerDay)
+      line < TitleLine || line > LinesPerDay || rest.size() > NoteLine().chars.size())
     return false;
-  item->lines.push_back({chrono::sys_days(chrono::days(days)), line, std::string(rest)});
+  item->lines.push_back({days, static_cast<std::uint8_t>(line), NoteLine(rest)});
   return true;
 }
 
@@ -110,6 +110,15 @@ class StateReader {
 };
 
 }  // namespace
+
+KeptLine KeptOf(const PlacedLine& placed) {
+  return {static_cast<std::int32_t>(placed.day.time_since_epoch().count()),
+          static_cast<std::uint8_t>(placed.line), NoteLine(placed.text)};
+}
+
+PlacedLine PlacedOf(const KeptLine& kept) {
+  return {chrono::sys_days(chrono::days(kept.day)), kept.line, kept.text.Str()};
+}
 
 std::optional<SyncState> ReadSyncState(const std::string& path, std::string& problem) {
   std::ifstream file(path, std::ios::binary);
@@ -159,9 +168,9 @@ void PutSyncState(const SyncState& state, const std::function<void(std::string_v
     line.append("\nsummary ").append(item.summary);
     line.append("\ncontent ").append(HexText(item.contentHash));
     end();
-    for (const PlacedLine& placed : item.lines) {
-      line.append("placed ").append(DateText(placed.day)).append(" ");
-      line.append(std::to_string(placed.line)).append(" ").append(placed.text);
+    for (const KeptLine& placed : item.lines) {
+      line.append("placed ").append(std::to_string(placed.day)).append(" ");
+      line.append(std::to_string(placed.line)).append(" ").append(placed.text.View());
       end();
     }
   }

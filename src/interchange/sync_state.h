@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/month_record.h"
 #include "interchange/note_import.h"
 #include "interchange/vdir.h"
 
@@ -39,10 +40,24 @@ struct SyncedDay {
   }
 };
 
+// A line of a day that an item's text went into, with the text it got, as a state of a large vdir
+// keeps a hundred thousand of them: in the room of the line itself.
+struct KeptLine {
+  std::int32_t day;  // since 1970-01-01
+  std::uint8_t line;
+  NoteLine text;
+  bool operator==(const KeptLine& that) const {
+    return day == that.day && line == that.line && text.View() == that.text.View();
+  }
+};
+
+KeptLine KeptOf(const PlacedLine& placed);
+PlacedLine PlacedOf(const KeptLine& kept);
+
 struct ForeignItem {
   ItemTag tag;
   std::string summary;            // as a message shows it
-  std::vector<PlacedLine> lines;  // in the note file
+  std::vector<KeptLine> lines;    // in the note file
   bool linesKnown = true;         // false for an item of the earlier form, imported before
   std::uint64_t contentHash = 0;  // of what it brings into the days
   bool operator==(const ForeignItem&) const = default;

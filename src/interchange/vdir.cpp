@@ -167,6 +167,11 @@ void ItemList::Add(std::string_view name, const ItemTag& tag) {
   names_.append(name);
 }
 
+void ItemList::Reserve(std::size_t count, std::size_t nameBytes) {
+  items_.reserve(count);
+  names_.reserve(nameBytes);
+}
+
 void ItemList::Sort() {
   std::sort(items_.begin(), items_.end(),
             [&](const Item& a, const Item& b) { return NameOf(a) < NameOf(b); });
@@ -185,6 +190,17 @@ ItemList ListItems(const std::string& directory) {
   const std::unique_ptr<DIR, DirectoryCloser> dir(::opendir(directory.c_str()));
   if (!dir) Throw(directory, errno);
   ItemList items;
+  // Counted first, so that the list is made at its size and never grows by copying itself.
+  std::size_t count = 0, nameBytes = 0;
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir.get()))
+    if (IsItemName(entry->d_name)) {
+      ++count;
+      nameBytes += std::strlen(entry->d_name);
+    }
+  if (errno != 0) Throw(directory, errno);
+  items.Reserve(count, nameBytes);
+  ::rewinddir(dir.get());
   errno = 0;
   while (const dirent* entry = ::readdir(dir.get())) {
     struct stat status {};

@@ -38,6 +38,7 @@ class ItemList {
     ItemTag tag;
   };
 
+  void Reserve(std::size_t count, std::size_t nameBytes);
   void Add(std::string_view name, const ItemTag& tag);
   void Sort();  // before any Find
 
