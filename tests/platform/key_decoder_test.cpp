@@ -259,26 +259,34 @@ std::vector<int> Keys(KeyDecoder& decoder) {
 }
 
 // Over a slow link the rest of a sequence can come after the wait for it: it makes one key with
-// its beginning, or none, and is never typed as characters.
-TEST(KeyDecoder, TheRestOfACutSequenceIsNeverTyped) {
+// its beginning, or none when its ESC has been read already. What makes no key with the beginning
+// is typed as it came: ESC and then characters at a person's pace are the ESC key and those.
+TEST(KeyDecoder, TheRestOfACutSequenceJoinsItOnlyToMakeAKey) {
   struct CutCase {
     const char* name;
     std::string before;
     bool escapeRead;  // the program has read the ESC that the time-out gave
     bool restTooLate;
-    std::string rest;
-    std::vector<int> keys;  // after the ESC, when it was read
+    std::vector<std::string> rest;  // read by read, the wait running out after each
+    std::vector<int> keys;          // after the ESC, when it was read
   };
   const CutCase cases[] = {
-      {"ESC not read yet: taken back", "\033", false, false, "[B", {0, 80}},
-      {"ESC read: the rest unseen", "\033", true, false, "[Bx", {'x'}},
-      {"ESC read: an SS3 rest unseen", "\033", true, false, "OPy", {'y'}},
-      {"ESC read: a word typed after it", "\033", true, false, "On", {'O', 'n'}},
-      {"cut after its parameters", "\033[1;", false, false, "5D", {0, 115}},
-      {"cut after ESC [", "\033[", true, false, "B", {0, 80}},
-      {"no rest: the next key", "\033", true, false, "x\033[B", {'x', 0, 80}},
-      {"too late: typed characters", "\033", true, true, "[B", {'[', 'B'}},
-      {"too late: the cut beginning gone", "\033[1;", true, true, "5D", {'5', 'D'}},
+      {"ESC not read yet: taken back", "\033", false, false, {"[B"}, {0, 80}},
+      {"ESC read: the rest unseen", "\033", true, false, {"[Bx"}, {'x'}},
+      {"ESC read: an SS3 rest unseen", "\033", true, false, {"OPy"}, {'y'}},
+      {"ESC read: a word typed after it", "\033", true, false, {"On"}, {'O', 'n'}},
+      {"ESC read: O typed after it", "\033", true, false, {"O"}, {'O'}},
+      {"ESC not read yet: O typed after it", "\033", false, false, {"O"}, {27, 'O'}},
+      {"ESC read: [, z and @ typed", "\033", true, false, {"[", "z", "@"}, {'[', 'z', '@'}},
+      {"ESC read: [z@ in one read", "\033", true, false, {"[z@"}, {'[', 'z', '@'}},
+      {"ESC read: [1 and then x", "\033", true, false, {"[1", "x"}, {'[', '1', 'x'}},
+      {"cut after its parameters", "\033[1;", false, false, {"5D"}, {0, 115}},
+      {"cut after its parameters: a character", "\033[1;", false, false, {"x"}, {'x'}},
+      {"cut after its parameters: no key", "\033[1;", false, false, {"5x"}, {'5', 'x'}},
+      {"cut after ESC [", "\033[", true, false, {"B"}, {0, 80}},
+      {"no rest: the next key", "\033", true, false, {"x\033[B"}, {'x', 0, 80}},
+      {"too late: typed characters", "\033", true, true, {"[B"}, {'[', 'B'}},
+      {"too late: the cut beginning gone", "\033[1;", true, true, {"5D"}, {'5', 'D'}},
   };
   for (const CutCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -289,8 +297,10 @@ TEST(KeyDecoder, TheRestOfACutSequenceIsNeverTyped) {
       EXPECT_EQ(Keys(decoder), std::vector<int>{27});
     }
     if (c.restTooLate) decoder.ForgetCutSequence();
-    decoder.Feed(c.rest);
-    decoder.Timeout();
+    for (const std::string& read : c.rest) {
+      decoder.Feed(read);
+      decoder.Timeout();
+    }
     EXPECT_EQ(Keys(decoder), c.keys);
   }
 }
