@@ -1,7 +1,6 @@
 #include "platform/linux/key_decoder.h"
 
 #include <algorithm>
-#include <functional>
 #include <ranges>
 
 #include "codepage/code_page_437.h"
@@ -48,10 +47,12 @@ struct PcCodes {
   std::uint8_t plain, shift, ctrl, alt;  // 0: the PC's key read gives nothing
 };
 
-// The codes of the PC's keyboard read, with the modifiers it knows. Shift leaves the grey keys as
-// they are; Ctrl-Up, Alt-Left, F11 and their like come only from the extended read, which the
-// program does not use.
+// The codes of the PC's keyboard read, with the modifiers it knows, in the order of Key from F11
+// on. Shift leaves the grey keys as they are; Ctrl-Up, Alt-Left, F11 and their like come only
+// from the extended read, which the program does not use.
 constexpr PcCodes GreyKeys[] = {
+    {Key::F11, 0, 0, 0, 0},
+    {Key::F12, 0, 0, 0, 0},
     {Key::Home, ScanHome, ScanHome, ScanCtrlHome, 0},
     {Key::Up, ScanUp, ScanUp, 0, 0},
     {Key::PgUp, ScanPgUp, ScanPgUp, ScanCtrlPgUp, 0},
@@ -63,24 +64,25 @@ constexpr PcCodes GreyKeys[] = {
     {Key::Ins, ScanIns, ScanIns, 0, 0},
     {Key::Del, ScanDel, ScanDel, 0, 0},
     {Key::BackTab, ScanShiftTab, ScanShiftTab, 0, 0},
-    {Key::F11, 0, 0, 0, 0},
-    {Key::F12, 0, 0, 0, 0},
 };
+static_assert(std::ranges::all_of(GreyKeys, [](const PcCodes& codes) {
+  return &codes - GreyKeys == static_cast<int>(codes.key) - static_cast<int>(Key::F11);
+}));
 
 // F1 to F10 count up from these, in each of the four columns.
 constexpr PcCodes FunctionKeys = {Key::F1, ScanF1, ScanShiftF1, ScanCtrlF1, ScanAltF1};
 static_assert(ScanF10 == ScanF1 + 9);
 
 constexpr std::uint8_t PcCode(Key key, Modifiers modifiers) {
-  const PcCodes* codes = &FunctionKeys;
-  for (const PcCodes& grey : GreyKeys)
-    if (grey.key == key) codes = &grey;
-  const int number = codes == &FunctionKeys ? static_cast<int>(key) - static_cast<int>(Key::F1) : 0;
+  const bool function = key < Key::F11;
+  const PcCodes& codes =
+      function ? FunctionKeys : GreyKeys[static_cast<int>(key) - static_cast<int>(Key::F11)];
   // The PC's keyboard read looks at Alt first, then Ctrl, then Shift.
-  const std::uint8_t first = (modifiers & Alt) != 0     ? codes->alt
-                             : (modifiers & Ctrl) != 0  ? codes->ctrl
-                             : (modifiers & Shift) != 0 ? codes->shift
-                                                        : codes->plain;
+  const std::uint8_t first = (modifiers & Alt) != 0     ? codes.alt
+                             : (modifiers & Ctrl) != 0  ? codes.ctrl
+                             : (modifiers & Shift) != 0 ? codes.shift
+                                                        : codes.plain;
+  const int number = function ? static_cast<int>(key) - static_cast<int>(Key::F1) : 0;
   return first == 0 ? 0 : static_cast<std::uint8_t>(first + number);
 }
 
@@ -193,14 +195,22 @@ struct KeyCodes {
   friend constexpr bool operator==(const KeyCodes&, const KeyCodes&) = default;
 };
 
-// ESC [ 2 1 ; 1 6 ~, the longest of the table.
-constexpr std::size_t LongestBuiltIn = 8;
+// ESC [ 2 1 ; 1 6 ~, the longest of the table: a sequence of the table fits in one number.
+constexpr std::size_t LongestBuiltIn = sizeof(std::uint64_t);
+
+// The bytes from the highest down, the rest 0; in the order of the numbers the sequences sort
+// as their bytes do, since no sequence holds a 0.
+constexpr std::uint64_t Packed(std::string_view bytes) {
+  std::uint64_t packed = 0;
+  for (std::size_t i = 0; i < LongestBuiltIn; ++i)
+    packed = packed << 8 | (i < bytes.size() ? static_cast<std::uint8_t>(bytes[i]) : 0);
+  return packed;
+}
 
 struct BuiltInSequence {
-  std::array<char, LongestBuiltIn> bytes{};
+  std::uint64_t bytes = 0;  // packed
   std::uint8_t length = 0;
   KeyCodes codes;
-  constexpr std::string_view Bytes() const { return {bytes.data(), length}; }
 };
 
 // xterm's modifier parameters; Meta counts as Alt.
@@ -236,10 +246,12 @@ struct SequenceTable {
   std::size_t count = 0;
 
   constexpr void Add(std::initializer_list<std::string_view> parts, KeyCodes codes) {
-    BuiltInSequence& entry = entries.at(count++);
+    std::array<char, LongestBuiltIn> bytes{};
+    std::size_t length = 0;
     for (std::string_view part : parts)
-      for (char c : part) entry.bytes.at(entry.length++) = c;
-    entry.codes = codes;
+      for (char c : part) bytes.at(length++) = c;
+    entries.at(count++) = {Packed({bytes.data(), length}), static_cast<std::uint8_t>(length),
+                           codes};
   }
 
   constexpr void AddNamed(std::initializer_list<std::string_view> parts, Key key,
@@ -275,10 +287,10 @@ struct SequenceTable {
   // Sorted by the bytes, each once; two keys of one sequence are a mistake of the tables above.
   constexpr void SortAndMerge() {
     const auto begin = entries.begin(), end = begin + static_cast<std::ptrdiff_t>(count);
-    std::sort(begin, end, [](const auto& a, const auto& b) { return a.Bytes() < b.Bytes(); });
+    std::sort(begin, end, [](const auto& a, const auto& b) { return a.bytes < b.bytes; });
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
-      if (kept > 0 && entries[kept - 1].Bytes() == entries[i].Bytes()) {
+      if (kept > 0 && entries[kept - 1].bytes == entries[i].bytes) {
         if (entries[kept - 1].codes != entries[i].codes) throw "two keys send the same bytes";
         continue;
       }
@@ -313,24 +325,28 @@ struct Found {
   KeyCodes codes;
 };
 
-template <typename Entries, typename BytesOf, typename CodesOf>
-Found FindSequence(const Entries& entries, std::string_view bytes, BytesOf bytesOf,
-                   CodesOf codesOf) {
-  const auto at = std::ranges::lower_bound(entries, bytes, std::ranges::less{}, bytesOf);
-  if (at == std::ranges::end(entries)) return {};
-  const std::string_view found = std::invoke(bytesOf, *at);
-  if (!found.starts_with(bytes)) return {};
-  return {found == bytes ? Match::Whole : Match::Prefix, std::invoke(codesOf, *at)};
+Found FindBuiltIn(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() > LongestBuiltIn) return {};
+  const std::uint64_t packed = Packed(bytes);
+  const std::uint64_t beginning = ~std::uint64_t{0} << 8 * (LongestBuiltIn - bytes.size());
+  const auto at = std::ranges::lower_bound(BuiltInSequences, packed, {}, &BuiltInSequence::bytes);
+  if (at == BuiltInSequences.end() || (at->bytes & beginning) != packed) return {};
+  return {at->length == bytes.size() ? Match::Whole : Match::Prefix, at->codes};
+}
+
+Found FindDescribed(const std::vector<TerminalKey>& terminalKeys, std::string_view bytes) {
+  const auto at = std::ranges::lower_bound(terminalKeys, bytes, {}, [](const TerminalKey& key) {
+    return std::string_view(key.sequence);
+  });
+  if (at == terminalKeys.end() || !at->sequence.starts_with(bytes)) return {};
+  return {at->sequence.size() == bytes.size() ? Match::Whole : Match::Prefix, {at->scanCode}};
 }
 
 // What the bytes are: a whole key, the beginning of one or more, or neither. The terminal's
 // description wins over the table above.
 Found Lookup(const std::vector<TerminalKey>& terminalKeys, std::string_view bytes) {
-  const Found described = FindSequence(
-      terminalKeys, bytes, [](const TerminalKey& key) { return std::string_view(key.sequence); },
-      [](const TerminalKey& key) { return KeyCodes{key.scanCode}; });
-  if (described.match != Match::None) return described;
-  return FindSequence(BuiltInSequences, bytes, &BuiltInSequence::Bytes, &BuiltInSequence::codes);
+  const Found described = FindDescribed(terminalKeys, bytes);
+  return described.match != Match::None ? described : FindBuiltIn(bytes);
 }
 
 struct AltRow {
