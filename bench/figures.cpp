@@ -358,8 +358,7 @@ std::string Machine() {
   std::ostringstream text;
   text << "Run on " << date << ": " << Processor() << ", " << benchmark::CPUInfo::Get().num_cpus
        << " cores, " << system.sysname << " " << system.release << "; built by GCC " << __GNUC__
-       << "." << __GNUC_MINOR__ << ". Each figure is the median of its samples, "
-       << "their range in parentheses, measured in turn with its baseline.\n";
+       << "." << __GNUC_MINOR__ << ".\n";
   return text.str();
 }
 
