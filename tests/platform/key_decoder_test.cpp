@@ -238,6 +238,9 @@ TEST(KeyDecoder, EscapesAlone) {
       {{"\033\033\033"}, {27, 27, 27}},
       {{"\033\033x"}, {27, 0, 45}},
       {{"\033\033", "[", "A"}, {}},  // rxvt's Alt-Up, which the PC does not give
+      // ESC and one character with nothing after them: what a person types
+      {{"\033O"}, {27, 'O'}},
+      {{"\033["}, {27, '['}},
   });
 }
 
@@ -265,7 +268,8 @@ TEST(KeyDecoder, TheRestOfACutSequenceJoinsItOnlyToMakeAKey) {
   struct CutCase {
     const char* name;
     std::string before;
-    bool escapeRead;  // the program has read the ESC that the time-out gave
+    bool
+        escapeRead;  // the program has read what the time-out gave: ESC, and the character after it
     bool restTooLate;
     std::vector<std::string> rest;  // read by read, the wait running out after each
     std::vector<int> keys;          // after the ESC, when it was read
@@ -283,18 +287,22 @@ TEST(KeyDecoder, TheRestOfACutSequenceJoinsItOnlyToMakeAKey) {
       {"cut after its parameters", "\033[1;", false, false, {"5D"}, {0, 115}},
       {"cut after its parameters: a character", "\033[1;", false, false, {"x"}, {'x'}},
       {"cut after its parameters: no key", "\033[1;", false, false, {"5x"}, {'5', 'x'}},
-      {"cut after ESC [", "\033[", true, false, {"B"}, {0, 80}},
+      {"ESC [ not read yet: taken back", "\033[", false, false, {"B"}, {0, 80}},
+      {"ESC [ read: the rest unseen", "\033[", true, false, {"Bx"}, {'x'}},
+      {"ESC O read: p typed after it", "\033O", true, false, {"p"}, {'p'}},
       {"no rest: the next key", "\033", true, false, {"x\033[B"}, {'x', 0, 80}},
       {"too late: typed characters", "\033", true, true, {"[B"}, {'[', 'B'}},
-      {"too late: the cut beginning gone", "\033[1;", true, true, {"5D"}, {'5', 'D'}},
+      {"too late: the cut beginning gone", "\033[1;", false, true, {"5D"}, {'5', 'D'}},
   };
   for (const CutCase& c : cases) {
     SCOPED_TRACE(c.name);
     KeyDecoder decoder;
     decoder.Feed(c.before);
     decoder.Timeout();
-    if (c.escapeRead && c.before == "\033") {
-      EXPECT_EQ(Keys(decoder), std::vector<int>{27});
+    if (c.escapeRead) {
+      std::vector<int> given = {27};
+      if (c.before.size() == 2) given.push_back(c.before[1]);
+      EXPECT_EQ(Keys(decoder), given);
     }
     if (c.restTooLate) decoder.ForgetCutSequence();
     for (const std::string& read : c.rest) {
@@ -318,7 +326,6 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
       {{"\033[1;\rk"}, {'k'}},
       // Cut short: the rest of the sequence never came.
       {{"\033[1;"}, {}},
-      {{"\033O"}, {}},
       {{"\033[1;\033[A"}, {0, 72}},
       {{std::string(40, '1').insert(0, "\033[") + "~b"}, {'b'}},
       {{std::string(40, '1').insert(0, "\033["), "11~c"}, {'c'}},

@@ -433,10 +433,10 @@ void KeyDecoder::Timeout() {
       for (std::size_t i = 0; i < sequence_.size(); ++i) Emit(KeyEsc);
       Become(State::Cut, LoneEscape);
       restFrom_ = sequence_.size();
+      given_ = 1;
       break;
     case State::Sequence:
-      state_ = State::Cut;
-      restFrom_ = sequence_.size();
+      CutSequence();
       break;
     case State::Utf8:
     case State::Unknown:
@@ -447,6 +447,23 @@ void KeyDecoder::Timeout() {
     case State::Rest:
       break;
   }
+}
+
+// ESC and one character, read together, are what a person types as well: they are given as the
+// ESC key and that character, to be taken back should the rest of a key still come. A longer
+// beginning is no one's typing, and waits unseen.
+void KeyDecoder::CutSequence() {
+  const std::string cut = sequence_;
+  given_ = 0;
+  if (cut.size() == LoneEscape.size() + 1) {
+    const std::size_t before = keys_.size();
+    state_ = State::Ground;
+    Emit(KeyEsc);
+    FeedGround(static_cast<std::uint8_t>(cut.back()));
+    given_ = keys_.size() - before;
+  }
+  Become(State::Cut, cut);
+  restFrom_ = cut.size();
 }
 
 void KeyDecoder::ForgetCutSequence() {
@@ -575,36 +592,36 @@ void KeyDecoder::FeedUnknown(std::uint8_t byte) {
     Become(State::Ground);
 }
 
-// What comes after a cut is joined to it when the two make a whole key. After a lone ESC the
-// keypad's characters are left out: those are what a person types.
+// What comes after a cut is joined to it when the two make a whole key. After a cut beginning that
+// was given as keys, the keypad's characters are left out: those are what a person types.
 void KeyDecoder::FeedCut(std::uint8_t byte) {
   sequence_ += static_cast<char>(byte);
   if (byte == KeyEsc) {
     Retype();  // an ESC begins a key of its own
     return;
   }
-  const bool escapeGiven = restFrom_ == LoneEscape.size();
   const bool withAlt = sequence_[1] == Esc;
   const Found found = Lookup(terminalKeys_, std::string_view(sequence_).substr(withAlt ? 1 : 0));
   if (found.match == Match::Prefix) {
     state_ = State::Rest;
     return;
   }
-  if (found.match != Match::Whole || (escapeGiven && found.codes.character)) {
+  if (found.match != Match::Whole || (given_ > 0 && found.codes.character)) {
     Retype();
     return;
   }
-  // The key takes the place of its ESC while that has not been read; once it has, the key has
-  // been acted on as ESC, and its rest is dropped.
-  const bool escapeUnread = escapeGiven && !keys_.empty() && keys_.back() == KeyEsc;
-  if (escapeUnread) keys_.pop_back();
-  if (!escapeGiven || escapeUnread)
+  // The key takes the place of what its beginning gave while that has not been read; once it has,
+  // it has been acted on, and the rest is dropped.
+  const bool givenUnread =
+      given_ > 0 && keys_.size() >= given_ && keys_[keys_.size() - given_] == KeyEsc;
+  if (givenUnread) keys_.resize(keys_.size() - given_);
+  if (given_ == 0 || givenUnread)
     Give(withAlt ? found.codes.withAlt : found.codes.code, !found.codes.character);
   Become(State::Ground);
 }
 
-// What came after a cut without making a key is what it would have been without the cut; the cut
-// beginning, which names no key, goes.
+// What came after a cut without making a key is what it would have been without the cut; a cut
+// beginning that was not given goes.
 void KeyDecoder::Retype() {
   const std::string rest = sequence_.substr(restFrom_);
   Become(State::Ground);

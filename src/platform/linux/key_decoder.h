@@ -12,10 +12,10 @@
 // key, so the caller waits briefly while Incomplete() and calls Timeout() when nothing more came.
 // Over a slow link the rest of a sequence can come after that: until the caller says the time for
 // it is over (ForgetCutSequence), what comes next is joined to the cut beginning when the two make
-// a whole key (after a lone ESC, a key other than the keypad's characters). The key then takes
-// the ESC's place while the ESC has not been read, and is dropped whole once it has. Anything else
-// is what it would have been without the cut: ESC followed by what a person types is the ESC key
-// and then those characters, never less.
+// a whole key (after ESC or ESC and one character, a key other than the keypad's characters). The
+// key then takes the place of the keys its beginning gave while those have not been read, and is
+// dropped whole once they have. Anything else is what it would have been without the cut: ESC
+// followed by what a person types is the ESC key and then those characters, never less.
 #pragma once
 
 #include <array>
@@ -53,8 +53,9 @@ class KeyDecoder {
                       std::optional<UpperHalfCharacters> upperHalf = std::nullopt);
 
   void Feed(std::string_view bytes);
-  // No byte followed within the wait: a lone ESC is the ESC key, a sequence cut short is put by,
-  // and what came after a cut without making a key is what it would have been without the cut.
+  // No byte followed within the wait: a lone ESC is the ESC key, and ESC with one character the
+  // ESC key and that character; a longer sequence cut short is put by; and what came after a cut
+  // without making a key is what it would have been without the cut.
   void Timeout();
   // The rest of a cut sequence can no longer come.
   void ForgetCutSequence();
@@ -86,6 +87,7 @@ class KeyDecoder {
   void FeedEscapeEscape(std::uint8_t byte);
   void FeedUnknown(std::uint8_t byte);
   void FeedCut(std::uint8_t byte);
+  void CutSequence();
   void Advance();
   void Retype();
   void Give(std::uint8_t code, bool extended);
@@ -100,6 +102,7 @@ class KeyDecoder {
   State state_ = State::Ground;
   std::string sequence_;        // the bytes from the sequence's ESC on
   std::size_t restFrom_ = 0;    // in Cut and Rest: where the cut came
+  std::size_t given_ = 0;       // in Cut and Rest: the keys the cut beginning was given as
   char32_t utf8Character_ = 0;  // in Utf8: the bits so far
   int utf8Remaining_ = 0;       // in Utf8: the bytes still to come
   std::deque<std::uint8_t> keys_;
