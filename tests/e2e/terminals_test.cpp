@@ -163,8 +163,8 @@ TEST(Terminals, WhatIsTypedJustAfterEscReachesTheTitle) {
   }
 }
 
-// Over a slow link the bytes of a key come apart. ESCDELAY gives them the time to come; past it
-// the rest of the sequence is dropped whole, never typed.
+// Over a slow link the bytes of a key come apart. ESCDELAY gives them the time to come; past it,
+// a rest that makes a key with the ESC before it is dropped whole once the ESC has acted.
 TEST(Terminals, AKeyWhoseBytesComeApartIsOneKeyOrNone) {
   TerminalSession slow({.fakeTime = FakeNow, .environment = {{"ESCDELAY", "500"}}});
   OpenTheNotepad(slow);
