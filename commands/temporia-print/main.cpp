@@ -53,7 +53,7 @@ struct Options {
   bool png = false;
   bool blankPages = false;
   temporia::dotmatrix::Paper paper =
-      temporia::dotmatrix::SystemPaper(std::getenv("PAPERSIZE"), std::getenv("PAPERCONF"));
+      temporia::dotmatrix::SystemPaper(temporia::dotmatrix::PaperSettingsOfEnvironment());
   const char* answer = nullptr;  // the text of --help or --version, when asked
 };
 

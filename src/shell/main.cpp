@@ -95,8 +95,7 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, tempori
   Lpt1Printer port(
       lpt1, [&terminal] { terminal.NoteActivity(); }, ownFile);
   // Unless the user named a destination, every printout is also saved as PDF pages.
-  const dotmatrix::Paper paper =
-      dotmatrix::SystemPaper(std::getenv("PAPERSIZE"), std::getenv("PAPERCONF"));
+  const dotmatrix::Paper paper = dotmatrix::SystemPaper(dotmatrix::PaperSettingsOfEnvironment());
   VirtualPrinter virtualPrinter(port,
                                 {.directory = fs::current_path(), .stem = "LPT1", .sheet = paper},
                                 pdf, [&sheets](const fs::path& sheet) { sheets.push_back(sheet); });
