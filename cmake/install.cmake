@@ -78,8 +78,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "TEMPORIA shows one month at a glance in an 80 x 25 text screen, with today"
     "highlighted and a running clock, and keeps a title and five lines of notes"
     "for every day in one note file."
-    "temporia-notes lists the notes, exports them as iCalendar and imports"
-    "iCalendar events; temporia-print renders printouts as PDF.")
+    "temporia-notes lists the notes, exports them as iCalendar, imports"
+    "iCalendar events and syncs the notes with a CalDAV server through"
+    "vdirsyncer; temporia-print renders printouts as PDF.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

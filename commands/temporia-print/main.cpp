@@ -37,7 +37,8 @@ unless -o names another.
                        them eject; they are left out otherwise
   --paper a4|letter    the PDF's paper; the 11-inch page sits at the top of an A4
                        sheet. Default: the system's paper (PAPERSIZE, PAPERCONF or
-                       /etc/papersize), Letter when it is neither.
+                       /etc/papersize, else the locale's LC_PAPER), Letter when it
+                       is neither.
 
 Exit status: 0 done; 1 the file could not be read or written, or nothing was
 printed; 2 a command line it does not understand.
