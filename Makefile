@@ -11,7 +11,7 @@ CI_FUZZ_SECONDS ?= 150
 FUZZERS := $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/*_fuzzer.cpp))
 SANITIZER_OPTIONS := LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
 
-.PHONY: all deps deps-run configure configure-run run test pictures bench sanitized test-sanitized fuzz install uninstall package \
+.PHONY: all deps deps-run deps-package configure configure-run run test pictures bench sanitized test-sanitized fuzz install uninstall package \
         fresh-check clean format
 
 all: configure
@@ -22,6 +22,9 @@ deps:
 
 deps-run:
 	@bash scripts/install-deps.sh run
+
+deps-package:
+	@bash scripts/install-deps.sh package
 
 # A build tree first made by make run has no tests in it; the first build that needs them
 # turns them on in the same tree, and nothing of the program is built again.
@@ -91,8 +94,10 @@ uninstall:
 	  xargs -r -d '\n' rmdir --ignore-fail-on-non-empty
 	rm -f $(BUILD)/installed-files.txt
 
-# The Debian package temporia_<version>_<arch>.deb, in $(BUILD).
-package: all
+# The Debian package temporia_<version>_<arch>.deb, in $(BUILD). Only what goes into it is built;
+# a tree first made here has no tests in it.
+package: deps-package configure-run
+	cmake --build $(BUILD) -j $(JOBS) --target package_contents
 	cmake --build $(BUILD) --target package
 
 # The README's two commands on a fresh minimal Debian 12 made by debootstrap (as root).

@@ -69,6 +69,12 @@ endforeach()
 add_custom_target(man_pages ALL DEPENDS ${COMPRESSED_MAN_PAGES})
 install(FILES ${COMPRESSED_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# What the package holds, built alone by make package, and installing builds nothing more: a tree
+# with the tests in it need not build them to be packaged or installed.
+add_custom_target(package_contents)
+add_dependencies(package_contents ${TEMPORIA_COMMANDS} ${TEMPORIA_MODULES} man_pages
+                 package_changelog)
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME temporia)
