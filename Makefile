@@ -96,7 +96,9 @@ uninstall:
 
 # The Debian package temporia_<version>_<arch>.deb, in $(BUILD). Only what goes into it is built;
 # a tree first made here has no tests in it.
+# The tree is generated again first, as a tree made before the package's target was there lacks it.
 package: deps-package configure-run
+	@cmake $(BUILD) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target package_contents
 	cmake --build $(BUILD) --target package
 
