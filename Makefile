@@ -12,7 +12,7 @@ FUZZERS := $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/*_fuzzer.cpp))
 SANITIZER_OPTIONS := LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
 
 .PHONY: all deps deps-run deps-package configure configure-run run test pictures bench sanitized test-sanitized fuzz install uninstall package \
-        fresh-check clean format
+        fresh-check icons clean format
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -105,6 +105,10 @@ package: deps-package configure-run
 # The README's two commands on a fresh minimal Debian 12 made by debootstrap (as root).
 fresh-check:
 	bash scripts/fresh-check.sh
+
+# The PNG sizes of the icon, drawn again from its SVG after a change to it.
+icons:
+	bash scripts/render-icons.sh
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -37,6 +37,20 @@ endforeach()
 install(FILES packaging/completion/_temporia
         DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 
+# The entry in the desktop's application menu, opening the calendar in a terminal, with its icon
+# in the sizes the icon theme looks in, and what software centres show of it.
+set(TEMPORIA_APP_ID dev.temporia.temporia)
+install(FILES packaging/desktop/${TEMPORIA_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+configure_file(packaging/desktop/${TEMPORIA_APP_ID}.metainfo.xml.in
+               ${PROJECT_BINARY_DIR}/package/${TEMPORIA_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/package/${TEMPORIA_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES packaging/desktop/temporia.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(DIRECTORY packaging/desktop/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor
+        FILES_MATCHING PATTERN "*.png")
+
 # The package's copyright file in the machine-readable format, the licence text from LICENSE;
 # the changelog, compressed as Debian wants it.
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE LICENSE_TEXT)

@@ -27,6 +27,7 @@ test_packages=(
   man-db lintian file python3-icalendar
   radicale vdirsyncer python3-caldav
   locales
+  desktop-file-utils appstream
 )
 
 case "${1:-test}" in
