@@ -11,7 +11,7 @@ CI_FUZZ_SECONDS ?= 150
 FUZZERS := $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/*_fuzzer.cpp))
 SANITIZER_OPTIONS := LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
 
-.PHONY: all deps deps-run deps-package configure configure-run run test pictures bench sanitized test-sanitized fuzz install uninstall package \
+.PHONY: all deps deps-run deps-package configure configure-run run test pictures screenshots bench sanitized test-sanitized fuzz install uninstall package \
         fresh-check icons clean format
 
 all: configure
@@ -60,6 +60,12 @@ endif
 # screen shows; `git diff` shows what changed before it is committed.
 pictures: all
 	TEMPORIA_UPDATE_PICTURES=1 $(BUILD)/tests/temporia_e2e_tests --gtest_filter='*ScreenPictures*'
+
+# Takes the README's pictures of the program anew, docs/calendar.png, docs/notepad.png and
+# docs/month-view.png, in a real xterm on a virtual X server (scripts/screenshots.sh).
+screenshots: configure
+	cmake --build $(BUILD) -j $(JOBS) --target temporia temporia-notes
+	bash scripts/screenshots.sh $(BUILD)
 
 sanitized: deps
 	@test -f $(SANITIZED)/CMakeCache.txt || CXX=clang++-14 cmake -S . -B $(SANITIZED) \

@@ -15,7 +15,8 @@ run_packages=(
 )
 # Making the Debian package (make package): its dependencies come from dpkg-shlibdeps.
 package_packages=(dpkg-dev)
-# The tests, the benchmarks, the sanitizer build and the Debian package.
+# The tests, the benchmarks, the sanitizer build, the Debian package's checks, the screenshots
+# and the icon's sizes.
 test_packages=(
   libgtest-dev
   libvterm-dev
@@ -28,6 +29,7 @@ test_packages=(
   radicale vdirsyncer python3-caldav
   locales
   desktop-file-utils appstream
+  xvfb xterm xdotool imagemagick librsvg2-bin
 )
 
 case "${1:-test}" in
