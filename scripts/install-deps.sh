@@ -11,6 +11,7 @@ run_packages=(
   libncurses-dev
   libsdl2-dev
   libcairo2-dev fonts-dejavu-core
+  libcups2-dev
   libical-dev
 )
 # Making the Debian package (make package): its dependencies come from dpkg-shlibdeps.
@@ -27,6 +28,7 @@ test_packages=(
   tmux
   man-db lintian file python3-icalendar
   radicale vdirsyncer python3-caldav
+  cups-daemon cups cups-client poppler-utils
   locales
   desktop-file-utils appstream
   xvfb xterm xdotool imagemagick librsvg2-bin
