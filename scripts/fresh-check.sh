@@ -2,7 +2,8 @@
 # make fresh-check: the README's two commands on a fresh minimal Debian 12, as a new user would
 # try them. A root made by debootstrap gets only make, g++, cmake, git and pkg-config; the
 # project's committed HEAD is cloned into the root user's home there; `make test` runs, then
-# `make run` in a pseudo-terminal until the calendar shows, and ESC ends it.
+# `make run` in a pseudo-terminal until the calendar shows, and ESC ends it; last, `make package`
+# in a clone of its own builds the package and no test.
 #
 # The prepared root and the packages the project's dependency script downloads are kept in
 # FRESH_CHECK_CACHE (default ~/.cache/temporia-fresh-check), so that only the first run fetches
@@ -179,4 +180,7 @@ say "$(in_root git -C /root/temporia log -1 --format='testing %h %s')"
 
 run_step "make test in the fresh root" in_root sh -c 'cd /root/temporia && make test'
 run_step "make run in a pseudo-terminal, until the calendar shows, then ESC" run_in_a_terminal
-say "make test and make run passed on a fresh $suite in $(($(date +%s) - started)) s"
+run_step "make package in a clone of its own, building no test" in_root sh -c \
+  'git clone -q /tmp/temporia.git /root/package && cd /root/package && make package &&
+   ls build/temporia_*.deb && test ! -e build/tests && test ! -e build/bench'
+say "make test, make run and make package passed on a fresh $suite in $(($(date +%s) - started)) s"
