@@ -44,7 +44,8 @@ unless -o names another.
   --paper a4|letter    the PDF's paper; the 11-inch page sits at the top of an A4
                        sheet. Default: the queue's paper with --cups, when it is
                        one of these; else the system's paper (PAPERSIZE, PAPERCONF
-                       or /etc/papersize), Letter when it is neither.
+                       or /etc/papersize, else the locale's LC_PAPER), Letter when
+                       it is neither.
   --cups [QUEUE]       no file: the PDF goes to the print queue QUEUE, or to the
                        default printer, as one job titled "TEMPORIA FILE.PRN". The
                        print server is the one every print dialog uses (CUPS_SERVER,
@@ -68,7 +69,7 @@ struct Options {
   std::string queue;  // with cups: empty for the default printer
   bool paperGiven = false;
   temporia::dotmatrix::Paper paper =
-      temporia::dotmatrix::SystemPaper(std::getenv("PAPERSIZE"), std::getenv("PAPERCONF"));
+      temporia::dotmatrix::SystemPaper(temporia::dotmatrix::PaperSettingsOfEnvironment());
   const char* answer = nullptr;  // the text of --help or --version, when asked
 };
 

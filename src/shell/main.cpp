@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
     const auto speaker = temporia::MakeSpeaker(std::getenv("TEMPORIA_SPEAKER"), std::cerr);
     Printing printing(
         std::getenv("TEMPORIA_LPT1"),
-        temporia::dotmatrix::SystemPaper(std::getenv("PAPERSIZE"), std::getenv("PAPERCONF")));
+        temporia::dotmatrix::SystemPaper(temporia::dotmatrix::PaperSettingsOfEnvironment()));
     const int exitCode = RunToTheEnd(*speaker, printing);
     ReportPrinting(printing);
     return exitCode;
