@@ -2,9 +2,12 @@
 // Epson ESC/P byte stream) as the virtual dot-matrix printer prints it, one PDF holding every
 // sheet, and on request a PNG picture of each sheet beside it. Blank sheets (form feeds with
 // nothing between them) are paper, not pages, and are left out unless asked for.
+#include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +28,7 @@ using temporia::dotmatrix::Page;
 
 constexpr char Synopsis[] =
     "Usage: temporia-print FILE.PRN [-o OUT.pdf] [--png] [--blank-pages] [--paper a4|letter]\n"
+    "                      [--max-pages N]\n"
     "       temporia-print --help | --version\n";
 constexpr char Description[] =
     R"(
@@ -38,32 +42,47 @@ unless -o names another.
   --paper a4|letter    the PDF's paper; the 11-inch page sits at the top of an A4
                        sheet. Default: the system's paper (PAPERSIZE, PAPERCONF or
                        /etc/papersize), Letter when it is neither.
+  --max-pages N        print at most N pages (default 2000): a stream with more
+                       has the first N written and the rest left unprinted
 
-Exit status: 0 done; 1 the file could not be read or written, or nothing was
-printed; 2 a command line it does not understand.
+Exit status: 0 done; 1 the file could not be read or written, nothing was
+printed, or the stream had more pages than --max-pages; 2 a command line it
+does not understand.
 See temporia-print(1).
 )";
 constexpr char Version[] = "temporia-print " TEMPORIA_VERSION "\n";
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
+// A stream of form feeds and single characters makes a page of every other byte: a megabyte
+// would give half a million pages and a PDF of hundreds of megabytes. Years of monthly printouts
+// stay well below this.
+constexpr std::size_t DefaultMaxPages = 2000;
 
 struct Options {
   fs::path input;
   fs::path output;
   bool png = false;
   bool blankPages = false;
+  std::size_t maxPages = DefaultMaxPages;
   temporia::dotmatrix::Paper paper =
       temporia::dotmatrix::SystemPaper(std::getenv("PAPERSIZE"), std::getenv("PAPERCONF"));
   const char* answer = nullptr;  // the text of --help or --version, when asked
 };
 
-// The value of -o or --paper; false when it is missing or names no paper there is.
+// A whole number of at least one page.
+bool TakePageCount(std::string_view text, std::size_t& count) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  return error == std::errc{} && end == text.data() + text.size() && count > 0;
+}
+
+// The value of -o, --max-pages or --paper; false when it is missing or not one there can be.
 bool TakeOption(std::string_view argument, int& i, int argc, char** argv, Options& options) {
   if (i + 1 >= argc) return false;
   if (argument == "-o") {
     options.output = argv[++i];
     return true;
   }
+  if (argument == "--max-pages") return TakePageCount(argv[++i], options.maxPages);
   const std::optional<temporia::dotmatrix::Paper> paper =
       temporia::dotmatrix::PaperNamed(argv[++i]);
   if (paper) options.paper = *paper;
@@ -83,7 +102,7 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
       options.png = true;
     else if (argument == "--blank-pages")
       options.blankPages = true;
-    else if (argument == "-o" || argument == "--paper") {
+    else if (argument == "-o" || argument == "--paper" || argument == "--max-pages") {
       if (!TakeOption(argument, i, argc, argv, options)) return std::nullopt;
     } else if (argument.starts_with("-") || !options.input.empty())
       return std::nullopt;
@@ -101,26 +120,45 @@ int Answer(const char* text) {
   return std::fflush(stdout) == 0 ? 0 : ExitFailure;
 }
 
-// The stream is read a block at a time, so memory holds the sheets, not the bytes that made them.
-std::vector<Page> PrintStream(const fs::path& path, bool blankPages) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  temporia::dotmatrix::DotMatrixPrinter printer;
+[[noreturn]] void CannotRead(const fs::path& path) {
+  throw std::runtime_error("cannot read " + path.string() + ": " + std::strerror(errno));
+}
+
+struct Printed {
   std::vector<Page> pages;
+  bool stopped = false;  // the stream had more pages than it may print
+};
+
+// The stream is read a block at a time, so memory holds the sheets, not the bytes that made them,
+// and no more sheets than it may print: reading stops at the first page past them.
+Printed PrintStream(const fs::path& path, bool blankPages, std::size_t maxPages) {
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) CannotRead(path);
+  temporia::dotmatrix::DotMatrixPrinter printer;
+  Printed printed;
   const auto take = [&] {
-    for (Page& page : printer.TakeEjectedPages())
-      if (blankPages || !page.glyphs.empty()) pages.push_back(std::move(page));
+    for (Page& page : printer.TakeEjectedPages()) {
+      if (!blankPages && page.glyphs.empty()) continue;
+      if (printed.pages.size() == maxPages) {
+        printed.stopped = true;
+        return;
+      }
+      printed.pages.push_back(std::move(page));
+    }
   };
   std::vector<char> block(1 << 16);
-  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+  while (!printed.stopped &&
+         (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)) {
     printer.Feed({reinterpret_cast<const std::uint8_t*>(block.data()),
                   static_cast<std::size_t>(in.gcount())});
     take();
   }
-  if (in.bad()) throw std::runtime_error("cannot read " + path.string());
+  if (in.bad()) CannotRead(path);
+  if (printed.stopped) return printed;
   printer.Finish();
   take();
-  return pages;
+  return printed;
 }
 
 // OUT.png for a single sheet; OUT-1.png, OUT-2.png, ... for more.
@@ -134,20 +172,32 @@ void Report(const fs::path& path, std::string_view what) {
   std::printf("%s: %.*s\n", path.c_str(), static_cast<int>(what.size()), what.data());
 }
 
+std::string Pages(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " page" : " pages");
+}
+
 int Run(const Options& options) {
-  const std::vector<Page> pages = PrintStream(options.input, options.blankPages);
+  const Printed printed = PrintStream(options.input, options.blankPages, options.maxPages);
+  const std::vector<Page>& pages = printed.pages;
   if (pages.empty()) {
     std::fprintf(stderr, "temporia-print: %s: nothing was printed\n", options.input.c_str());
     return ExitFailure;
   }
   temporia::dotmatrix::WritePdf(pages, options.output, options.paper);
-  Report(options.output, std::to_string(pages.size()) + (pages.size() == 1 ? " page" : " pages"));
+  Report(options.output, Pages(pages.size()));
   if (options.png)
     for (std::size_t i = 0; i < pages.size(); ++i) {
       const fs::path png = PngPath(options.output, i, pages.size());
       temporia::dotmatrix::WritePng(pages[i], png);
       Report(png, "page " + std::to_string(i + 1));
     }
+  if (printed.stopped) {
+    std::fprintf(stderr,
+                 "temporia-print: %s: stopped after %s, the most it prints; the rest of the "
+                 "stream is not printed (--max-pages N prints more)\n",
+                 options.input.c_str(), Pages(pages.size()).c_str());
+    return ExitFailure;
+  }
   return 0;
 }
 

@@ -3,7 +3,7 @@
 // their character boxes, so that frames printed line under line join without gaps.
 //
 // The PDF carries a fixed creation date: the same pages give the same bytes. Failures to write
-// throw std::runtime_error naming the file.
+// throw std::runtime_error naming the file and what the system said.
 #pragma once
 
 #include <filesystem>
