@@ -37,10 +37,11 @@ _temporia_notes() {
 _temporia_print() {
   case $prev in
     --paper) COMPREPLY=($(compgen -W 'a4 letter' -- "$cur")) ;;
+    --max-pages) ;;
     -o) _temporia_files '*.pdf' ;;
     *)
       if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '-o --png --blank-pages --paper --help --version' -- "$cur"))
+        COMPREPLY=($(compgen -W '-o --png --blank-pages --paper --max-pages --help --version' -- "$cur"))
       else
         _temporia_files '*.@(PRN|prn)'
       fi
