@@ -114,6 +114,8 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, tempori
   terminal.Close();
   for (const std::string& message : program.exitMessages)
     std::fprintf(stderr, "%s\n", message.c_str());
+  if (const std::string why = port.Unreachable(); !why.empty())
+    std::fprintf(stderr, "temporia: the printer was not responding: %s\n", why.c_str());
   return 0;
 }
 

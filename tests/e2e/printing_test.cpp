@@ -177,16 +177,22 @@ struct FaultCase {
 const FaultCase FaultCases[] = {
     {"a device that refuses every write", false, "/dev/full", ": No space left on device"},
     {"a file the user may not create", true, "out.prn", ": Permission denied"},
+    {"a directory", false, "/", ": Is a directory"},
+    {"a file in a directory that is not there", false, "no-such-directory/out.prn",
+     ": No such file or directory"},
 };
+
+std::string PathOf(TerminalSession& session, const FaultCase& c) {
+  return c.destination.starts_with("/") ? c.destination
+                                        : (session.Directory() / c.destination).string();
+}
 
 // The not-responding dialog comes first; I goes on regardless, and the first page byte fails.
 TEST(Printing, ADestinationThatFailsEndsTheProgramWithItsPathAndTheSystemsReason) {
   for (const FaultCase& c : FaultCases) {
     SCOPED_TRACE(c.name);
     TerminalSession session({.fakeTime = FakeNow, .unprivileged = c.unprivileged});
-    const std::string path = c.destination.starts_with("/")
-                                 ? c.destination
-                                 : (session.Directory() / c.destination).string();
+    const std::string path = PathOf(session, c);
     session.SetEnvironment("TEMPORIA_LPT1", path);
     session.WriteFile("NOTEFILE.TPR", "");
     std::filesystem::permissions(session.Directory() / "NOTEFILE.TPR", std::filesystem::perms::all);
@@ -196,6 +202,33 @@ TEST(Printing, ADestinationThatFailsEndsTheProgramWithItsPathAndTheSystemsReason
     session.SendKeys("I");
     EXPECT_EQ(session.WaitForExit(), 160);
     EXPECT_TRUE(WaitForTheReport(session, "Runtime error 160", "LPT1: " + path + c.reason));
+  }
+}
+
+// ESC gives the printout up; the reason the dialog has no room for is told once the screen is
+// given back, and the end is still an orderly one.
+TEST(Printing, ADestinationGivenUpAtTheDialogIsNamedWithTheSystemsReasonAtTheEnd) {
+  for (const FaultCase& c : FaultCases) {
+    SCOPED_TRACE(c.name);
+    TerminalSession session({.fakeTime = FakeNow, .unprivileged = c.unprivileged});
+    const std::string path = PathOf(session, c);
+    session.SetEnvironment("TEMPORIA_LPT1", path);
+    session.WriteFile("NOTEFILE.TPR", "");
+    std::filesystem::permissions(session.Directory() / "NOTEFILE.TPR", std::filesystem::perms::all);
+    StartOnTheCalendar(session);
+    session.SendKeys(keys::F3);
+    ASSERT_TRUE(session.WaitForText(3, 20, "The Printer Is Not Responding."));
+    session.SendKeys(keys::Esc);
+    ASSERT_TRUE(session.WaitUntil([&] { return RowContains(session, 20, "Month  :"); },
+                                  "the calendar's legend"));
+    session.SendKeys(keys::Esc);
+    EXPECT_EQ(session.WaitForExit(), 0);
+    EXPECT_TRUE(session.WaitUntil(
+        [&] {
+          return session.Output().find("temporia: the printer was not responding: LPT1: " + path +
+                                       c.reason + "\r\n") != std::string::npos;
+        },
+        "the reason on standard error"));
   }
 }
 

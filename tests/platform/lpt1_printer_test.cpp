@@ -145,10 +145,13 @@ TEST_F(Lpt1PrinterTest, TheDefaultFileIsMadeByTheFirstByteAndAppendedTo) {
   EXPECT_EQ(Contents("LPT1.PRN"), "\ragain+");
 }
 
+// Why it took nothing stays to be told once the screen is given back, until a byte goes through.
 TEST_F(Lpt1PrinterTest, AFileThatCannotBeWrittenIsNotReadyAndItsPageAFault) {
   Lpt1Printer printer("no-such-directory/out.prn", {});
+  EXPECT_EQ(printer.Unreachable(), "");
   EXPECT_NE(printer.PrintCharacter('\r'), PrinterReady);
   EXPECT_NE(printer.Status(), PrinterReady);
+  EXPECT_EQ(printer.Unreachable(), "LPT1: no-such-directory/out.prn: No such file or directory");
   EXPECT_EQ(RuntimeErrorOf([&] { Write(printer, "page"); }), 160);
   EXPECT_EQ(ReasonOf([&] { Write(printer, "page"); }),
             "LPT1: no-such-directory/out.prn: No such file or directory");
@@ -156,6 +159,11 @@ TEST_F(Lpt1PrinterTest, AFileThatCannotBeWrittenIsNotReadyAndItsPageAFault) {
   std::filesystem::create_directory("no-such-directory");
   printer.PrintCharacter('\r');
   EXPECT_EQ(printer.Status(), PrinterReady);
+  EXPECT_EQ(printer.Unreachable(), "");
+
+  Lpt1Printer directory("no-such-directory", {});
+  directory.PrintCharacter('\r');
+  EXPECT_EQ(directory.Unreachable(), "LPT1: no-such-directory: Is a directory");
 }
 
 TEST_F(Lpt1PrinterTest, AMissingPrinterDeviceIsNotRespondingAndNeverMade) {
@@ -172,6 +180,7 @@ TEST_F(Lpt1PrinterTest, AMissingPrinterDeviceIsNotRespondingAndNeverMade) {
 TEST_F(Lpt1PrinterTest, ADeviceThatRefusesAWriteIsADeviceFault) {
   Lpt1Printer printer("/dev/full", {});
   EXPECT_NE(printer.PrintCharacter('\r'), PrinterReady);
+  EXPECT_EQ(printer.Unreachable(), "LPT1: /dev/full: No space left on device");
   EXPECT_EQ(RuntimeErrorOf([&] { Write(printer, "page"); }), 160);
   EXPECT_EQ(ReasonOf([&] { Write(printer, "page"); }), "LPT1: /dev/full: No space left on device");
 }

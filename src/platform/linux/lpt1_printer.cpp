@@ -145,7 +145,9 @@ std::uint8_t Lpt1Printer::PrintCharacter(std::uint8_t character) {
   int error = 0;
   const Sent sent = Send({&character, 1}, PortStallLimitMs, error);
   trouble_ = sent == Sent::All ? 0 : sent == Sent::TimedOut ? PrinterTimeOut : NotResponding;
+  if (sent == Sent::All) unreachable_.clear();
   if (sent == Sent::Failed) {
+    unreachable_ = std::strerror(error);
     Close();
     return NotResponding;
   }
@@ -179,6 +181,7 @@ void Lpt1Printer::WriteDevice(std::span<const std::uint8_t> bytes) {
   const Sent sent = Send(bytes, DeviceStallLimitMs, error);
   if (sent == Sent::All) {
     trouble_ = 0;
+    unreachable_.clear();
     return;
   }
   trouble_ = NotResponding;
@@ -251,6 +254,7 @@ bool Lpt1Printer::OpenPath() {
   fd_ = ::open(target_.c_str(), flags, 0666);
   if (fd_ < 0 || ::fstat(fd_, &info) != 0) {
     openError_ = errno;
+    unreachable_ = std::strerror(openError_);
     Close();
     return false;
   }
@@ -376,9 +380,17 @@ int Lpt1Printer::WriteErrorNumber(int hostError) {
   return DeviceWriteFault;
 }
 
-void Lpt1Printer::Fail(int code, std::string_view why) const {
+std::string Lpt1Printer::Unreachable() const {
+  return unreachable_.empty() ? "" : Said(unreachable_);
+}
+
+std::string Lpt1Printer::Said(std::string_view why) const {
   const std::string destination = IsCommand() ? "|" + target_ : target_;
-  throw RuntimeError(code, "LPT1: " + destination + ": " + std::string(why));
+  return "LPT1: " + destination + ": " + std::string(why);
+}
+
+void Lpt1Printer::Fail(int code, std::string_view why) const {
+  throw RuntimeError(code, Said(why));
 }
 
 }  // namespace temporia

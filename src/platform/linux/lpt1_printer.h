@@ -58,6 +58,11 @@ class Lpt1Printer : public PrinterPort {
   void BeginPage() override { pageBegun_ = true; }
   void EndJob() override;
 
+  // Why the destination took nothing at the last try ("LPT1: /srv/out: Is a directory"), for the
+  // user to read once the screen is given back: the not-responding dialog cannot say it. Empty
+  // when the last byte went through, or none was tried.
+  std::string Unreachable() const;
+
  private:
   enum class Kind { File, Stream, ParallelPort, UsbPrinter, Command };
   enum class Sent { All, TimedOut, Failed };
@@ -77,6 +82,7 @@ class Lpt1Printer : public PrinterPort {
   Sent Send(std::span<const std::uint8_t> bytes, int stallLimitMs, int& error);
   Sent SendNow(std::span<const std::uint8_t> bytes, int stallLimitMs, int& error);
   int WriteErrorNumber(int hostError);
+  std::string Said(std::string_view why) const;  // why, after the destination it is of
   [[noreturn]] void Fail(int code, std::string_view why) const;
 
   std::string target_;
@@ -87,6 +93,7 @@ class Lpt1Printer : public PrinterPort {
   pid_t command_ = -1;        // started for this printout's page, not yet reaped
   std::uint8_t trouble_ = 0;  // status bits from the last open or send that went wrong
   int openError_ = 0;         // what the system said when the destination last failed to open
+  std::string unreachable_;   // what the system said when the last byte could not be sent
   bool pageBegun_ = false;    // this printout has begun its page
   bool commandStarted_ = false;
   std::string held_;  // a command's bytes from before its page
