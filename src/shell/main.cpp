@@ -27,6 +27,7 @@
 #include "platform/linux/make_speaker.h"
 #include "platform/linux/module.h"
 #include "platform/linux/module_entries.h"
+#include "platform/linux/own_file_names.h"
 #include "platform/linux/shown_before_blocking.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/terminal.h"
@@ -77,18 +78,56 @@ void ReportSheets(const std::vector<fs::path>& sheets) {
     std::fprintf(stderr, "temporia: printed %s\n", sheet.c_str());
 }
 
+struct OwnFile {
+  std::string dosPath;
+  bool withSideFiles = false;  // the note file's journal, kept months, sync state, ...
+};
+
+// The files the program takes as its own by their names, once start-up has read them.
+std::vector<OwnFile> OwnFiles(const temporia::Program& program) {
+  std::vector<OwnFile> own = {{"CONFIG.TPR"}, {"HELP.TPR"}, {program.DriverFileName.Str()}};
+  if (!program.NoteFile.Path().empty()) own.push_back({program.NoteFile.Path(), true});
+  return own;
+}
+
+// The own file, or the note file's side file, that path is or would be made as.
+std::optional<std::string> OwnFileNamed(const temporia::Program& program,
+                                        const temporia::LinuxHostFiles& files,
+                                        const std::string& path) {
+  using temporia::OwnName;
+  for (const OwnFile& own : OwnFiles(program)) {
+    const std::optional<std::string> host = files.HostPathOf(own.dosPath);
+    if (!host) continue;
+    switch (temporia::NamesOwnFile(path, *host, own.withSideFiles)) {
+      case OwnName::File:
+        return own.dosPath;
+      case OwnName::SideFile:
+        return "a side file of " + own.dosPath;
+      case OwnName::None:
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
 int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, temporia::Module& pdf,
                std::vector<fs::path>& sheets) {
   using namespace temporia;
   SystemClock clock(terminal);
   LinuxHostFiles hostFiles;
   const std::string installedHelpFile = InstalledDataFile("HELP.TPR");
-  // The files the program has opened, and the help files it opens only on F1.
-  const auto ownFile = [&](const FileIdentity& destination) -> std::optional<std::string> {
-    if (std::optional<std::string> opened = hostFiles.OpenedAs(destination)) return opened;
-    for (const std::string& help : {std::string("HELP.TPR"), installedHelpFile})
-      if (!help.empty() && hostFiles.IdentityOf(help) == destination) return help;
-    return std::nullopt;
+  const Program* running = nullptr;  // the program once it is made, for the names it read
+  // The files the program has opened, the help files it opens only on F1, and every name it
+  // would take for one of its files.
+  const auto ownFile =
+      [&](const std::string& path,
+          const std::optional<FileIdentity>& identity) -> std::optional<std::string> {
+    if (identity) {
+      if (std::optional<std::string> opened = hostFiles.OpenedAs(*identity)) return opened;
+      for (const std::string& help : {std::string("HELP.TPR"), installedHelpFile})
+        if (!help.empty() && hostFiles.IdentityOf(help) == identity) return help;
+    }
+    return running != nullptr ? OwnFileNamed(*running, hostFiles, path) : std::nullopt;
   };
   const char* setting = std::getenv("TEMPORIA_LPT1");
   const std::string_view lpt1 = setting != nullptr ? setting : "";
@@ -106,6 +145,7 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, tempori
   ShownBeforeWriting files(hostFiles, show);
   Platform platform{terminal, terminal, speaker, clock, printer, files};
   Program program(platform);
+  running = &program;
   program.installedHelpFile = installedHelpFile;
   if (StartUp(program)) {
     RunCalendarLoop(program);

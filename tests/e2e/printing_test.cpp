@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -249,6 +250,56 @@ TEST(Printing, NoneOfTheProgramsOwnFilesIsAPrinter) {
     EXPECT_NE(session.Output().find(", one of TEMPORIA's own files, not a printer\r\n"),
               std::string::npos);
     EXPECT_EQ(session.ReadFile(own), before);
+  }
+}
+
+// Every file in the directory and below, with its bytes.
+std::map<std::string, std::string> FilesIn(const TerminalSession& session) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(session.Directory()))
+    if (entry.is_regular_file()) {
+      const std::string name = entry.path().lexically_relative(session.Directory()).string();
+      files[name] = session.ReadFile(name);
+    }
+  return files;
+}
+
+// A name the program would take for one of its files, whatever its case and whether a file is
+// there yet or not, is no printer either: a printout made under it would be read as that file at
+// the next start. Nor is a name the note file keeps its journal, kept months or sync state under.
+TEST(Printing, NoNameThatTheProgramTakesForOneOfItsFilesIsAPrinter) {
+  struct Case {
+    const char* stored;   // the note file or HELP.TPR under this name, when given
+    const char* setting;  // in the session's directory
+    const char* own;
+  };
+  const Case cases[] = {
+      {"notefile.tpr", "NOTEFILE.TPR", ".\\NOTEFILE.TPR"},
+      {"help.tpr", "HELP.TPR", "HELP.TPR"},
+      {nullptr, "help.tpr", "HELP.TPR"},
+      {nullptr, "Config.Tpr", "CONFIG.TPR"},
+      {nullptr, "ibmgraph.drv", "IBMGRAPH.DRV"},
+      {nullptr, "NOTEFILE.TPR.id", "a side file of .\\NOTEFILE.TPR"},
+      {nullptr, "notefile.tpr.sync", "a side file of .\\NOTEFILE.TPR"},
+      {nullptr, "NOTEFILE.TPR.journal", "a side file of .\\NOTEFILE.TPR"},
+      {nullptr, "NOTEFILE.TPR.journal-unused-2", "a side file of .\\NOTEFILE.TPR"},
+      {nullptr, "NOTEFILE.TPR.kept", "a side file of .\\NOTEFILE.TPR"},
+      {nullptr, "NOTEFILE.TPR.conflicts/x.prn", "a side file of .\\NOTEFILE.TPR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    TerminalSession session(Options());
+    if (c.stored != nullptr) session.WriteFile(c.stored, "");
+    const std::string setting = (session.Directory() / c.setting).string();
+    session.SetEnvironment("TEMPORIA_LPT1", setting);
+    StartOnTheCalendar(session);
+    const std::map<std::string, std::string> before = FilesIn(session);
+    session.SendKeys(keys::F3);
+    EXPECT_EQ(session.WaitForExit(), 5);
+    EXPECT_TRUE(WaitForTheReport(
+        session, "Runtime error 5",
+        "LPT1: " + setting + ": is " + c.own + ", one of TEMPORIA's own files, not a printer"));
+    EXPECT_EQ(FilesIn(session), before);
   }
 }
 

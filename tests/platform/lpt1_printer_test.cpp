@@ -185,25 +185,35 @@ TEST_F(Lpt1PrinterTest, ADeviceThatRefusesAWriteIsADeviceFault) {
   EXPECT_EQ(ReasonOf([&] { Write(printer, "page"); }), "LPT1: /dev/full: No space left on device");
 }
 
-// Appended to, the note file would end every later lookup with a part record.
+// Appended to, the note file would end every later lookup with a part record; made where the
+// program looks for one of its files, a printout would be read as that file at the next start.
 TEST_F(Lpt1PrinterTest, OneOfTheProgramsOwnFilesIsRefusedBeforeAByteIsWritten) {
   machine.WriteFile("NOTEFILE.TPR", "notes");
   const std::optional<FileIdentity> notes = machine.files.IdentityOf("NOTEFILE.TPR");
   ASSERT_TRUE(notes);
-  const auto ownFile = [&](const FileIdentity& destination) -> std::optional<std::string> {
-    if (destination != *notes) return {};
-    return ".\\NOTEFILE.TPR";
+  const auto ownFile =
+      [&](const std::string& path,
+          const std::optional<FileIdentity>& identity) -> std::optional<std::string> {
+    if (identity == notes) return ".\\NOTEFILE.TPR";
+    if (path == "help.tpr") return "HELP.TPR";
+    return {};
   };
   std::filesystem::create_symlink("NOTEFILE.TPR", "printer.prn");
-  for (const char* destination : {"NOTEFILE.TPR", "printer.prn"}) {
-    SCOPED_TRACE(destination);
-    Lpt1Printer printer(destination, {}, ownFile);
+  struct Case {
+    const char* destination;
+    const char* own;
+  };
+  for (const Case& c : {Case{"NOTEFILE.TPR", ".\\NOTEFILE.TPR"},
+                        Case{"printer.prn", ".\\NOTEFILE.TPR"}, Case{"help.tpr", "HELP.TPR"}}) {
+    SCOPED_TRACE(c.destination);
+    Lpt1Printer printer(c.destination, {}, ownFile);
     EXPECT_EQ(RuntimeErrorOf([&] { printer.PrintCharacter('\r'); }), 5);
     EXPECT_EQ(ReasonOf([&] { Write(printer, "page"); }),
-              std::string("LPT1: ") + destination +
-                  ": is .\\NOTEFILE.TPR, one of TEMPORIA's own files, not a printer");
+              std::string("LPT1: ") + c.destination + ": is " + c.own +
+                  ", one of TEMPORIA's own files, not a printer");
   }
   EXPECT_EQ(machine.FileBytes("NOTEFILE.TPR"), "notes");
+  EXPECT_FALSE(std::filesystem::exists("help.tpr"));
 
   Lpt1Printer other("other.prn", {}, ownFile);
   Write(other, "page");

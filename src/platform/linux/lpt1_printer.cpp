@@ -247,6 +247,7 @@ bool Lpt1Printer::Open() {
 bool Lpt1Printer::OpenPath() {
   struct stat info {};
   const bool exists = ::stat(target_.c_str(), &info) == 0;
+  RefuseOwnFile(exists ? &info : nullptr);
   int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
   if (!exists || S_ISREG(info.st_mode)) flags |= O_APPEND;
   // A printer that is not plugged in has no device file; one is never made in its place.
@@ -258,7 +259,7 @@ bool Lpt1Printer::OpenPath() {
     Close();
     return false;
   }
-  RefuseOwnFile(info);
+  RefuseOwnFile(&info);  // made or put there since
   const unsigned major = ::major(info.st_rdev), minor = ::minor(info.st_rdev);
   if (S_ISREG(info.st_mode))
     kind_ = Kind::File;
@@ -272,12 +273,15 @@ bool Lpt1Printer::OpenPath() {
 }
 
 // Appending a printout to the note file would spoil it for every later lookup; the files the
-// program reads are no printer either.
-void Lpt1Printer::RefuseOwnFile(const struct stat& info) {
-  if (!ownFile_ || !S_ISREG(info.st_mode)) return;
-  const FileIdentity identity{static_cast<std::uint64_t>(info.st_dev),
-                              static_cast<std::uint64_t>(info.st_ino)};
-  if (const std::optional<std::string> own = ownFile_(identity)) {
+// program reads are no printer either. Nor is a name the program would take for one of them
+// later: a printout made there would be read as the file at the next start.
+void Lpt1Printer::RefuseOwnFile(const struct stat* info) {
+  if (!ownFile_) return;
+  std::optional<FileIdentity> identity;
+  if (info != nullptr && S_ISREG(info->st_mode))
+    identity = FileIdentity{static_cast<std::uint64_t>(info->st_dev),
+                            static_cast<std::uint64_t>(info->st_ino)};
+  if (const std::optional<std::string> own = ownFile_(target_, identity)) {
     Close();
     Fail(AccessDenied, "is " + *own + ", one of TEMPORIA's own files, not a printer");
   }

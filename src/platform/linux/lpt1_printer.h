@@ -39,9 +39,12 @@ std::uint8_t BiosStatusOfUsbPrinter(int portStatus);
 
 class Lpt1Printer : public PrinterPort {
  public:
-  // The name the program knows one of its own files by, when destination is one; nothing for
-  // any other file.
-  using OwnFileCheck = std::function<std::optional<std::string>(const FileIdentity& destination)>;
+  // What the program knows the destination by when it is one of its own files, or where one of
+  // them would be made, for "is ..." (".\NOTEFILE.TPR"); nothing for any other. The check is
+  // made with the path before anything is opened or made there, with the identity of the file
+  // found there, and again with the identity of the file opened.
+  using OwnFileCheck = std::function<std::optional<std::string>(
+      const std::string& path, const std::optional<FileIdentity>& identity)>;
 
   // noteActivity is told whenever bytes have gone out, so that the terminal's key check does not
   // wait for input between the writes of a printout.
@@ -73,7 +76,7 @@ class Lpt1Printer : public PrinterPort {
   bool NamesDevice() const;
   bool Open();
   bool OpenPath();
-  void RefuseOwnFile(const struct stat& info);
+  void RefuseOwnFile(const struct stat* info);
   bool StartCommand();
   void Close();
   void EndCommand();
