@@ -147,12 +147,23 @@ bool Gone(pid_t pid) {
   return false;
 }
 
+std::vector<pid_t> PidsIn(const TerminalSession& session) {
+  std::ifstream in(session.Directory() / "pids");
+  std::vector<pid_t> pids;
+  for (pid_t pid = 0; in >> pid;) pids.push_back(pid);
+  return pids;
+}
+
+// One in the command's process group, one moved to a session of its own; the shell waits.
+const std::string NeverEnding =
+    "|sleep 1000 & echo $! >> pids; setsid -f sh -c 'echo $$ >> pids; exec sleep 1000'; "
+    "sleep 1000";
+
 // The calendar waits a few seconds for a command that never ends, not for ever, and leaves none
-// of it behind.
-TEST(Printing, APrintCommandThatNeverEndsIsEndedWithItsWholeGroup) {
+// of it behind, wherever it went.
+TEST(Printing, APrintCommandThatNeverEndsIsEndedWithAllItStarted) {
   TerminalSession session(Options());
-  const std::string command = "|sleep 1000 & echo $! > pid; sleep 1000";
-  session.SetEnvironment("TEMPORIA_LPT1", command);
+  session.SetEnvironment("TEMPORIA_LPT1", NeverEnding);
   StartOnTheCalendar(session);
   ASSERT_TRUE(ToThePrintPrompt(session));
   const auto start = std::chrono::steady_clock::now();
@@ -161,11 +172,23 @@ TEST(Printing, APrintCommandThatNeverEndsIsEndedWithItsWholeGroup) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 6s);
   EXPECT_TRUE(WaitForTheReport(
       session, "Runtime error 160",
-      "LPT1: " + command + ": still running 3 s after the end of its page, and ended"));
-  std::ifstream pidFile(session.Directory() / "pid");
-  pid_t pid = 0;
-  ASSERT_TRUE(pidFile >> pid);
-  EXPECT_TRUE(Gone(pid));
+      "LPT1: " + NeverEnding + ": still running 3 s after the end of its page, and ended"));
+  ASSERT_EQ(PidsIn(session).size(), 2u);
+  for (const pid_t pid : PidsIn(session)) EXPECT_TRUE(Gone(pid)) << pid;
+}
+
+// Killed while the command runs, the program can do nothing more; what it started is ended all
+// the same.
+TEST(Printing, NothingAPrintCommandStartedOutlivesTheProgramKilled) {
+  TerminalSession session(Options());
+  session.SetEnvironment("TEMPORIA_LPT1", NeverEnding);
+  StartOnTheCalendar(session);
+  ASSERT_TRUE(ToThePrintPrompt(session));
+  session.SendKeys(keys::Enter);
+  ASSERT_TRUE(session.WaitUntil([&] { return PidsIn(session).size() == 2; }, "the command's pids"));
+  session.Kill(SIGKILL);
+  EXPECT_EQ(session.WaitForExit(), 128 + SIGKILL);
+  for (const pid_t pid : PidsIn(session)) EXPECT_TRUE(Gone(pid)) << pid;
 }
 
 struct FaultCase {

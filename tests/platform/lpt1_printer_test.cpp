@@ -81,6 +81,14 @@ std::vector<pid_t> PidsIn(const std::filesystem::path& file) {
   return pids;
 }
 
+bool HoldsPids(const std::filesystem::path& file, std::size_t count) {
+  for (int i = 0; i < 400; ++i) {
+    if (PidsIn(file).size() >= count) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
 // A print command runs on its own; the test gives it a moment to get to its end.
 bool BecomesNotReady(Lpt1Printer& printer) {
   for (int i = 0; i < 400; ++i) {
@@ -327,6 +335,29 @@ TEST_F(Lpt1PrinterTest, NothingACommandLeftRunningOutlivesItsPrintoutOrTheProgra
   }
   ASSERT_EQ(PidsIn("pids").size(), 1u);
   EXPECT_TRUE(Gone(PidsIn("pids")[0]));
+}
+
+// setsid takes a process out of the command's session and process group; it is ended all the
+// same, at the end of the printout and when the program ends in the middle of one.
+TEST_F(Lpt1PrinterTest, NothingACommandStartedOutlivesItWhateverSessionItMovedTo) {
+  const std::string away = "setsid -f sh -c 'echo $$ >> pids; exec sleep 1000'";
+  {
+    Lpt1Printer printer("|" + away + "; cat > /dev/null", {});
+    printer.BeginPage();
+    Write(printer, "page");
+    ASSERT_TRUE(HoldsPids("pids", 1));
+    EXPECT_EQ(RuntimeErrorOf([&] { printer.EndJob(); }), 0);
+    EXPECT_TRUE(Gone(PidsIn("pids")[0]));
+  }
+  std::filesystem::remove("pids");
+  {
+    Lpt1Printer printer("|" + away + " & " + away + " & cat > /dev/null", {});
+    printer.BeginPage();
+    Write(printer, "half a page");
+    ASSERT_TRUE(HoldsPids("pids", 2));
+  }
+  ASSERT_EQ(PidsIn("pids").size(), 2u);
+  for (const pid_t pid : PidsIn("pids")) EXPECT_TRUE(Gone(pid)) << pid;
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <linux/lp.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -19,6 +18,7 @@
 #include <utility>
 
 #include "platform/dos_errors.h"
+#include "platform/linux/command_keeper.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {
@@ -69,8 +69,7 @@ ssize_t WriteWithoutSigpipe(int fd, std::span<const std::uint8_t> bytes) {
   return written;
 }
 
-// Whether the process has ended. It is left unreaped, so that its number, which is also that
-// of its process group, cannot pass to another process before the rest of the group is ended.
+// Whether the process has ended. It is left unreaped until the command is done with.
 bool HasEnded(pid_t pid) {
   siginfo_t info{};
   return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
@@ -205,7 +204,7 @@ void Lpt1Printer::EndJob() {
 }
 
 // The command gets the end of its input and a moment to hand the job on; then whatever is left
-// of its process group is ended. One that failed or had to be ended has lost the page.
+// of it is ended. One that failed or had to be ended has lost the page.
 void Lpt1Printer::EndCommand() {
   Close();
   trouble_ = 0;  // the next printout has a command of its own
@@ -219,8 +218,9 @@ void Lpt1Printer::EndCommand() {
   if (const std::string why = WhyCommandFailed(status); !why.empty()) Fail(DeviceWriteFault, why);
 }
 
+// Let go of, the keeper ends whatever the command has started, wherever it went, and then itself.
 void Lpt1Printer::EndCommandGroup(int& status) {
-  ::kill(-command_, SIGKILL);
+  ::close(std::exchange(lifeline_, -1));
   while (::waitpid(command_, &status, 0) < 0 && errno == EINTR) {
   }
   command_ = -1;
@@ -291,35 +291,12 @@ void Lpt1Printer::RefuseOwnFile(const struct stat* info) {
 // It gets the printout on its input and a session of its own, away from the calendar's
 // terminal; what it writes is thrown away, for the terminal shows the calendar.
 bool Lpt1Printer::StartCommand() {
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
-  std::string shell = "/bin/sh", option = "-c";
-  char* arguments[] = {shell.data(), option.data(), target_.data(), nullptr};
-  pid_t pid = -1;
-  const int error = posix_spawn(&pid, shell.c_str(), &actions, &attributes, arguments, environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(ends[0]);
-  if (error != 0) {
-    ::close(ends[1]);
+  KeptCommand started;
+  if (const int error = StartKeptCommand(target_, started); error != 0)
     Fail(DeviceWriteFault, std::string("cannot be started: ") + std::strerror(error));
-  }
-  command_ = pid;
-  fd_ = ends[1];
+  command_ = started.keeper;
+  lifeline_ = started.lifeline;
+  fd_ = started.input;
   ::fcntl(fd_, F_SETFL, O_NONBLOCK);
   return true;
 }

@@ -8,7 +8,8 @@
 //     command starts with the page's first byte, the bytes of the readiness checks before it
 //     sent ahead, so a printout given up at its prompt runs nothing. The printer is ready while
 //     the command runs; at the printout's end its input is closed, it has a few seconds to hand
-//     the job on, and then its whole process group is ended: none outlives the printout.
+//     the job on, and then everything it started is ended, whatever session or process group
+//     it moved to: none outlives the printout, nor the program, however that ends.
 // The carriage returns of the readiness checks and the LPT1 stream reach the destination in the
 // order they are sent. Nothing is opened or started before the first printout, so a printer that
 // is not set up never stops the program from starting. A destination that cannot take the bytes
@@ -93,7 +94,8 @@ class Lpt1Printer : public PrinterPort {
   OwnFileCheck ownFile_;
   Kind kind_ = Kind::File;
   int fd_ = -1;
-  pid_t command_ = -1;        // started for this printout's page, not yet reaped
+  pid_t command_ = -1;        // the keeper of this printout's command, not yet reaped
+  int lifeline_ = -1;         // the keeper's, held while the command may run
   std::uint8_t trouble_ = 0;  // status bits from the last open or send that went wrong
   int openError_ = 0;         // what the system said when the destination last failed to open
   std::string unreachable_;   // what the system said when the last byte could not be sent
