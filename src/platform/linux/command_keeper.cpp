@@ -184,8 +184,9 @@ void EndEverything(pid_t shell, int& shellStatus, bool& shellEnded) {
   bool shellEnded = false;
   for (bool letGo = false; !shellEnded && !letGo;) {
     pollfd events[] = {{KeptLifeline, POLLIN, 0}, {childEvents, POLLIN, 0}};
-    if (::poll(events, childEvents >= 0 ? 2 : 1, -1) < 0) continue;
-    letGo = events[0].revents != 0;
+    const int ready = ::poll(events, childEvents >= 0 ? 2 : 1, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    letGo = ready < 0 || events[0].revents != 0;  // a keeper that cannot wait ends the command
     if (events[1].revents != 0) TakeSignal(childEvents);
     int status = 0;
     for (pid_t pid; (pid = ::waitpid(-1, &status, WNOHANG)) > 0;)
@@ -217,9 +218,14 @@ int StartKeptCommand(const std::string& command, KeptCommand& started) {
     return error;
   }
   std::string line = command;  // the keeper's copy of the program has its own
+  // No handler of the program's may run in the keeper before it has taken the signals over.
+  sigset_t all, previous;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &previous);
   const pid_t keeper = ::fork();
   if (keeper == 0) Keep(line.data(), input[0], lifeline[0], report[1]);
   const int forkError = errno;
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   ::close(input[0]);
   ::close(lifeline[0]);
   ::close(report[1]);

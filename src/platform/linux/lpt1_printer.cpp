@@ -218,7 +218,8 @@ void Lpt1Printer::EndCommand() {
   if (const std::string why = WhyCommandFailed(status); !why.empty()) Fail(DeviceWriteFault, why);
 }
 
-// Let go of, the keeper ends whatever the command has started, wherever it went, and then itself.
+// Its lifeline closed, the keeper ends whatever the command started, wherever that went, and
+// then itself.
 void Lpt1Printer::EndCommandGroup(int& status) {
   ::close(std::exchange(lifeline_, -1));
   while (::waitpid(command_, &status, 0) < 0 && errno == EINTR) {
