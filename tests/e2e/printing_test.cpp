@@ -185,7 +185,9 @@ TEST(Printing, NothingAPrintCommandStartedOutlivesTheProgramKilled) {
   StartOnTheCalendar(session);
   ASSERT_TRUE(ToThePrintPrompt(session));
   session.SendKeys(keys::Enter);
-  ASSERT_TRUE(session.WaitUntil([&] { return PidsIn(session).size() == 2; }, "the command's pids"));
+  // The screen stands still meanwhile, so the file is watched on its own.
+  for (int i = 0; i < 400 && PidsIn(session).size() < 2; ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(PidsIn(session).size(), 2u);
   session.Kill(SIGKILL);
   EXPECT_EQ(session.WaitForExit(), 128 + SIGKILL);
   for (const pid_t pid : PidsIn(session)) EXPECT_TRUE(Gone(pid)) << pid;
