@@ -1,5 +1,6 @@
 // Printing from the real program: F3 and RETURN put the shown month where TEMPORIA_LPT1 says;
-// a destination that fails ends the program saying why, and none is one of its own files.
+// a destination that fails ends the program saying why, or is named at its end when the printout
+// was given up; none is one of its own files, and nothing a print command starts outlives it.
 #include <signal.h>
 
 #include <filesystem>
