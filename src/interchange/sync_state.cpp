@@ -1,10 +1,9 @@
 #include "interchange/sync_state.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <fstream>
 #include <sstream>
+
+#include "platform/linux/host_files.h"
 
 namespace temporia {
 
@@ -13,6 +12,8 @@ namespace {
 namespace chrono = std::chrono;
 
 constexpr std::string_view FirstLine = "temporia-notes sync state 1";
+// Far more than the lines of every day a note file can hold and of a vdir's worth of items.
+constexpr std::size_t LargestState = std::size_t{1} << 30;
 
 std::string HexText(std::uint64_t value) {
   char text[17];
@@ -74,12 +75,12 @@ bool TakeLine(SyncState& state, std::string_view line) {
 }  // namespace
 
 std::optional<SyncState> ReadSyncState(const std::string& path, std::string& problem) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    if (errno == ENOENT) return SyncState{};
-    problem = path + ": " + std::strerror(errno);
+  const std::optional<std::string> text = ReadOwnFile(path, LargestState, problem);
+  if (!text) {
+    if (problem.empty()) return SyncState{};
     return std::nullopt;
   }
+  std::istringstream file(*text);
   SyncState state;
   std::string line;
   if (!std::getline(file, line) || line != FirstLine) {

@@ -31,11 +31,13 @@ class ReadOnlyFiles : public HostFiles {
  public:
   explicit ReadOnlyFiles(HostFiles& files) : files_(files) {}
   std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) override {
-    if (mode == FileMode::Read) return files_.Open(dosPath, mode, error);
+    if (mode == FileMode::Read || mode == FileMode::ReadOwn)
+      return files_.Open(dosPath, mode, error);
     error = 5;
     return nullptr;
   }
   bool Remove(std::string_view) override { return false; }
+  bool Rename(std::string_view, std::string_view) override { return false; }
   std::optional<FileIdentity> IdentityOf(std::string_view dosPath) override {
     return files_.IdentityOf(dosPath);
   }
@@ -143,13 +145,13 @@ TEST_F(NoteFileTest, WritesOverwriteTheirRecordInPlaceOrAppend) {
   ASSERT_TRUE(Open());
   ASSERT_EQ(Locate(3, 1991), 2);
   program.Record.Line(1, 1) = "changed";
-  WriteMonthRecord(console, store, program.Record, 2, 0, 7);
+  WriteMonthRecord(console, store, program.Record, 2, 0, 7, program.exitMessages);
   EXPECT_EQ(Text(40, 24, 21), "Writing NoteFile ... ");
   std::string expected = FiveRecords().replace(7076, 3538, RecordBytes(3, 1991, "changed"));
   EXPECT_TRUE(NoteFile() == expected);
 
   ASSERT_EQ(Locate(8, 2027), 5);
-  WriteMonthRecord(console, store, program.Record, 5, 0, 7);
+  WriteMonthRecord(console, store, program.Record, 5, 0, 7, program.exitMessages);
   EXPECT_TRUE(NoteFile() == expected + RecordBytes(8, 2027, std::string(18, ' ')));
   EXPECT_EQ(NoteFile().size(), 21228u);
   EXPECT_EQ(Locate(8, 2027), 5);
@@ -230,14 +232,16 @@ TEST_F(NoteFileTest, AnAppendTheDiskCannotTakeIsRuntimeError101AndLeavesTheFileA
 
   ASSERT_EQ(Locate(3, 1991), 2);
   program.Record.Line(1, 1) = "lost";
-  EXPECT_EQ(RuntimeErrorOf([&] { WriteMonthRecord(console, store, program.Record, 2, 0, 7); }),
+  EXPECT_EQ(RuntimeErrorOf([&] {
+              WriteMonthRecord(console, store, program.Record, 2, 0, 7, program.exitMessages);
+            }),
             101);
   EXPECT_TRUE(NoteFile() == twoRecords);
 
   // A record written over in place needs no more room.
   ASSERT_EQ(Locate(2, 1991), 1);
   program.Record.Line(1, 1) = "changed";
-  WriteMonthRecord(console, store, program.Record, 1, 0, 7);
+  WriteMonthRecord(console, store, program.Record, 1, 0, 7, program.exitMessages);
   EXPECT_TRUE(NoteFile() == RecordBytes(1, 1991, "one") + RecordBytes(2, 1991, "changed"));
 }
 
