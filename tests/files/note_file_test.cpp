@@ -1,6 +1,7 @@
 #include "files/note_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -253,6 +254,7 @@ struct UnusableCase {
   bool readOnly, heldByAnother;
   std::array<std::string, 3> lines;
   std::string reason = {};  // for after the screen; none for a file in use, the window says all
+  const char* holder = nullptr;  // the name of the program holding it, when not this one's
 };
 
 class UnusableNoteFile : public ::testing::TestWithParam<UnusableCase> {
@@ -266,8 +268,21 @@ class UnusableNoteFile : public ::testing::TestWithParam<UnusableCase> {
     if (GetParam().heldByAnother && !other->TryLock()) ADD_FAILURE() << "no lock for the other";
     ReadOnlyFiles readOnly(machine.files);
     HostFiles& files = GetParam().readOnly ? readOnly : static_cast<HostFiles&>(machine.files);
-    return OpenNoteFile(program.console, store, files,
-                        {GetParam().directory, GetParam().directory, "NOTEFILE.TPR"}, 0, 7, said);
+    // The lock's holder is known by the name of its process: this one, named for the case.
+    std::array<char, 16> ownName{};
+    prctl(PR_GET_NAME, ownName.data());
+    if (GetParam().holder) prctl(PR_SET_NAME, GetParam().holder);
+    const auto named = [&] { prctl(PR_SET_NAME, ownName.data()); };
+    try {
+      const bool opened =
+          OpenNoteFile(program.console, store, files,
+                       {GetParam().directory, GetParam().directory, "NOTEFILE.TPR"}, 0, 7, said);
+      named();
+      return opened;
+    } catch (...) {
+      named();
+      throw;
+    }
   }
   std::string Text(int column, int row, std::size_t length) {
     return TextAt(machine.screen.Page(), column, row, static_cast<int>(length));
@@ -321,7 +336,15 @@ INSTANTIATE_TEST_SUITE_P(
                                    false,
                                    true,
                                    {"The notefile in .\\", "is in use by another TEMPORIA.",
-                                    "Leave that one first, then start this one again."}}),
+                                    "Leave that one first, then start this one again."}},
+                      UnusableCase{"HeldByTheNotesTool",
+                                   ".\\",
+                                   false,
+                                   true,
+                                   {"The notefile in .\\", "is in use by temporia-notes.",
+                                    "Start TEMPORIA again once it is done."},
+                                   {},
+                                   "temporia-notes"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(NoteFileTest, TheErrorWindowShowsAllThreeLinesForTheLongestDirectory) {
