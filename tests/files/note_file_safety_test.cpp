@@ -374,15 +374,20 @@ TEST_F(NoteFileSafetyTest, ANoteFileDeletedOrReplacedIsNotWrittenAndTheMonthIsKe
   struct Case {
     const char* name;
     bool replaced;
-    bool keptBefore;  // a kept file of an earlier run is there already
+    bool keptBefore;          // a kept file of an earlier run is there already
+    bool keptAsLink = false;  // or a link that leads nowhere, under the kept file's name
   };
-  for (const Case c : {Case{"deleted", false, false}, Case{"replaced", true, false},
-                       Case{"replaced again", true, true}}) {
+  for (const Case c :
+       {Case{"deleted", false, false}, Case{"replaced", true, false},
+        Case{"replaced again", true, true}, Case{"a link where it is kept", true, true, true}}) {
     SCOPED_TRACE(c.name);
     FakeMachine fresh;
     Program p(fresh.platform);
     fresh.WriteFile("NOTEFILE.TPR", original);
-    if (c.keptBefore) fresh.WriteFile("NOTEFILE.TPR.kept", "earlier");
+    if (c.keptAsLink)
+      fs::create_symlink("nothing", fresh.Directory() / "NOTEFILE.TPR.kept");
+    else if (c.keptBefore)
+      fresh.WriteFile("NOTEFILE.TPR.kept", "earlier");
     std::vector<std::string> afterwards;
     ASSERT_TRUE(OpenNoteFile(p.console, p.NoteFile, fresh.files, {".\\", ".\\", "NOTEFILE.TPR"}, 0,
                              7, afterwards));
@@ -413,7 +418,10 @@ TEST_F(NoteFileSafetyTest, ANoteFileDeletedOrReplacedIsNotWrittenAndTheMonthIsKe
     EXPECT_TRUE(fresh.keyboard.Empty());
     EXPECT_EQ(fresh.FileBytes("NOTEFILE.TPR"), c.replaced ? replacement : "");
     EXPECT_TRUE(fresh.FileBytes(kept) == std::string(edited.begin(), edited.end()));
-    if (c.keptBefore) {
+    if (c.keptAsLink) {
+      EXPECT_TRUE(fs::is_symlink(fresh.Directory() / "NOTEFILE.TPR.kept"));
+      EXPECT_FALSE(fs::exists(fresh.Directory() / "nothing"));
+    } else if (c.keptBefore) {
       EXPECT_EQ(fresh.FileBytes("NOTEFILE.TPR.kept"), "earlier");
     }
   }
