@@ -1,7 +1,5 @@
 #include "interchange/note_sync.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +22,7 @@
 #include "interchange/sync_state.h"
 #include "interchange/vdir.h"
 #include "platform/dos_errors.h"
+#include "platform/linux/host_files.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {
@@ -430,14 +429,8 @@ class Sync {
   // name made from its text, so that a run cut short and run again keeps it once.
   void KeepConflictCopy(Day day, const std::string& name, const std::string& why) {
     const std::string text = ReadItem(directory_, name);
-    struct stat status {};
-    if (::mkdir(places_.conflictDirectory.c_str(), 0777) != 0 &&
-        (errno != EEXIST || ::lstat(places_.conflictDirectory.c_str(), &status) != 0 ||
-         !S_ISDIR(status.st_mode)))
-      throw std::runtime_error(places_.conflictDirectory +
-                               (errno == EEXIST ? ": not a directory of its own (a link is not "
-                                                  "followed)"
-                                                : ": " + std::string(std::strerror(errno))));
+    std::string problem;
+    if (!MakeOwnDirectory(places_.conflictDirectory, problem)) throw std::runtime_error(problem);
     char hash[20];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Hashed(text)));
     const std::string stem = name.substr(0, name.size() - ItemEnding.size());

@@ -12,8 +12,9 @@ namespace {
 namespace chrono = std::chrono;
 
 constexpr std::string_view FirstLine = "temporia-notes sync state 1";
-// Far more than the lines of every day a note file can hold and of a vdir's worth of items.
-constexpr std::size_t LargestState = std::size_t{1} << 30;
+// Several times the lines of every day the largest note file holds and of a vdir's worth of
+// items: a larger file is no state of ours, and is not read.
+constexpr std::size_t LargestState = std::size_t{256} << 20;
 
 std::string HexText(std::uint64_t value) {
   char text[17];

@@ -204,6 +204,26 @@ TEST_F(HostFilesTest, OwnFilesAreMadeNewAndReadOnlyWhenNoLinkLeadsToThem) {
   EXPECT_EQ(machine.FileBytes("OWN"), "new");
 }
 
+// A directory of the program's own is made, or taken when it is one; a link to a directory is
+// not, since what goes into it would land elsewhere.
+TEST_F(HostFilesTest, AnOwnDirectoryIsMadeOrTakenButNeverReachedThroughALink) {
+  const fs::path dir = machine.Directory();
+  fs::create_directory_symlink(dir / "Data", dir / "linked");
+  struct Case {
+    const char* name;
+    bool made;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"new", true, ""}, Case{"Data", true, ""},
+                        Case{"linked", false, "a link, which is not followed"},
+                        Case{"notefile.tpr", false, "not a directory"}}) {
+    std::string reason;
+    EXPECT_EQ(MakeOwnDirectory((dir / c.name).string(), reason), c.made) << c.name;
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+  }
+  EXPECT_TRUE(fs::is_directory(dir / "new"));
+}
+
 // Moving a file aside never takes a name that is there: not a file's, not a link's.
 TEST_F(HostFilesTest, ARenameNeverPutsAFileOverAnother) {
   const fs::path dir = machine.Directory();

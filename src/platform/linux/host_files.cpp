@@ -317,6 +317,18 @@ OwnFile OpenOwnFile(const std::string& hostPath, OwnFileUse use) {
   return {fd, 0, {}};
 }
 
+bool MakeOwnDirectory(const std::string& hostPath, std::string& reason) {
+  if (::mkdir(hostPath.c_str(), 0777) == 0) return true;
+  struct stat status {};
+  const int error = errno;
+  if (error == EEXIST && ::lstat(hostPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+    return true;
+  reason = error != EEXIST           ? Reason(hostPath, error)
+           : S_ISLNK(status.st_mode) ? OwnFileRefusal(hostPath, ELOOP)
+                                     : hostPath + ": not a directory";
+  return false;
+}
+
 std::optional<std::string> ReadOwnFile(const std::string& hostPath, std::size_t mostBytes,
                                        std::string& reason) {
   const OwnFile own = OpenOwnFile(hostPath, OwnFileUse::Read);

@@ -36,6 +36,11 @@ struct OwnFile {
 };
 OwnFile OpenOwnFile(const std::string& hostPath, OwnFileUse use);
 
+// A directory of TEMPORIA's own at a host path, made when it is not there; false, with the
+// reason, when it cannot be made or the name is taken by anything but a directory (a link to one
+// included, which would lead what goes into it elsewhere).
+bool MakeOwnDirectory(const std::string& hostPath, std::string& reason);
+
 // The whole of an own file, if it is no larger than mostBytes. Nothing when it cannot be had:
 // reason then says why, and stays empty when there is no such file.
 std::optional<std::string> ReadOwnFile(const std::string& hostPath, std::size_t mostBytes,
