@@ -268,7 +268,9 @@ std::string InUseBy(std::string_view holder) {
   if (holder == "temporia-notes")
     return " is in use by another temporia-notes; run this again once it is done. ";
   if (holder == "temporia") return " is open in TEMPORIA; leave the calendar first. ";
-  return " is in use by TEMPORIA or another temporia-notes; try again once it is free. ";
+  if (holder.empty())
+    return " is in use by TEMPORIA or another temporia-notes; try again once it is free. ";
+  return " is locked by another program, " + std::string(holder) + "; try again once it is free. ";
 }
 
 // The note file opened for writing, and so locked; the exit status when it cannot be, said on

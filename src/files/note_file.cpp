@@ -125,9 +125,9 @@ std::optional<std::string> NoteFileStore::ReplayJournal() {
   if (!journal) return SetJournalAside(files_->FailureReason());
   const JournalCheck check =
       CheckJournal(*journal, fullName_, RecordCount(), [&](const JournalEntry& entry) {
-        const MonthRecordBytes& bytes = entry.bytes;
-        return RecordHolds(entry.recordNumber, entry.replacedMonth, entry.replacedYear) ||
-               RecordHolds(entry.recordNumber, WordAt(bytes.data(), 0), WordAt(bytes.data(), 2));
+        const std::optional<MonthOfYear> held = MonthHeldBy(entry.recordNumber);
+        return held && ((held->month == entry.replacedMonth && held->year == entry.replacedYear) ||
+                        HoldsMonth(entry.bytes.data(), held->month, held->year));
       });
   if (check.found == JournalFound::Unfit) return SetJournalAside(journalPath + " " + check.why);
   std::string done = "a save that was cut short before it wrote to the note file was dropped";
@@ -158,11 +158,11 @@ std::string NoteFileStore::SetJournalAside(const std::string& why) {
   return why + "; it was not used, and cannot be moved aside: " + files_->FailureReason();
 }
 
-bool NoteFileStore::RecordHolds(std::uint64_t number, std::uint16_t month, std::uint16_t year) {
-  HostFile& file = File();
+std::optional<MonthOfYear> NoteFileStore::MonthHeldBy(std::uint64_t number) {
   std::array<std::uint8_t, 4> start{};
-  file.Seek(number * MonthRecordSize);
-  return file.Read(start) == start.size() && HoldsMonth(start.data(), month, year);
+  File().Seek(number * MonthRecordSize);
+  if (File().Read(start) < start.size()) return std::nullopt;
+  return MonthOfYear{WordAt(start.data(), 0), WordAt(start.data(), 2)};
 }
 
 std::optional<std::string> NoteFileStore::TakeOffPartRecord() {
@@ -283,11 +283,8 @@ bool NoteFileStore::WriteJournal(std::span<const NumberedRecord> records) {
   std::vector<JournalEntry> entries;
   for (const NumberedRecord& record : records) {
     if (record.number >= count) continue;
-    std::array<std::uint8_t, 4> held{};
-    File().Seek(record.number * MonthRecordSize);
-    File().Read(held);
-    entries.push_back({record.number, WordAt(held.data(), 0), WordAt(held.data(), 2),
-                       EncodeMonthRecord(record.record)});
+    const MonthOfYear held = MonthHeldBy(record.number).value_or(MonthOfYear{});
+    entries.push_back({record.number, held.month, held.year, EncodeMonthRecord(record.record)});
   }
   const std::unique_ptr<HostFile> journal = CreateJournal();
   if (!journal) return false;

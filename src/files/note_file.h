@@ -135,7 +135,8 @@ class NoteFileStore {
   std::optional<std::string> ReplayJournal();
   std::string SetJournalAside(const std::string& why);
   std::unique_ptr<HostFile> CreateJournal();
-  bool RecordHolds(std::uint64_t number, std::uint16_t month, std::uint16_t year);
+  // The month the record holds, as its first bytes say; nothing past the end.
+  std::optional<MonthOfYear> MonthHeldBy(std::uint64_t number);
   void Notice(std::string notice);
   std::optional<std::string> TakeOffPartRecord();
   std::optional<NoteFileGone> CheckStillTheFile(std::span<const NumberedRecord> records);
