@@ -85,7 +85,7 @@ NoteFileOpening NoteFileStore::Open(HostFiles& files, std::string_view path) {
     identity_ = file_->Identity();
     fullName_ = file_->FullName();
     opening.repairs = FinishCutShortSaves();
-    opening.journalSetAside = std::exchange(setAside_, {});
+    opening.unusedJournal = std::exchange(unusedJournal_, {});
   }
   return opening;
 }
@@ -152,9 +152,10 @@ std::string NoteFileStore::SetJournalAside(const std::string& why) {
   for (int n = 1; n <= MostKeptFiles; ++n) {
     const std::string aside = UnusedJournalPath(path_, n);
     if (!files_->Rename(journalPath, aside)) continue;
-    setAside_ = aside;
+    unusedJournal_ = aside;
     return why + "; it was not used, and is kept as " + aside;
   }
+  unusedJournal_ = journalPath;
   return why + "; it was not used, and cannot be moved aside: " + files_->FailureReason();
 }
 
@@ -307,7 +308,7 @@ std::unique_ptr<HostFile> NoteFileStore::CreateJournal() {
   std::unique_ptr<HostFile> journal = files_->Open(journalPath, FileMode::CreateNew, error);
   if (journal || error != FileExists) return journal;
   Notice(SetJournalAside(journalPath + " was put there while the note file was open"));
-  setAside_.clear();
+  unusedJournal_.clear();
   return files_->Open(journalPath, FileMode::CreateNew, error);
 }
 

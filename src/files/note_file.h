@@ -44,8 +44,9 @@ struct NoteFileOpening {
   std::string holder;  // when InUse, the program that has it, when the host can tell
   // What the open found left by a save that was cut short, and what it did about it.
   std::vector<std::string> repairs;
-  // Where a journal that did not fit the note file was moved to, unused; empty when none was.
-  std::string journalSetAside;
+  // Where a journal that did not fit the note file is now, unused: moved aside, or under its own
+  // name when it could not be moved. Empty when there was none.
+  std::string unusedJournal;
 };
 
 // A save that found the note file's name standing for another file, or for none: the file was
@@ -150,9 +151,9 @@ class NoteFileStore {
 
   HostFiles* files_ = nullptr;
   std::string path_;
-  FileIdentity identity_;  // of the file opened, which the name must still stand for
-  std::string fullName_;   // its full name on the host, which its journals carry
-  std::string setAside_;   // where the open moved a journal it did not use
+  FileIdentity identity_;      // of the file opened, which the name must still stand for
+  std::string fullName_;       // its full name on the host, which its journals carry
+  std::string unusedJournal_;  // where a journal the open did not use is now
   std::vector<std::string> notices_, noticesGiven_;
   std::unique_ptr<HostFile> file_;
   std::vector<std::uint8_t> block_;  // what a lookup reads at a time

@@ -85,8 +85,8 @@ bool OpenNoteFile(Console& console, NoteFileStore& store, HostFiles& files,
     case NoteFileOpened::Existing:
     case NoteFileOpened::Created:
       afterwards.insert(afterwards.end(), opening.repairs.begin(), opening.repairs.end());
-      if (!opening.journalSetAside.empty())
-        ShowNoteFileWindow(console, SetAside(where.shownDirectory, opening.journalSetAside));
+      if (!opening.unusedJournal.empty())
+        ShowNoteFileWindow(console, SetAside(where.shownDirectory, opening.unusedJournal));
       else if (!opening.repairs.empty())
         ShowNoteFileWindow(console, PutRight(where.shownDirectory));
       return true;

@@ -171,21 +171,23 @@ class NoNewFiles : public HostFiles {
  public:
   explicit NoNewFiles(HostFiles& files) : files_(files) {}
   std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) override {
-    if (mode == FileMode::Create || mode == FileMode::CreateNew) {
-      error = 5;
-      return nullptr;
-    }
-    return files_.Open(dosPath, mode, error);
+    refused_ = mode == FileMode::Create || mode == FileMode::CreateNew;
+    if (!refused_) return files_.Open(dosPath, mode, error);
+    error = 5;
+    return nullptr;
   }
   bool Remove(std::string_view dosPath) override { return files_.Remove(dosPath); }
-  bool Rename(std::string_view, std::string_view) override { return false; }
+  bool Rename(std::string_view, std::string_view) override { return !(refused_ = true); }
   std::optional<FileIdentity> IdentityOf(std::string_view dosPath) override {
     return files_.IdentityOf(dosPath);
   }
-  std::string FailureReason() const override { return "Permission denied"; }
+  std::string FailureReason() const override {
+    return refused_ ? "Permission denied" : files_.FailureReason();
+  }
 
  private:
   HostFiles& files_;
+  bool refused_ = false;
 };
 
 // The journal is a safeguard, not a condition: where it cannot be made, the month is still saved.
@@ -316,6 +318,31 @@ TEST_F(NoteFileSafetyTest, ALinkOrAHugeFileAsTheJournalIsKeptAsideUnread) {
     EXPECT_EQ(machine.FileBytes("victim"), "the user's own file");
     EXPECT_FALSE(fs::exists(dir / "nothing"));
   }
+}
+
+// Where the journal cannot be moved aside (a directory the user may not write in) it is still not
+// used, and the window says so and names it where it is.
+TEST_F(NoteFileSafetyTest, AJournalThatCannotBeMovedAsideIsLeftUnusedAndNamed) {
+  const std::string before = RecordBytes(1, 1991, "one");
+  machine.WriteFile("NOTEFILE.TPR", before);
+  fs::create_symlink("elsewhere", machine.Directory() / "NOTEFILE.TPR.journal");
+  machine.keyboard.Then([&] {
+    EXPECT_EQ(Text(12, 12, 56), "had a journal that does not fit it; none of it was used.");
+    EXPECT_EQ(Text(12, 13, 48), "It is kept as NOTEFILE.TPR.journal. Press a key.");
+  });
+  machine.keyboard.Type(" ");
+  NoNewFiles files(machine.files);
+  NoteFileStore store;
+  std::vector<std::string> afterwards;
+  ASSERT_TRUE(
+      OpenNoteFile(console, store, files, {".\\", ".\\", "NOTEFILE.TPR"}, 0, 7, afterwards));
+  EXPECT_TRUE(machine.keyboard.Empty());
+  ASSERT_EQ(afterwards.size(), 1u);
+  EXPECT_NE(afterwards[0].find("a link, which is not followed"), std::string::npos)
+      << afterwards[0];
+  EXPECT_NE(afterwards[0].find("it was not used, and cannot be moved aside"), std::string::npos);
+  EXPECT_TRUE(fs::is_symlink(machine.Directory() / "NOTEFILE.TPR.journal"));
+  EXPECT_TRUE(machine.FileBytes("NOTEFILE.TPR") == before);
 }
 
 // While the program has the note file, whatever is put under the journal's name is moved aside
