@@ -58,6 +58,14 @@ std::string Reason(const std::string& path, int hostError) {
   return path + ": " + std::strerror(hostError);
 }
 
+// The program a process runs, by the name the system keeps for it.
+std::string ProcessName(const std::string& pid) {
+  std::ifstream comm("/proc/" + pid + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
 class PosixFile : public HostFile {
  public:
   PosixFile(int fd, std::string path, bool created)
@@ -144,24 +152,26 @@ class PosixFile : public HostFile {
   }
 
   // The system lists every lock with the process that took it; that process's name says which
-  // program it is.
+  // program it is. A file system whose files show another device than their locks (btrfs
+  // subvolumes) is matched by the inode alone.
   std::string LockHolder() override {
     struct stat status {};
     if (::fstat(fd_, &status) < 0) return {};
     char file[64];
     std::snprintf(file, sizeof file, "%02x:%02x:%llu", major(status.st_dev), minor(status.st_dev),
                   static_cast<unsigned long long>(status.st_ino));
+    const std::string inode = ":" + std::to_string(status.st_ino);
+    std::string sameInode;
     std::ifstream locks("/proc/locks");
     for (std::string line; std::getline(locks, line);) {
       std::istringstream words(line);
       std::string number, kind, mandatory, access, pid, lockedFile;
       words >> number >> kind >> mandatory >> access >> pid >> lockedFile;
-      if (kind != "FLOCK" || lockedFile != file) continue;
-      std::ifstream comm("/proc/" + pid + "/comm");
-      std::string name;
-      if (std::getline(comm, name) && !name.empty()) return name;
+      if (kind != "FLOCK") continue;
+      if (lockedFile == file) return ProcessName(pid);
+      if (sameInode.empty() && lockedFile.ends_with(inode)) sameInode = pid;
     }
-    return {};
+    return sameInode.empty() ? std::string() : ProcessName(sameInode);
   }
 
   // Why the file is no file to read and write: a FIFO, a device or a directory.
@@ -341,10 +351,14 @@ std::optional<std::string> ReadOwnFile(const std::string& hostPath, std::size_t 
   if (::fstat(own.fd, &status) == 0 && static_cast<std::uint64_t>(status.st_size) <= mostBytes) {
     text.resize(static_cast<std::size_t>(status.st_size));
     std::size_t done = 0;
-    for (ssize_t n = 0; done < text.size(); done += static_cast<std::size_t>(n))
-      if ((n = ::read(own.fd, text.data() + done, text.size() - done)) <= 0 && errno != EINTR)
-        break;
-    if (done < text.size()) reason = Reason(hostPath, errno);
+    while (done < text.size()) {
+      const ssize_t n = ::read(own.fd, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) reason = Reason(hostPath, errno);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    text.resize(done);
   } else {
     reason = hostPath + ": larger than the " + std::to_string(mostBytes) +
              " bytes it can be; it is left as it is";
