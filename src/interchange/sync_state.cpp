@@ -1,10 +1,9 @@
 #include "interchange/sync_state.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <fstream>
 #include <utility>
+
+#include "platform/linux/host_files.h"
 
 namespace temporia {
 
@@ -14,6 +13,9 @@ namespace chrono = std::chrono;
 
 constexpr std::string_view FirstLine = "temporia-notes sync state 2";
 constexpr std::string_view EarlierFirstLine = "temporia-notes sync state 1";
+// Several times the lines of every day the largest note file holds and of a vdir's worth of
+// items: a larger file is no state of ours, and is not read.
+constexpr std::size_t LargestState = std::size_t{256} << 20;
 
 std::string HexText(std::uint64_t value) {
   char text[17];
@@ -121,26 +123,30 @@ PlacedLine PlacedOf(const KeptLine& kept) {
 }
 
 std::optional<SyncState> ReadSyncState(const std::string& path, std::string& problem) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    if (errno == ENOENT) return SyncState{};
-    problem = path + ": " + std::strerror(errno);
+  const std::optional<std::string> text = ReadOwnFile(path, LargestState, problem);
+  if (!text) {
+    if (problem.empty()) return SyncState{};
     return std::nullopt;
   }
+  // Read in place, line by line: a state of a large vdir is a few megabytes.
+  std::string_view rest = *text;
+  std::string_view line;
+  const auto nextLine = [&] {
+    if (rest.empty()) return false;
+    const std::size_t end = rest.find('\n');
+    line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    return true;
+  };
   SyncState state;
-  std::string line;
-  if (!std::getline(file, line) || (line != FirstLine && line != EarlierFirstLine)) {
+  if (!nextLine() || (line != FirstLine && line != EarlierFirstLine)) {
     problem = path + " is no sync state of temporia-notes; it is left as it is";
     return std::nullopt;
   }
   StateReader reader(line == EarlierFirstLine);
-  for (int number = 2; std::getline(file, line); ++number) {
+  for (int number = 2; nextLine(); ++number) {
     if (reader.Take(state, line)) continue;
     problem = path + ", line " + std::to_string(number) + ": damaged; it is left as it is";
-    return std::nullopt;
-  }
-  if (file.bad()) {
-    problem = path + ": cannot be read to its end";
     return std::nullopt;
   }
   return state;

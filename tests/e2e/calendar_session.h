@@ -1,6 +1,10 @@
 // Helpers for sessions that start on the calendar and wait for it the way a user would.
 #pragma once
 
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -40,6 +44,20 @@ inline bool ScreenShows(const TerminalSession& session, std::string_view text) {
   return session.Picture().find(text) != std::string::npos;
 }
 
+// A month record as the note file stores it: Month and Year little-endian, then 31 days of six
+// 19-byte lines of 18 blanks, the first day's title set.
+inline std::string StoredMonth(int month, int year, std::string_view firstTitle) {
+  constexpr std::size_t RecordSize = 3538;
+  std::string record(RecordSize, ' ');
+  record[0] = static_cast<char>(month);
+  record[1] = 0;
+  record[2] = static_cast<char>(year & 0xFF);
+  record[3] = static_cast<char>(year >> 8);
+  for (std::size_t line = 0; line < 31 * 6; ++line) record[4 + 19 * line] = 18;
+  record.replace(5, firstTitle.size(), firstTitle);
+  return record;
+}
+
 // Line 1 (the title) to 6 of a day in the first month record of a note file, as many characters
 // as its length byte says.
 inline std::string StoredLine(const std::string& noteFile, int day, int line) {
@@ -53,6 +71,19 @@ inline std::string StoredLine(const std::string& noteFile, int day, int line) {
 inline std::string Shipped(const char* name) {
   std::ifstream file(std::string(TEMPORIA_SOURCE_DIR) + "/data/" + name, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A locale of ISO-8859-1 made in the session's directory, for the program to find through LOCPATH:
+// the machine need not have one.
+inline void UseLatin1Locale(TerminalSession& session) {
+  const auto path = session.Directory() / "locales";
+  std::filesystem::create_directories(path);
+  const std::string command = "localedef -i de_DE -f ISO-8859-1 '" +
+                              (path / "de_DE.ISO-8859-1").string() + "' >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  // localedef exits 1 for warnings about the locale's sources, with the locale written.
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << command;
+  session.SetEnvironment("LOCPATH", path.string());
 }
 
 inline void StartOnTheCalendar(TerminalSession& session) {
