@@ -217,8 +217,9 @@ class Sync {
     RemoveLeftovers(places_.statePath);
     RemoveLeftovers(directory_ + "/");
     state_ = std::move(*state);
-    for (const auto& [day, synced] : state_.days)
+    state_.days.ForEach([&](Day, const SyncedDay& synced) {
       if (synced.other) adoptedItems_.insert(synced.other->name);
+    });
     items_ = ListItems(directory_);
     // As vdirsyncer does: a vdir emptied whole is more likely a mistake than the user's wish.
     const std::size_t left = state_.days.size() + state_.foreign.size();
@@ -275,8 +276,8 @@ class Sync {
     name.remove_suffix(ItemEnding.size());
     const std::optional<chrono::year_month_day> date = DayOfEventUid(name, identity_);
     if (!date) return false;
-    const auto synced = state_.days.find(Day(*date));
-    return synced != state_.days.end() && !synced->second.other;
+    const SyncedDay* synced = state_.days.Find(Day(*date));
+    return synced != nullptr && !synced->other;
   }
 
   // The state changed only through these, so that a run that changes nothing writes nothing.
@@ -285,12 +286,9 @@ class Sync {
     SyncedDay synced{
         textHash, tag,
         own ? nullptr : std::make_shared<const OtherEvent>(OtherEvent{item.name, item.identity})};
-    const auto [it, added] = state_.days.try_emplace(day, synced);
-    if (!added && it->second == synced) return;
-    it->second = std::move(synced);
-    stateChanged_ = true;
+    stateChanged_ |= state_.days.Set(day, std::move(synced));
   }
-  void Forget(Day day) { stateChanged_ |= state_.days.erase(day) > 0; }
+  void Forget(Day day) { stateChanged_ |= state_.days.Erase(day); }
   void Remember(const std::string& name, ForeignItem item) {
     const auto [it, added] = state_.foreign.try_emplace(name, item);
     if (!added && it->second == item) return;
@@ -544,7 +542,7 @@ class Sync {
     if (outOfRange > 0)
       Say("the note file: " + std::to_string(outOfRange) +
           " days of years before 1 or after 9999 are not synced; iCalendar has no such years");
-    for (const auto& [day, synced] : state_.days) days.push_back(day);
+    state_.days.ForEach([&](Day day, const SyncedDay&) { days.push_back(day); });
     for (const auto& [day, items] : newDayItems_) days.push_back(day);
     std::sort(days.begin(), days.end());
     days.erase(std::unique(days.begin(), days.end()), days.end());
@@ -554,14 +552,14 @@ class Sync {
 
   void SyncDay(Day day) {
     const DayText own = OwnText(day);
-    const auto synced = state_.days.find(day);
-    const bool known = synced != state_.days.end();
-    const bool hereChanged = known ? HashOf(own) != synced->second.textHash : !IsEmpty(own);
+    const SyncedDay* synced = state_.days.Find(day);
+    const bool known = synced != nullptr;
+    const bool hereChanged = known ? HashOf(own) != synced->textHash : !IsEmpty(own);
     std::vector<DayItem> events;
     if (const auto found = newDayItems_.find(day); found != newDayItems_.end())
       events = found->second;
     if (known) {
-      DayItem item = ItemOf(day, synced->second);
+      DayItem item = ItemOf(day, *synced);
       if (const ItemTag* found = items_.Find(item.name)) {
         item.tag = *found;
         events.push_back(std::move(item));
@@ -571,12 +569,12 @@ class Sync {
               [](const DayItem& a, const DayItem& b) { return a.name < b.name; });
     if (events.empty()) {
       if (known)
-        SettleRemoved(day, own, hereChanged, synced->second);
+        SettleRemoved(day, own, hereChanged, *synced);
       else if (!IsEmpty(own))
         Publish(day, {OwnItemName(day), {}, identity_}, own);
       return;
     }
-    SettleEvents(day, own, hereChanged, known ? &synced->second : nullptr, events);
+    SettleEvents(day, own, hereChanged, synced, events);
   }
 
   // The day's event removed from the vdir since the last sync.

@@ -1,5 +1,6 @@
 #include "interchange/sync_state.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -58,7 +59,7 @@ bool TakeDay(SyncState& state, std::string_view rest, bool earlier) {
     synced.other = std::make_shared<const OtherEvent>(std::move(other));
   }
   if (tag.empty() || !rest.empty()) return false;
-  state.days[chrono::sys_days(chrono::days(days))] = std::move(synced);
+  state.days.Read(chrono::sys_days(chrono::days(days)), std::move(synced));
   return true;
 }
 
@@ -113,6 +114,68 @@ class StateReader {
 
 }  // namespace
 
+void SyncedDays::EndReading() {
+  std::stable_sort(read_.begin(), read_.end(),
+                   [](const Entry& a, const Entry& b) { return a.day < b.day; });
+  // The last of each day stays.
+  std::size_t write = 0;
+  for (std::size_t i = 0; i < read_.size(); ++i) {
+    if (i + 1 < read_.size() && read_[i + 1].day == read_[i].day) continue;
+    read_[write++] = std::move(read_[i]);
+  }
+  read_.erase(read_.begin() + static_cast<std::ptrdiff_t>(write), read_.end());
+  read_.shrink_to_fit();
+}
+
+std::size_t SyncedDays::ReadIndex(Day day) const {
+  const auto found = std::lower_bound(read_.begin(), read_.end(), day,
+                                      [](const Entry& entry, Day d) { return entry.day < d; });
+  return found != read_.end() && found->day == day ? static_cast<std::size_t>(found - read_.begin())
+                                                   : read_.size();
+}
+
+const SyncedDay* SyncedDays::Find(Day day) const {
+  if (const std::size_t index = ReadIndex(day); index < read_.size())
+    return read_[index].erased ? nullptr : &read_[index].synced;
+  const auto added = added_.find(day);
+  return added == added_.end() ? nullptr : &added->second;
+}
+
+bool SyncedDays::Set(Day day, SyncedDay synced) {
+  if (const std::size_t index = ReadIndex(day); index < read_.size()) {
+    Entry& entry = read_[index];
+    if (!entry.erased && entry.synced == synced) return false;
+    entry.synced = std::move(synced);
+    entry.erased = false;
+    return true;
+  }
+  const auto [it, added] = added_.try_emplace(day, synced);
+  if (!added && it->second == synced) return false;
+  it->second = std::move(synced);
+  return true;
+}
+
+bool SyncedDays::Erase(Day day) {
+  if (const std::size_t index = ReadIndex(day); index < read_.size())
+    return !std::exchange(read_[index].erased, true);
+  return added_.erase(day) > 0;
+}
+
+std::size_t SyncedDays::size() const {
+  return added_.size() + static_cast<std::size_t>(std::count_if(
+                             read_.begin(), read_.end(), [](const Entry& e) { return !e.erased; }));
+}
+
+void SyncedDays::ForEach(const std::function<void(Day, const SyncedDay&)>& visit) const {
+  auto added = added_.begin();
+  for (const Entry& entry : read_) {
+    for (; added != added_.end() && added->first < entry.day; ++added)
+      visit(added->first, added->second);
+    if (!entry.erased) visit(entry.day, entry.synced);
+  }
+  for (; added != added_.end(); ++added) visit(added->first, added->second);
+}
+
 KeptLine KeptOf(const PlacedLine& placed) {
   return {static_cast<std::int32_t>(placed.day.time_since_epoch().count()),
           static_cast<std::uint8_t>(placed.line), NoteLine(placed.text)};
@@ -149,6 +212,7 @@ std::optional<SyncState> ReadSyncState(const std::string& path, std::string& pro
     problem = path + ", line " + std::to_string(number) + ": damaged; it is left as it is";
     return std::nullopt;
   }
+  state.days.EndReading();
   return state;
 }
 
@@ -162,13 +226,13 @@ void PutSyncState(const SyncState& state, const std::function<void(std::string_v
   line.append(FirstLine).append("\ndirectory ").append(state.directory);
   line.append("\nidentity ").append(state.identity);
   end();
-  for (const auto& [day, synced] : state.days) {
+  state.days.ForEach([&](chrono::sys_days day, const SyncedDay& synced) {
     line.append("day ").append(DateText(day)).append(" ").append(HexText(synced.textHash));
     line.append(" ").append(TagText(synced.tag));
     if (synced.other)
       line.append(" ").append(synced.other->identity).append(" ").append(synced.other->name);
     end();
-  }
+  });
   for (const auto& [name, item] : state.foreign) {
     line.append("foreign ").append(TagText(item.tag)).append(" ").append(name);
     line.append("\nsummary ").append(item.summary);

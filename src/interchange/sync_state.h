@@ -63,12 +63,44 @@ struct ForeignItem {
   bool operator==(const ForeignItem&) const = default;
 };
 
+// The days of a state by date: those read from the file in one sorted block, which a large note
+// file needs to keep small, and those a sync adds beside them.
+class SyncedDays {
+ public:
+  using Day = std::chrono::sys_days;
+
+  // As the file gives them; a day given again is the later one.
+  void Read(Day day, SyncedDay synced) { read_.push_back({day, std::move(synced), false}); }
+  void EndReading();
+
+  // Nothing for a day the state does not hold. The day stays where it is until it is erased.
+  const SyncedDay* Find(Day day) const;
+  // Whether anything changed.
+  bool Set(Day day, SyncedDay synced);
+  bool Erase(Day day);
+  std::size_t size() const;
+
+  // In date order.
+  void ForEach(const std::function<void(Day, const SyncedDay&)>& visit) const;
+
+ private:
+  struct Entry {
+    Day day;
+    SyncedDay synced;
+    bool erased;
+  };
+  // Where the day is among those read, or their count.
+  std::size_t ReadIndex(Day day) const;
+
+  std::vector<Entry> read_;
+  std::map<Day, SyncedDay> added_;
+};
+
 struct SyncState {
   std::string directory;  // the vdir, as an absolute path
   std::string identity;   // the note file's, which the events it makes are named by
-  std::map<std::chrono::sys_days, SyncedDay> days;
+  SyncedDays days;
   std::map<std::string, ForeignItem> foreign;  // by item name
-  bool operator==(const SyncState&) const = default;
 };
 
 // A state that does not exist yet is an empty one; nothing, with the reason in problem, for a
