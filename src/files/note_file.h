@@ -115,7 +115,8 @@ class NoteFileStore {
   // record, the start of a record the file ends in, is left to TrailingBytes.
   void ScanRecords(const std::function<void(const ScannedRecord&)>& visit);
   std::uint64_t RecordCount();
-  // Record number, which the file holds whole.
+  // The record of that number, read where it stands; the file holds it whole (runtime error 100
+  // when it does not).
   MonthRecord ReadRecord(std::uint64_t number);
   std::uint64_t TrailingBytes();
 
