@@ -124,7 +124,6 @@ void SyncedDays::EndReading() {
     read_[write++] = std::move(read_[i]);
   }
   read_.erase(read_.begin() + static_cast<std::ptrdiff_t>(write), read_.end());
-  read_.shrink_to_fit();
 }
 
 std::size_t SyncedDays::ReadIndex(Day day) const {
@@ -186,32 +185,58 @@ PlacedLine PlacedOf(const KeptLine& kept) {
 }
 
 std::optional<SyncState> ReadSyncState(const std::string& path, std::string& problem) {
-  const std::optional<std::string> text = ReadOwnFile(path, LargestState, problem);
-  if (!text) {
+  // Read twice in pieces, never whole: once to count the days, so that they are held at their
+  // size, then line by line.
+  std::size_t days = 0;
+  char last = '\n';
+  const auto count = [&](std::string_view piece) {
+    for (const char c : piece) {
+      days += last == '\n' && c == 'd';
+      last = c;
+    }
+  };
+  if (!ReadOwnFileInPieces(path, LargestState, problem, count)) {
     if (problem.empty()) return SyncState{};
     return std::nullopt;
   }
-  // Read in place, line by line: a state of a large vdir is a few megabytes.
-  std::string_view rest = *text;
-  std::string_view line;
-  const auto nextLine = [&] {
-    if (rest.empty()) return false;
-    const std::size_t end = rest.find('\n');
-    line = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    return true;
-  };
   SyncState state;
-  if (!nextLine() || (line != FirstLine && line != EarlierFirstLine)) {
-    problem = path + " is no sync state of temporia-notes; it is left as it is";
+  state.days.Reserve(days);
+  std::optional<StateReader> reader;
+  int number = 0;
+  bool damaged = false;
+  const auto take = [&](std::string_view line) {
+    if (damaged) return;
+    if (++number == 1) {
+      damaged = line != FirstLine && line != EarlierFirstLine;
+      if (damaged)
+        problem = path + " is no sync state of temporia-notes; it is left as it is";
+      else
+        reader.emplace(line == EarlierFirstLine);
+    } else if (!reader->Take(state, line)) {
+      damaged = true;
+      problem = path + ", line " + std::to_string(number) + ": damaged; it is left as it is";
+    }
+  };
+  std::string partial;  // a line that goes on in the next piece
+  const auto lines = [&](std::string_view piece) {
+    for (std::size_t end; (end = piece.find('\n')) != std::string_view::npos;) {
+      if (partial.empty()) {
+        take(piece.substr(0, end));
+      } else {
+        take(partial.append(piece.substr(0, end)));
+        partial.clear();
+      }
+      piece.remove_prefix(end + 1);
+    }
+    partial.append(piece);
+  };
+  if (!ReadOwnFileInPieces(path, LargestState, problem, lines)) {
+    if (problem.empty()) return SyncState{};
     return std::nullopt;
   }
-  StateReader reader(line == EarlierFirstLine);
-  for (int number = 2; nextLine(); ++number) {
-    if (reader.Take(state, line)) continue;
-    problem = path + ", line " + std::to_string(number) + ": damaged; it is left as it is";
-    return std::nullopt;
-  }
+  if (!partial.empty()) take(partial);
+  if (number == 0) problem = path + " is no sync state of temporia-notes; it is left as it is";
+  if (damaged || number == 0) return std::nullopt;
   state.days.EndReading();
   return state;
 }

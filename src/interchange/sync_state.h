@@ -69,6 +69,7 @@ class SyncedDays {
  public:
   using Day = std::chrono::sys_days;
 
+  void Reserve(std::size_t count) { read_.reserve(count); }
   // As the file gives them; a day given again is the later one.
   void Read(Day day, SyncedDay synced) { read_.push_back({day, std::move(synced), false}); }
   void EndReading();
