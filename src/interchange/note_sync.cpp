@@ -220,7 +220,7 @@ class Sync {
     state_.days.ForEach([&](Day, const SyncedDay& synced) {
       if (synced.other) adoptedItems_.insert(synced.other->name);
     });
-    items_ = ListItems(directory_);
+    items_ = ListItems(directory_, identity_);
     // As vdirsyncer does: a vdir emptied whole is more likely a mistake than the user's wish.
     const std::size_t left = state_.days.size() + state_.foreign.size();
     if (items_.empty() && left > 0) {
@@ -313,18 +313,19 @@ class Sync {
   // The items of the vdir that the last sync did not know, and those from elsewhere that changed
   // or went since, each followed into the note file; the days' events are taken in SyncDays.
   void FollowItems() {
-    for (const ItemList::Item& listed : items_.Items()) {
-      const std::string name(items_.NameOf(listed));
-      if (IsKnownDayItem(name)) continue;
-      const ItemTag& tag = listed.tag;
+    items_.ForEachName([&](std::string_view listed) {
+      const std::string name(listed);
+      if (IsKnownDayItem(name)) return;
+      const std::optional<ItemTag> tag = items_.Find(name);
+      if (!tag) return;  // gone since it was listed
       const auto known = state_.foreign.find(name);
       if (known == state_.foreign.end())
-        TakeNewItem(name, tag);
-      else if (known->second.tag != tag || !known->second.linesKnown)
-        FollowChangedItem(name, tag);
-    }
+        TakeNewItem(name, *tag);
+      else if (known->second.tag != *tag || !known->second.linesKnown)
+        FollowChangedItem(name, *tag);
+    });
     for (auto it = state_.foreign.begin(); it != state_.foreign.end();) {
-      if (items_.Find(it->first) != nullptr) {
+      if (items_.Find(it->first)) {
         ++it;
         continue;
       }
@@ -560,7 +561,7 @@ class Sync {
       events = found->second;
     if (known) {
       DayItem item = ItemOf(day, *synced);
-      if (const ItemTag* found = items_.Find(item.name)) {
+      if (const std::optional<ItemTag> found = items_.Find(item.name, &item.tag)) {
         item.tag = *found;
         events.push_back(std::move(item));
       }

@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+
+#include "interchange/note_file_identity.h"
 
 namespace temporia {
 
@@ -161,45 +164,111 @@ std::optional<ItemTag> TagOfText(std::string_view text) {
   return std::nullopt;
 }
 
+namespace {
+
+std::uint64_t HashOf(const ItemTag& tag) {
+  // Each number mixed on its own (the finisher of splitmix64), so that no two fields cancel.
+  const auto mix = [](std::uint64_t x) {
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111eb;
+    return x ^ (x >> 31);
+  };
+  std::uint64_t hash = 0;
+  for (const std::uint64_t number : {tag.inode, tag.size, static_cast<std::uint64_t>(tag.seconds),
+                                     static_cast<std::uint64_t>(tag.nanoseconds)})
+    hash = mix(hash ^ number) + 0x9e3779b97f4a7c15;
+  return hash;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> ItemList::OwnDay(std::string_view name) const {
+  if (!name.ends_with(ItemEnding)) return std::nullopt;
+  const std::optional<std::chrono::year_month_day> date =
+      DayOfEventUid(name.substr(0, name.size() - ItemEnding.size()), identity_);
+  if (!date) return std::nullopt;
+  const auto day =
+      static_cast<std::int32_t>(std::chrono::sys_days(*date).time_since_epoch().count());
+  // Only a name that the day gives back is held as the day.
+  if (OwnName(day) != name) return std::nullopt;
+  return day;
+}
+
+std::string ItemList::OwnName(std::int32_t day) const {
+  return EventUid(identity_, std::chrono::sys_days(std::chrono::days(day))) +
+         std::string(ItemEnding);
+}
+
 void ItemList::Add(std::string_view name, const ItemTag& tag) {
-  items_.push_back(
+  if (const std::optional<std::int32_t> day = OwnDay(name)) {
+    own_.push_back({*day, HashOf(tag)});
+    return;
+  }
+  others_.push_back(
       {static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(name.size()), tag});
   names_.append(name);
 }
 
-void ItemList::Reserve(std::size_t count, std::size_t nameBytes) {
-  items_.reserve(count);
-  names_.reserve(nameBytes);
+void ItemList::Expect(std::string_view name) {
+  if (OwnDay(name)) {
+    ++expectedOwn_;
+  } else {
+    ++expectedOthers_;
+    expectedBytes_ += name.size();
+  }
+}
+
+void ItemList::Reserve() {
+  own_.reserve(expectedOwn_);
+  others_.reserve(expectedOthers_);
+  names_.reserve(expectedBytes_);
 }
 
 void ItemList::Sort() {
-  std::sort(items_.begin(), items_.end(),
-            [&](const Item& a, const Item& b) { return NameOf(a) < NameOf(b); });
-  items_.shrink_to_fit();
-  names_.shrink_to_fit();
+  std::sort(others_.begin(), others_.end(),
+            [&](const Other& a, const Other& b) { return NameOf(a) < NameOf(b); });
+  std::sort(own_.begin(), own_.end(), [](const Own& a, const Own& b) { return a.day < b.day; });
 }
 
-const ItemTag* ItemList::Find(std::string_view name) const {
+void ItemList::ForEachName(const std::function<void(std::string_view)>& visit) const {
+  // The names of the days sort as their dates do: the date comes first, in digits of one width.
+  auto other = others_.begin();
+  for (const Own& own : own_) {
+    const std::string name = OwnName(own.day);
+    for (; other != others_.end() && NameOf(*other) < name; ++other) visit(NameOf(*other));
+    visit(name);
+  }
+  for (; other != others_.end(); ++other) visit(NameOf(*other));
+}
+
+std::optional<ItemTag> ItemList::Find(std::string_view name, const ItemTag* expected) const {
+  if (const std::optional<std::int32_t> day = OwnDay(name)) {
+    const auto found = std::lower_bound(own_.begin(), own_.end(), *day,
+                                        [](const Own& a, std::int32_t d) { return a.day < d; });
+    if (found == own_.end() || found->day != *day) return std::nullopt;
+    if (expected != nullptr && HashOf(*expected) == found->tagHash) return *expected;
+    struct stat status {};
+    const std::string path = PathOf(directory_, std::string(name));
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    return TagOf(status);
+  }
   const auto found =
-      std::lower_bound(items_.begin(), items_.end(), name,
-                       [&](const Item& a, std::string_view b) { return NameOf(a) < b; });
-  return found != items_.end() && NameOf(*found) == name ? &found->tag : nullptr;
+      std::lower_bound(others_.begin(), others_.end(), name,
+                       [&](const Other& a, std::string_view b) { return NameOf(a) < b; });
+  if (found == others_.end() || NameOf(*found) != name) return std::nullopt;
+  return found->tag;
 }
 
-ItemList ListItems(const std::string& directory) {
+ItemList ListItems(const std::string& directory, const std::string& identity) {
   const std::unique_ptr<DIR, DirectoryCloser> dir(::opendir(directory.c_str()));
   if (!dir) Throw(directory, errno);
-  ItemList items;
+  ItemList items(directory, identity);
   // Counted first, so that the list is made at its size and never grows by copying itself.
-  std::size_t count = 0, nameBytes = 0;
   errno = 0;
   while (const dirent* entry = ::readdir(dir.get()))
-    if (IsItemName(entry->d_name)) {
-      ++count;
-      nameBytes += std::strlen(entry->d_name);
-    }
+    if (IsItemName(entry->d_name)) items.Expect(entry->d_name);
   if (errno != 0) Throw(directory, errno);
-  items.Reserve(count, nameBytes);
+  items.Reserve();
   ::rewinddir(dir.get());
   errno = 0;
   while (const dirent* entry = ::readdir(dir.get())) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace temporia {
@@ -28,35 +29,57 @@ struct ItemTag {
 std::string TagText(const ItemTag& tag);
 std::optional<ItemTag> TagOfText(std::string_view text);
 
-// The items of a directory (files ending in .ics), sorted by name. The names are held end to end
-// in one block, which a vdir of a hundred thousand items needs to keep small.
+// The items of a directory (files ending in .ics), by name. The events of days of the note file
+// of identity, most items of a large vdir, are held as their day and a hash of their tag; the
+// names of the others end to end in one block.
 class ItemList {
  public:
-  struct Item {
+  ItemList() = default;
+  ItemList(std::string directory, std::string identity)
+      : directory_(std::move(directory)), identity_(std::move(identity)) {}
+
+  // Each name told first, in a pass of its own, so that the list is made at its size and never
+  // grows by copying itself.
+  void Expect(std::string_view name);
+  void Reserve();
+  void Add(std::string_view name, const ItemTag& tag);
+  void Sort();  // before any look-up
+
+  bool empty() const { return others_.empty() && own_.empty(); }
+  // Every name, in order.
+  void ForEachName(const std::function<void(std::string_view)>& visit) const;
+  // Nothing for an item not listed. The tag of an event of a day of the note file is expected
+  // when it was listed with that tag, else it is looked up again, the one the item has now: one
+  // changed since is read as changed.
+  std::optional<ItemTag> Find(std::string_view name, const ItemTag* expected = nullptr) const;
+
+ private:
+  struct Other {
     std::uint32_t nameStart;
     std::uint32_t nameLength;
     ItemTag tag;
   };
-
-  void Reserve(std::size_t count, std::size_t nameBytes);
-  void Add(std::string_view name, const ItemTag& tag);
-  void Sort();  // before any Find
-
-  std::size_t size() const { return items_.size(); }
-  bool empty() const { return items_.empty(); }
-  std::string_view NameOf(const Item& item) const {
+  struct Own {
+    std::int32_t day;  // since 1970-01-01
+    std::uint64_t tagHash;
+  };
+  std::string_view NameOf(const Other& item) const {
     return std::string_view(names_).substr(item.nameStart, item.nameLength);
   }
-  const std::vector<Item>& Items() const { return items_; }
-  const ItemTag* Find(std::string_view name) const;
+  std::optional<std::int32_t> OwnDay(std::string_view name) const;
+  std::string OwnName(std::int32_t day) const;
 
- private:
+  std::string directory_;
+  std::string identity_;
   std::string names_;
-  std::vector<Item> items_;
+  std::vector<Other> others_;
+  std::vector<Own> own_;
+  std::size_t expectedOwn_ = 0, expectedOthers_ = 0, expectedBytes_ = 0;
 };
 
-// Hidden files, among them the temporary ones of a write, are not items.
-ItemList ListItems(const std::string& directory);
+// Hidden files, among them the temporary ones of a write, are not items. identity is the note
+// file's.
+ItemList ListItems(const std::string& directory, const std::string& identity);
 
 // What writes cut short left behind: the temporary files of every item when path is a directory
 // with a slash at its end, else those of the file path. The caller is the only one to write there.
