@@ -99,7 +99,8 @@ class NoteDays {
 
   // The days of the years iCalendar can write that held text as the file was read, in order;
   // the days of other years are counted.
-  const std::vector<Day>& DaysWithText() const { return withText_; }
+  // Days since 1970-01-01, in the room a hundred thousand days need.
+  std::vector<std::int32_t> TakeDaysWithText() { return std::move(withText_); }
   int OutOfRange() const { return outOfRange_; }
 
   Lines Of(Day day) {
@@ -148,7 +149,8 @@ class NoteDays {
       if (record.Year < FirstYear || record.Year > LastYear)
         ++outOfRange_;
       else
-        withText_.push_back(Day(chrono::year(record.Year) / record.Month / day));
+        withText_.push_back(static_cast<std::int32_t>(
+            Day(chrono::year(record.Year) / record.Month / day).time_since_epoch().count()));
     }
   }
 
@@ -163,7 +165,7 @@ class NoteDays {
   }
 
   ChangedMonths months_;
-  std::vector<Day> withText_;
+  std::vector<std::int32_t> withText_;
   int outOfRange_ = 0;
 };
 
@@ -539,15 +541,19 @@ class Sync {
   void SyncDays() {
     imported_ = ImportedLines();
     const int outOfRange = notes_.OutOfRange();
-    std::vector<Day> days = notes_.DaysWithText();
+    std::vector<std::int32_t> days = notes_.TakeDaysWithText();
     if (outOfRange > 0)
       Say("the note file: " + std::to_string(outOfRange) +
           " days of years before 1 or after 9999 are not synced; iCalendar has no such years");
-    state_.days.ForEach([&](Day day, const SyncedDay&) { days.push_back(day); });
-    for (const auto& [day, items] : newDayItems_) days.push_back(day);
+    const auto add = [&](Day day) {
+      days.push_back(static_cast<std::int32_t>(day.time_since_epoch().count()));
+    };
+    days.reserve(days.size() + state_.days.size() + newDayItems_.size());
+    state_.days.ForEach([&](Day day, const SyncedDay&) { add(day); });
+    for (const auto& [day, items] : newDayItems_) add(day);
     std::sort(days.begin(), days.end());
     days.erase(std::unique(days.begin(), days.end()), days.end());
-    for (const Day day : days) SyncDay(day);
+    for (const std::int32_t day : days) SyncDay(Day(chrono::days(day)));
     report_.daysChanged += static_cast<int>(changedDays_.size());
   }
 

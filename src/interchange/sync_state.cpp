@@ -115,8 +115,10 @@ class StateReader {
 }  // namespace
 
 void SyncedDays::EndReading() {
-  std::stable_sort(read_.begin(), read_.end(),
-                   [](const Entry& a, const Entry& b) { return a.day < b.day; });
+  // A state of ours is in date order already; a sort would take half as much room again.
+  const auto earlier = [](const Entry& a, const Entry& b) { return a.day < b.day; };
+  if (!std::is_sorted(read_.begin(), read_.end(), earlier))
+    std::stable_sort(read_.begin(), read_.end(), earlier);
   // The last of each day stays.
   std::size_t write = 0;
   for (std::size_t i = 0; i < read_.size(); ++i) {
@@ -127,10 +129,12 @@ void SyncedDays::EndReading() {
 }
 
 std::size_t SyncedDays::ReadIndex(Day day) const {
-  const auto found = std::lower_bound(read_.begin(), read_.end(), day,
-                                      [](const Entry& entry, Day d) { return entry.day < d; });
-  return found != read_.end() && found->day == day ? static_cast<std::size_t>(found - read_.begin())
-                                                   : read_.size();
+  const auto found =
+      std::lower_bound(read_.begin(), read_.end(), Number(day),
+                       [](const Entry& entry, std::int32_t d) { return entry.day < d; });
+  return found != read_.end() && found->day == Number(day)
+             ? static_cast<std::size_t>(found - read_.begin())
+             : read_.size();
 }
 
 const SyncedDay* SyncedDays::Find(Day day) const {
@@ -168,9 +172,9 @@ std::size_t SyncedDays::size() const {
 void SyncedDays::ForEach(const std::function<void(Day, const SyncedDay&)>& visit) const {
   auto added = added_.begin();
   for (const Entry& entry : read_) {
-    for (; added != added_.end() && added->first < entry.day; ++added)
-      visit(added->first, added->second);
-    if (!entry.erased) visit(entry.day, entry.synced);
+    const Day day{chrono::days(entry.day)};
+    for (; added != added_.end() && added->first < day; ++added) visit(added->first, added->second);
+    if (!entry.erased) visit(day, entry.synced);
   }
   for (; added != added_.end(); ++added) visit(added->first, added->second);
 }

@@ -71,7 +71,7 @@ class SyncedDays {
 
   void Reserve(std::size_t count) { read_.reserve(count); }
   // As the file gives them; a day given again is the later one.
-  void Read(Day day, SyncedDay synced) { read_.push_back({day, std::move(synced), false}); }
+  void Read(Day day, SyncedDay synced) { read_.push_back({Number(day), false, std::move(synced)}); }
   void EndReading();
 
   // Nothing for a day the state does not hold. The day stays where it is until it is erased.
@@ -86,10 +86,13 @@ class SyncedDays {
 
  private:
   struct Entry {
-    Day day;
-    SyncedDay synced;
+    std::int32_t day;  // since 1970-01-01
     bool erased;
+    SyncedDay synced;
   };
+  static std::int32_t Number(Day day) {
+    return static_cast<std::int32_t>(day.time_since_epoch().count());
+  }
   // Where the day is among those read, or their count.
   std::size_t ReadIndex(Day day) const;
 
