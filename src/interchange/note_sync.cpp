@@ -553,6 +553,7 @@ class Sync {
     for (const auto& [day, items] : newDayItems_) add(day);
     std::sort(days.begin(), days.end());
     days.erase(std::unique(days.begin(), days.end()), days.end());
+    state_.days.MakeRoomFor(days.size());
     for (const std::int32_t day : days) SyncDay(Day(chrono::days(day)));
     report_.daysChanged += static_cast<int>(changedDays_.size());
   }
@@ -661,7 +662,7 @@ class Sync {
     WriteICalendar(out, {noteDay}, now_, item.identity, warnings);
     directoryChanged_ = true;
     ++report_.itemsWritten;
-    written_.push_back(item.name);
+    if (written_.size() <= ItemsSyncedOneByOne) written_.push_back(item.name);
     Record(day, HashOf(OwnText(day)), WriteItem(directory_, item.name, out.str()), item);
   }
 
@@ -747,7 +748,7 @@ class Sync {
   std::vector<KeptLine> imported_;                   // by day
   std::set<Day> changedDays_;
   bool directoryChanged_ = false;
-  std::vector<std::string> written_;
+  std::vector<std::string> written_;  // as many as SyncItems needs
 };
 
 }  // namespace

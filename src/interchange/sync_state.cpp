@@ -152,6 +152,11 @@ bool SyncedDays::Set(Day day, SyncedDay synced) {
     entry.erased = false;
     return true;
   }
+  if (read_.size() < read_.capacity() && (read_.empty() || read_.back().day < Number(day)) &&
+      !added_.contains(day)) {
+    read_.push_back({Number(day), false, std::move(synced)});
+    return true;
+  }
   const auto [it, added] = added_.try_emplace(day, synced);
   if (!added && it->second == synced) return false;
   it->second = std::move(synced);

@@ -326,8 +326,7 @@ void RemoveItem(const std::string& directory, const std::string& name) {
 
 // Beyond a few files one sync of the whole file system is cheaper than a sync of each.
 void SyncItems(const std::string& directory, const std::vector<std::string>& written) {
-  constexpr std::size_t FilesSyncedOneByOne = 32;
-  if (written.size() > FilesSyncedOneByOne) {
+  if (written.size() > ItemsSyncedOneByOne) {
     Synced(directory, O_RDONLY | O_DIRECTORY, ::syncfs);
     return;
   }

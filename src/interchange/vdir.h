@@ -93,7 +93,9 @@ ItemTag WriteItem(const std::string& directory, const std::string& name, std::st
 // An item that is gone already is no failure.
 void RemoveItem(const std::string& directory, const std::string& name);
 
-// The items written since, and the removals, are on the disk when this returns.
+// The items written since, and the removals, are on the disk when this returns. Beyond this many
+// items written, their names are not needed: the whole file system is synced at once.
+inline constexpr std::size_t ItemsSyncedOneByOne = 32;
 void SyncItems(const std::string& directory, const std::vector<std::string>& written);
 
 // Any other file replaced whole the same way, and on the disk when this returns.
