@@ -553,7 +553,7 @@ class Sync {
     for (const auto& [day, items] : newDayItems_) add(day);
     std::sort(days.begin(), days.end());
     days.erase(std::unique(days.begin(), days.end()), days.end());
-    state_.days.MakeRoomFor(days.size());
+    state_.days.Reserve(days.size());
     for (const std::int32_t day : days) SyncDay(Day(chrono::days(day)));
     report_.daysChanged += static_cast<int>(changedDays_.size());
   }

@@ -69,10 +69,10 @@ class SyncedDays {
  public:
   using Day = std::chrono::sys_days;
 
+  // Room for count days in all, before they are read or added: the days a sync adds in date
+  // order after the last held join them in the block, and a day found stays where it is while
+  // others are added.
   void Reserve(std::size_t count) { read_.reserve(count); }
-  // Room for count days in all: the days a sync adds in date order after the last held join
-  // them in the block, and a day found stays where it is while others are added.
-  void MakeRoomFor(std::size_t count) { read_.reserve(count); }
   // As the file gives them; a day given again is the later one.
   void Read(Day day, SyncedDay synced) { read_.push_back({Number(day), false, std::move(synced)}); }
   void EndReading();
