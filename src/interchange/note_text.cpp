@@ -40,6 +40,31 @@ constexpr std::array<StandIn, 15> StandIns = {{
     {U'\u20AC', "EUR"},
 }};
 
+// The capitals of code page 437 beyond ASCII that have their small letter there too.
+struct LetterPair {
+  std::uint8_t capital, small;
+};
+constexpr std::array<LetterPair, 9> AccentedCapitals = {{
+    {0x80, 0x87},  // Ç ç
+    {0x8E, 0x84},  // Ä ä
+    {0x8F, 0x86},  // Å å
+    {0x90, 0x82},  // É é
+    {0x92, 0x91},  // Æ æ
+    {0x99, 0x94},  // Ö ö
+    {0x9A, 0x81},  // Ü ü
+    {0xA5, 0xA4},  // Ñ ñ
+    {0xE4, 0xE5},  // Σ σ
+}};
+
+constexpr std::array<char, 256> SmallLetters = [] {
+  std::array<char, 256> small{};
+  for (int byte = 0; byte < 256; ++byte)
+    small[byte] = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+  for (const LetterPair& pair : AccentedCapitals)
+    small[pair.capital] = static_cast<char>(pair.small);
+  return small;
+}();
+
 struct SequenceKind {
   std::uint8_t leadMask;
   std::uint8_t leadValue;
@@ -119,6 +144,12 @@ Cp437Text Utf8ToCp437(std::string_view utf8) {
     }
   }
   return result;
+}
+
+std::string FoldedCase(std::string_view cp437) {
+  std::string folded(cp437);
+  for (char& c : folded) c = SmallLetters[static_cast<std::uint8_t>(c)];
+  return folded;
 }
 
 void DropEmptyEnds(std::vector<std::string>& lines) {

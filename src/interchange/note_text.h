@@ -22,6 +22,10 @@ struct Cp437Text {
 // that would steer the printer. Nothing here produces codes below 32.
 Cp437Text Utf8ToCp437(std::string_view utf8);
 
+// Code page 437 text with every capital that has a small letter there made small (A-Z, and the
+// capitals of the letters with accents), for comparing text whatever its case.
+std::string FoldedCase(std::string_view cp437);
+
 // Lines without the empty ones before the first and after the last that hold text.
 void DropEmptyEnds(std::vector<std::string>& lines);
 

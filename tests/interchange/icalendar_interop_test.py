@@ -227,14 +227,67 @@ class Notes(unittest.TestCase):
                          "                      10:30\n"
                          "2026-12-28 Monday\n"
                          "                      a note alone\n")
-        # Only the note file it found is named: the month held twice is not one it shows.
-        using = ("temporia-notes: using %s\n" % self.path("NOTEFILE.TPR")).encode()
-        self.assertEqual(text.stderr, using)
+        # Nothing is said of the month held twice, which is not one it shows.
+        self.assertEqual(text.stderr, b"")
         self.assertEqual([day["date"] for day in json.loads(
             self.run_notes("agenda", "--days", "11", "--json", today=TODAY).stdout)],
             ["2026-12-22", "2026-12-28", "2026-12-29", "2027-01-01"])
         quiet = self.run_notes("agenda", "--days=2", today="2027-01-02 12:00:00")
-        self.assertEqual((quiet.returncode, quiet.stdout, quiet.stderr), (0, b"", using))
+        self.assertEqual((quiet.returncode, quiet.stdout, quiet.stderr), (0, b"", b""))
+
+#What reads the note file says nothing on standard error when all is well, and before there is a
+#note file the agenda and the search are an empty calendar; what writes it names the file it
+#writes, and -v makes every command do so.
+    def test_only_the_writers_and_v_name_the_note_file(self):
+        for command in (("agenda",), ("search", "Tea")):
+            result = self.run_notes(*command)
+            self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""),
+                             command)
+        self.write("NOTEFILE.TPR", month_record(2024, 3, {5: ["Tea"]}))
+        using = ("temporia-notes: using %s\n" % self.path("NOTEFILE.TPR")).encode()
+        for command in (("list",), ("list", "--json"), ("ics",), ("agenda",), ("search", "tea")):
+            result = self.run_notes(*command)
+            self.assertEqual((result.returncode, result.stderr), (0, b""), command)
+            verbose = self.run_notes(*command, "-v")
+            self.assertEqual((verbose.returncode, verbose.stderr), (0, using), command)
+            self.assertEqual(verbose.stdout.count(b"2024"), result.stdout.count(b"2024"), command)
+        self.write("tea.ics", self.export())
+        self.assertEqual(self.run_notes("import", "tea.ics").stderr, using)
+        for command in (("list", "MISSING.TPR"), ("agenda", "MISSING.TPR"),
+                        ("search", "Tea", "MISSING.TPR")):
+            result = self.run_notes(*command)
+            self.assertEqual(result.returncode, 1, command)
+            self.assertIn(b"MISSING.TPR: file not found", result.stderr, command)
+
+#The largest note file there can be, the days sought in months stored out of date order among
+#32767 records: a word typed with an accent finds it in any case, in date order.
+    def test_search_finds_a_word_whatever_its_case_in_the_largest_note_file(self):
+        empty = month_record(3000, 1, {})
+        with open(self.path("NOTEFILE.TPR"), "wb") as file:
+            file.write(month_record(2026, 12, {24: ["Café", "bei MÜLLER"],
+                                               1: ["Müllerin"]}))
+            for n in range(32764):
+                file.write(struct.pack("<HH", 1 + n % 12, 3000 + n // 12) + empty[4:])
+            file.write(month_record(2025, 5, {3: ["Dentist", "", "Dr. müller, 10:30"]}))
+            file.write(month_record(2027, 1, {9: ["Mueller"]}))
+        self.assertEqual(os.path.getsize(self.path("NOTEFILE.TPR")), 32767 * RECORD_SIZE)
+        text = self.run_notes("search", "Müller")
+        self.assertEqual((text.returncode, text.stderr), (0, b""))
+        self.assertEqual(text.stdout.decode(),
+                         "2025-05-03  Dentist\n"
+                         "            Dr. müller, 10:30\n"
+                         "2026-12-01  Müllerin\n"
+                         "2026-12-24  Café\n"
+                         "            bei MÜLLER\n")
+        self.assertEqual(self.run_notes("search", "CAFÉ", "--json").stdout,
+                         b'[\n  {"date": "2026-12-24", "title": "Caf\xc3\xa9", '
+                         b'"notes": ["bei M\xc3\x9cLLER"]}\n]\n')
+        within = self.run_notes("search", "--from", "2026-01-01", "--to=2026-12-23", "müller")
+        self.assertEqual(within.stdout.decode(), "2026-12-01  Müllerin\n")
+        for missing in ("Schmidt", "Müller–Lüdenscheidt", "♥"):
+            result = self.run_notes("search", missing)
+            self.assertEqual((result.returncode, result.stdout, result.stderr), (1, b"", b""),
+                             missing)
 
     def test_an_export_read_and_written_again_by_another_program_imports_as_it_was(self):
         self.write("NOTEFILE.TPR", month_record(2026, 12, {
@@ -321,7 +374,9 @@ class Notes(unittest.TestCase):
                  b"--from is after --to"),
                 (("list", "--from"), 2, b"--from needs a value"),
                 (("agenda", "--days", "0"), 2, b'--days: "0" is no number of days'),
-                (("import", "--days", "3", "not.ics"), 2, b'unknown option "--days"')]:
+                (("import", "--days", "3", "not.ics"), 2, b'unknown option "--days"'),
+                (("search",), 2, b"search needs the text to find"),
+                (("search", "--days", "3", "x"), 2, b'unknown option "--days"')]:
             result = self.run_notes(*arguments)
             self.assertEqual(result.returncode, code, arguments)
             self.assertIn(message, result.stderr, arguments)
