@@ -1,6 +1,7 @@
 // temporia-notes: the note file of TEMPORIA listed, exported as iCalendar, and filled from
 // iCalendar files, so that the notes can go to and come from other calendars.
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -162,17 +164,39 @@ std::string NoteFilePath(const Arguments& arguments, std::size_t position) {
   return found.path.string();
 }
 
-// The whole file, or standard input for "-"; false when it cannot be read to its end.
-bool ReadWholeFile(const std::string& path, std::string& text) {
-  const bool standardInput = path == "-";
-  std::FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  char buffer[65536];
-  std::size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
-  const bool complete = std::ferror(file) == 0;
-  if (!standardInput) std::fclose(file);
-  return complete;
+// Standard input, which is read twice, as a file of its own that goes with the tool: the name
+// is gone again as soon as it is open.
+std::unique_ptr<HostFile> StandardInputAsFile(HostFiles& files, std::string& failure) {
+  const char* directory = std::getenv("TMPDIR");
+  std::string name =
+      std::string(directory && *directory ? directory : "/tmp") + "/temporia-notes-XXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    failure = name + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  std::unique_ptr<HostFile> file;
+  std::array<char, 65536> buffer;
+  bool copied = true;
+  for (ssize_t count; copied && (count = ::read(STDIN_FILENO, buffer.data(), buffer.size())) != 0;)
+    copied = count > 0 && ::write(fd, buffer.data(), static_cast<std::size_t>(count)) == count;
+  failure = copied ? "" : std::string("standard input: ") + std::strerror(errno);
+  ::close(fd);
+  int error = 0;
+  if (copied) file = files.Open(name, FileMode::Read, error);
+  if (copied && !file) failure = files.FailureReason();
+  ::unlink(name.c_str());
+  return file;
+}
+
+// The file to import, or nullptr with the system's reason in failure.
+std::unique_ptr<HostFile> CalendarFile(HostFiles& files, const std::string& path,
+                                       std::string& failure) {
+  if (path == "-") return StandardInputAsFile(files, failure);
+  int error = 0;
+  std::unique_ptr<HostFile> file = files.Open(path, FileMode::Read, error);
+  if (!file) failure = files.FailureReason();
+  return file;
 }
 
 int CannotOpen(const std::string& path, const NoteFileOpening& opening) {
@@ -333,11 +357,8 @@ std::optional<int> OpenToWrite(NoteFileStore& store, LinuxHostFiles& files, cons
   return std::nullopt;
 }
 
-int ImportCalendar(const Arguments& arguments) {
-  if (arguments.files.empty()) return Refuse("import needs the iCalendar file to read");
-  const std::string& calendarPath = arguments.files[0];
-  std::string text;
-  if (!ReadWholeFile(calendarPath, text)) return Fail("cannot read " + calendarPath);
+int ImportFrom(const Arguments& arguments, const std::string& calendarPath, CalendarText& text,
+               LinuxHostFiles& files) {
   std::string problem;
   const std::optional<ParsedCalendar> calendar = ParseICalendar(text, problem);
   if (!calendar)
@@ -345,7 +366,6 @@ int ImportCalendar(const Arguments& arguments) {
                 "; nothing is imported");
   const std::string path = NoteFilePath(arguments, 1);
   if (path.empty()) return Failure;
-  LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
   if (const std::optional<int> failure = OpenToWrite(store, files, path, "imported"))
     return *failure;
@@ -358,6 +378,21 @@ int ImportCalendar(const Arguments& arguments) {
   Warn(calendarPath, read.notices);
   import.Write();
   return ReportImport(calendarPath, path, import.Report(), read.leftOut);
+}
+
+int ImportCalendar(const Arguments& arguments) {
+  if (arguments.files.empty()) return Refuse("import needs the iCalendar file to read");
+  const std::string& calendarPath = arguments.files[0];
+  LinuxHostFiles files = HostOwnFiles();
+  std::string failure;
+  std::unique_ptr<HostFile> calendarFile = CalendarFile(files, calendarPath, failure);
+  if (!calendarFile) return Fail("cannot read " + calendarPath + ": " + failure);
+  CalendarFileText text(std::move(calendarFile));
+  try {
+    return ImportFrom(arguments, calendarPath, text, files);
+  } catch (const CalendarFileUnreadable& unreadable) {
+    return Fail("cannot read " + calendarPath + ": " + unreadable.reason + "; nothing is imported");
+  }
 }
 
 std::string SyncSummary(const std::string& directory, const SyncReport& report) {

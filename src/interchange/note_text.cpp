@@ -116,6 +116,10 @@ std::optional<std::string_view> StandInFor(char32_t c) {
   return std::nullopt;
 }
 
+void NoteOnce(std::u32string& characters, char32_t c) {
+  if (characters.find(c) == std::u32string::npos) characters += c;
+}
+
 }  // namespace
 
 std::string Cp437ToUtf8(std::string_view cp437) {
@@ -136,14 +140,32 @@ Cp437Text Utf8ToCp437(std::string_view utf8) {
       result.text += static_cast<char>(c);
     } else if (const auto standIn = StandInFor(c)) {
       result.text += *standIn;
+      if (*standIn != " ") NoteOnce(result.plain, c);
     } else if (const auto code = Cp437FromUnicode(c)) {
       result.text += static_cast<char>(*code);
     } else {
       result.text += Replacement;
       result.replaced = true;
+      NoteOnce(result.lacked, c);
     }
   }
   return result;
+}
+
+std::string_view PlainFormOf(char32_t c) {
+  return StandInFor(c).value_or("");
+}
+
+std::string WrittenText(std::string_view utf8, std::size_t mostCharacters) {
+  std::string written;
+  std::size_t characters = 0;
+  while (!utf8.empty() && characters < mostCharacters) {
+    const char32_t c = NextCharacter(utf8);
+    if (IsControl(c)) continue;
+    AppendUtf8(written, c);
+    ++characters;
+  }
+  return utf8.empty() ? written : written + "...";
 }
 
 std::string FoldedCase(std::string_view cp437) {

@@ -15,7 +15,13 @@ std::string Cp437ToUtf8(std::string_view cp437);
 struct Cp437Text {
   std::string text;
   bool replaced = false;  // some character has no code and became "?"
+  std::u32string lacked;  // those characters, each once, in the order they came
+  std::u32string plain;   // the characters written as their plain forms, each once, blanks aside
 };
+
+// The plain form Utf8ToCp437 writes for a character that code page 437 lacks; empty for one it
+// has none for.
+std::string_view PlainFormOf(char32_t c);
 
 // One line of text for the note file. Typographic quotes, dashes and the like become their plain
 // forms; tabs become blanks; other control characters are dropped, so no note ever holds a byte
@@ -35,5 +41,10 @@ std::string ShownText(std::string_view utf8);
 
 // The same, cut after mostCharacters with "..." for the rest: a name in a message.
 std::string ShownText(std::string_view utf8, std::size_t mostCharacters);
+
+// Text from a file in UTF-8 as it was written, for naming what it says in a message: cut after
+// mostCharacters with "..." for the rest, control characters dropped, and what is no UTF-8 shown
+// as U+FFFD.
+std::string WrittenText(std::string_view utf8, std::size_t mostCharacters);
 
 }  // namespace temporia

@@ -258,20 +258,34 @@ bool ChangedMonths::Fit() const {
   return records <= static_cast<std::uint64_t>(LastRecordNumber) + 1;
 }
 
+// The months the file holds go over their records in one save, which the store's journal makes
+// whole or nothing; the appended ones follow a few at a time, each record whole, so that a large
+// import never holds its months twice.
 std::optional<NoteFileGone> ChangedMonths::Write(NoteFileStore& store, int& recordsWritten) {
-  std::uint64_t next = recordCount_;
-  std::vector<NumberedRecord> changed;
-  for (auto& [key, month] : months_) {
-    if (!month.changed) continue;
-    if (!month.recordNumber) month.recordNumber = next++;
-    changed.push_back({*month.recordNumber, month.record});
-  }
+  constexpr std::size_t AppendedAtOnce = 64;
   recordsWritten = 0;
-  if (changed.empty()) return std::nullopt;
-  if (std::optional<NoteFileGone> gone = store.WriteMonthRecords(changed)) return gone;
+  std::vector<NumberedRecord> batch;
+  const auto save = [&]() -> std::optional<NoteFileGone> {
+    if (batch.empty()) return std::nullopt;
+    if (std::optional<NoteFileGone> gone = store.WriteMonthRecords(batch)) return gone;
+    recordsWritten += static_cast<int>(batch.size());
+    recordCount_ = std::max(recordCount_, batch.back().number + 1);
+    batch.clear();
+    return std::nullopt;
+  };
+  for (auto& [key, month] : months_)
+    if (month.changed && month.recordNumber) batch.push_back({*month.recordNumber, month.record});
+  if (std::optional<NoteFileGone> gone = save()) return gone;
+  std::uint64_t next = recordCount_;
+  for (auto& [key, month] : months_) {
+    if (!month.changed || month.recordNumber) continue;
+    month.recordNumber = next++;
+    batch.push_back({*month.recordNumber, month.record});
+    if (batch.size() < AppendedAtOnce) continue;
+    if (std::optional<NoteFileGone> gone = save()) return gone;
+  }
+  if (std::optional<NoteFileGone> gone = save()) return gone;
   for (auto& [key, month] : months_) month.changed = false;
-  recordCount_ = next;
-  recordsWritten = static_cast<int>(changed.size());
   return std::nullopt;
 }
 

@@ -233,8 +233,9 @@ TEST(ICalendarReader, WhatCannotBeTakenIsNamedAndTheRestKept) {
                 "\"before year 1\" -0010101: its start is no date of the years 1 to 9999; it is "
                 "left out",
                 "\"called off\" 2024-03-05: it is cancelled; it is left out",
-                "\"never again\" 2024-03-05: a line of it cannot be read and is left out (Can't "
-                "parse as RECUR value in RRULE property. Removing entir...)",
+                "\"never again\" 2024-03-05: line 26: the value of RRULE "
+                "(\"FREQ=DAILY;INTERVAL=0\") cannot be read; the line is left out, the rest of the "
+                "event is taken",
                 "\"a task\" 2024-03-05: a VTODO is no appointment; it is left out",
                 "\"a diary\" 2024-03-06: a VJOURNAL is no appointment; it is left out",
                 "\"a typo\" (no date): a component of an unknown kind is no appointment; it is "

@@ -21,7 +21,7 @@ chrono::sys_days Day(int year, unsigned month, unsigned day) {
 }
 
 CalendarEvent AllDay(chrono::sys_days day, std::string summary, std::string description = "") {
-  return {"", std::move(summary), std::move(description), {{day, day, {}, {}}}};
+  return {"", std::move(summary), std::move(description), {{day, day, {}, {}}}, {}, {}};
 }
 
 std::vector<std::string> Lines(const MonthRecord& record, int day) {
@@ -85,7 +85,7 @@ TEST(NoteImport, ImportingTheSameEventsAgainChangesNothing) {
   const std::vector<CalendarEvent> events = {
       AllDay(Day(2024, 3, 5), "Dentist", "bring the card"),
       AllDay(Day(2024, 3, 5), "Tea with Ann and Bob", "at the station"),
-      {"", "Holiday", "", {{Day(2024, 3, 10), Day(2024, 3, 12), chrono::hours(9), {}}}},
+      {"", "Holiday", "", {{Day(2024, 3, 10), Day(2024, 3, 12), chrono::hours(9), {}}}, {}, {}},
       // More than the day holds, with a gap: one left empty would be filled at the next import.
       AllDay(Day(2024, 3, 20), "Gaps", "a\n\nb\nc\nd\ne\nf")};
   NoteFileOnDisk file;
@@ -155,12 +155,13 @@ TEST(NoteImport, EachOccurrenceIsTakenAndLongOnesOnlyInPart) {
   weekly.occurrences = {{Day(2024, 3, 5), Day(2024, 3, 5), chrono::hours(19), {}},
                         {Day(2024, 3, 12), Day(2024, 3, 12), chrono::hours(20), {}}};
   const CalendarEvent sabbatical = {
-      "", "Sabbatical", "", {{Day(2024, 1, 1), Day(2026, 1, 1), {}, {}}}};
+      "", "Sabbatical", "", {{Day(2024, 1, 1), Day(2026, 1, 1), {}, {}}}, {}, {}};
   NoteFileOnDisk file;
   const ImportReport report = ImportEvents(file.store, {weekly, sabbatical});
-  EXPECT_EQ(report.eventWarnings,
-            (std::vector<std::string>{
-                "\"Sabbatical\" 2024-01-01 lasts 732 days; only its first 366 are imported"}));
+  EXPECT_EQ(
+      report.eventWarnings,
+      (std::vector<std::string>{
+          "\"Sabbatical\" 2024-01-01: lasts 732 days; only its first 366 days are imported"}));
   NoteFileOnDisk copy(file.Bytes());
   const std::vector<NoteDay> days = DaysWithNotes(ScanNoteFile(copy.store));
   ASSERT_EQ(days.size(), 366u);
