@@ -24,6 +24,7 @@ test_packages=(
   man-db dpkg-dev lintian file python3-icalendar
   radicale vdirsyncer python3-caldav
   locales
+  time
 )
 
 case "${1:-test}" in

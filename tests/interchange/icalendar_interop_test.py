@@ -343,6 +343,86 @@ class Notes(unittest.TestCase):
                 self.assertLess(len(result.stderr), 4096)
         self.assertLess(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, 1 << 20)  # KiB
 
+#Files other programs get wrong or write unusually: each event is named by its summary as
+#written and its date, a line by its number, and what can be read of the event goes in.
+    def test_the_import_says_what_it_left_out_or_changed(self):
+        self.write("odd.ics", (
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+            "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20261222\r\nSUMMARY=testevent\r\n"
+            "DESCRIPTION:kept\r\nEND:VEVENT\r\n"
+            "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20261223\r\nSUMMARY:Folded\r\n"
+            "DESCRIPTION:one\r\n\r\n  two\r\nLOCATION:\r\nEND:VEVENT\r\n"
+            "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20200101\r\nSUMMARY:Course\r\n"
+            "RRULE:FREQ=WEEKLY;UNTIL=20200301\r\nEXDATE:20200101T000000\r\nEND:VEVENT\r\n"
+            "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20261224\r\n"
+            "SUMMARY:\u201eFest\u201c \u2013 \u2665\r\nDURATION:P2147483648D\r\nEND:VEVENT\r\n"
+            "END:VCALENDAR\r\n").encode())
+        result = self.run_notes("import", "odd.ics", today=TODAY)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        lines = result.stderr.decode().splitlines()
+        self.assertEqual(lines[1:], [
+            'temporia-notes: odd.ics: "Folded" 2026-12-23: line 12 is blank, which no line of an '
+            'iCalendar file may be; it is skipped',
+            'temporia-notes: odd.ics: an event without a summary 2026-12-22: line 5: '
+            '"SUMMARY=testevent" has no ":" between the name SUMMARY and its value; the line is '
+            'left out, the rest of the event is taken',
+            'temporia-notes: odd.ics: "Course" 2020-01-01: its times outside 2026-12-01 to '
+            '2027-11-30 are left out',
+            'temporia-notes: odd.ics: "\u201eFest\u201c \u2013 \u2665" 2026-12-24: lasts 2147483648 '
+            'days (DURATION P2147483648D); only its first 366 days are imported',
+            'temporia-notes: odd.ics: "\u201eFest\u201c \u2013 \u2665" 2026-12-24: code page 437 has '
+            'no \u2665; written as "?"',
+            'temporia-notes: odd.ics: "\u201eFest\u201c \u2013 \u2665" 2026-12-24: \u201e \u201c '
+            '\u2013 written as their plain forms " " -'])
+        listed = self.listed()
+        self.assertEqual(listed[:3], [
+            {"date": "2026-12-22", "title": "", "notes": ["kept"]},
+            {"date": "2026-12-23", "title": "Folded", "notes": ["one two"]},
+            {"date": "2026-12-24", "title": "\"Fest\" - ?", "notes": []}])
+        self.assertEqual(len(listed), 2 + 366)
+        for broken, why in (("d.ics", b"cannot read d.ics: ./d.ics: Is a directory"),
+                            ("/nonexistent.ics",
+                             b"cannot read /nonexistent.ics: /nonexistent.ics: No such file")):
+            os.makedirs(self.path("d.ics"), exist_ok=True)
+            result = self.run_notes("import", broken)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn(why, result.stderr)
+
+#The largest calendar a day at a time: list, export and import of a century of filled days
+#stay small, and what they write is what they wrote when they held it all.
+    def test_a_century_of_filled_days_is_handled_in_little_memory(self):
+        days = {day: ["Day %d M\u00fcller" % day, "note %d" % day, "", "Caf\u00e9"]
+                for day in range(1, 29)}
+        with open(self.path("NOTEFILE.TPR"), "wb") as file:
+            for year in range(1950, 2050):
+                for month in range(12, 0, -1):
+                    file.write(month_record(year, month, days))
+
+        # Measured by GNU time, whose child is forked from a small process: one forked from this
+        # one would count the interpreter's memory as its own until it runs the tool.
+        def peak(*arguments, stdout=subprocess.DEVNULL):
+            measured = self.path("peak")
+            faked = dict(os.environ, TZ="UTC", TEMPORIA_HOME=self.dir,
+                         FAKETIME="@" + TODAY, LD_PRELOAD=FAKETIME_LIBRARY)
+            result = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", measured, NOTES,
+                                     *arguments], cwd=self.dir, stdout=stdout,
+                                    stderr=subprocess.PIPE, env=faked, timeout=60)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(measured) as file:
+                return int(file.read().split()[-1])  # KiB
+
+        with open(self.path("century.ics"), "wb") as out:
+            self.assertLess(peak("ics", stdout=out), 16 * 1024)
+        self.assertLess(peak("list", "--json"), 16 * 1024)
+        self.assertLess(peak("import", "century.ics", "COPY.TPR"), 16 * 1024)
+        self.assertLess(peak("import", "century.ics", "COPY.TPR"), 16 * 1024)
+        with open(self.path("COPY.TPR"), "rb") as copy, open(self.path("NOTEFILE.TPR"), "rb") as own:
+            self.assertEqual(len(copy.read()), len(own.read()))
+        with open(self.path("century.ics"), "rb") as century:
+            exported = century.read()
+        self.assertEqual(exported.count(b"BEGIN:VEVENT"), 100 * 12 * 28)
+        self.assertEqual(len(self.events(exported)), 100 * 12 * 28)
+
     def test_an_import_is_refused_and_writes_nothing_while_the_file_is_locked(self):
         original = month_record(2024, 3, {5: ["Dentist"]})
         self.write("NOTEFILE.TPR", original)
