@@ -174,6 +174,17 @@ std::string FoldedCase(std::string_view cp437) {
   return folded;
 }
 
+bool HoldsFolded(std::string_view cp437, std::string_view folded) {
+  if (folded.size() > cp437.size()) return false;
+  for (std::size_t at = 0; at + folded.size() <= cp437.size(); ++at) {
+    std::size_t i = 0;
+    while (i < folded.size() && SmallLetters[static_cast<std::uint8_t>(cp437[at + i])] == folded[i])
+      ++i;
+    if (i == folded.size()) return true;
+  }
+  return false;
+}
+
 void DropEmptyEnds(std::vector<std::string>& lines) {
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
   const auto firstText = std::find_if(lines.begin(), lines.end(),

@@ -32,6 +32,9 @@ Cp437Text Utf8ToCp437(std::string_view utf8);
 // capitals of the letters with accents), for comparing text whatever its case.
 std::string FoldedCase(std::string_view cp437);
 
+// Whether cp437 holds folded (made by FoldedCase) in any case, without a copy of either.
+bool HoldsFolded(std::string_view cp437, std::string_view folded);
+
 // Lines without the empty ones before the first and after the last that hold text.
 void DropEmptyEnds(std::vector<std::string>& lines);
 

@@ -161,17 +161,25 @@ std::vector<NoteDay> SearchNotes(NoteFileStore& store, std::string_view text,
                                  std::chrono::sys_days first, std::chrono::sys_days last,
                                  std::vector<std::string>& warnings) {
   const std::string sought = FoldedCase(text);
-  const auto holds = [&](const std::string& line) {
-    return FoldedCase(line).find(sought) != std::string::npos;
+  // Each line is looked at where it lies in the record; only a day that holds the text is made.
+  const auto holds = [&](const MonthRecord& record, int day) {
+    for (int line = TitleLine; line <= LinesPerDay; ++line) {
+      std::string_view shown = record.Line(day, line).View();
+      if (line == TitleLine) shown = shown.substr(0, TitleWidth);
+      if (HoldsFolded(shown, sought)) return true;
+    }
+    return false;
   };
   std::vector<NoteDay> found;
   ScanShownMonths(store, warnings, [&](const ScannedRecord& scanned) {
     const MonthRecord& record = scanned.record;
     if (!MonthMeets(record.Year, record.Month, first, last)) return;
-    EachDayWithText(record, first, last, [&](const NoteDay& day) {
-      if (holds(day.title) || std::any_of(day.notes.begin(), day.notes.end(), holds))
-        found.push_back(day);
-    });
+    const int length = MonthLengthOf(record.Month, record.Year);
+    for (int day = 1; day <= length; ++day) {
+      if (!holds(record, day)) continue;
+      const NoteDay noteDay = DayOf(record, day);
+      if (DateOf(noteDay) >= first && DateOf(noteDay) <= last) found.push_back(noteDay);
+    }
   });
   std::sort(found.begin(), found.end(), EarlierDay);
   return found;
