@@ -10,6 +10,7 @@
 #include "interchange/icalendar_writer.h"
 #include "interchange/note_files.h"
 #include "interchange/stored_notes.h"
+#include "support/fake_platform.h"
 
 namespace temporia::testing {
 namespace {
@@ -221,6 +222,52 @@ TEST(NoteImport, AnExportImportedIntoAnEmptyFileExportsTheSame) {
   EXPECT_EQ(exportOf(copy), first);
   EXPECT_EQ(report.eventsPlaced, 4);
   EXPECT_TRUE(report.leftOut.empty());
+}
+
+MonthRecord RecordIn(const std::string& bytes, std::size_t number) {
+  MonthRecordBytes record;
+  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(number * MonthRecordSize),
+              MonthRecordSize, record.begin());
+  return DecodeMonthRecord(record);
+}
+
+// The whole import on the fake machine, every file through the host's seam: the calendar file
+// read in pieces, twice, the note file's months read only when an event falls in them, the one
+// no event touches left as it was.
+TEST(NoteImport, RunsOnTheFakeMachineThroughTheHostsFiles) {
+  FakeMachine machine;
+  MonthRecord march = EmptyMonth(2024, 3);
+  Store(march, 5, TitleLine, "Own");
+  MonthRecord may = EmptyMonth(2024, 5);
+  Store(may, 1, TitleLine, "May Day");
+  machine.WriteFile("NOTEFILE.TPR", Bytes(march) + Bytes(may));
+  machine.WriteFile("events.ics",
+                    "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20240305\r\n"
+                    "SUMMARY:Tea\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20240706\r\n"
+                    "SUMMARY:Fair\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  int error = 0;
+  CalendarFileText text(machine.files.Open("EVENTS.ICS", FileMode::Read, error));
+  std::string problem;
+  const std::optional<ParsedCalendar> calendar = ParseICalendar(text, problem);
+  ASSERT_TRUE(calendar) << problem;
+  NoteFileStore store;
+  ASSERT_EQ(store.Open(machine.files, "NOTEFILE.TPR").outcome, NoteFileOpened::Existing);
+  NoteImport import(store);
+  import.Prepare();
+  const ReadOptions options{
+      {Day(2024, 1, 1), Day(2024, 12, 31)}, false, [](chrono::sys_seconds utc) { return utc; }};
+  calendar->TakeEvents(options, [&](const CalendarEvent& event) { import.Take(event); });
+  import.Write();
+  store.Close();
+
+  EXPECT_EQ(import.Report().recordsWritten, 2);
+  const std::string bytes = machine.FileBytes("NOTEFILE.TPR");
+  ASSERT_EQ(bytes.size(), 3 * MonthRecordSize);
+  EXPECT_EQ(Lines(RecordIn(bytes, 0), 5)[0], "Own          ");
+  EXPECT_EQ(Lines(RecordIn(bytes, 0), 5)[1], "Tea" + std::string(15, ' '));
+  EXPECT_EQ(bytes.substr(MonthRecordSize, MonthRecordSize), Bytes(may));
+  EXPECT_EQ(RecordIn(bytes, 2).Month, 7);
+  EXPECT_EQ(Lines(RecordIn(bytes, 2), 6)[0], "Fair         ");
 }
 
 }  // namespace
