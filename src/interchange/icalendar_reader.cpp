@@ -334,8 +334,8 @@ class ComponentWalker {
   std::vector<std::string>& CalendarFaults() { return faults_; }
 
  private:
-  // From its BEGIN to its END: components inside it are part of it, an END of a component around
-  // it closes it there.
+  // From its BEGIN to its END: components inside it are part of it, an END of one of them closes
+  // what was opened after it.
   void TakeBlock(std::string kind, LogicalLine begin, Block& block) {
     block = {kind, {}, false, calendar_};
     block.lines.push_back(std::move(begin));
@@ -346,9 +346,11 @@ class ComponentWalker {
         open.push_back(std::move(*inner));
       } else if (std::optional<std::string> end = BeginOrEnd(line.text, "END")) {
         const auto closed = std::find(open.rbegin(), open.rend(), *end);
+        // The calendar's end closes what is open in it: the event is taken as it stands.
         if (closed == open.rend() && *end == "VCALENDAR" && inCalendar_) {
           inCalendar_ = false;
           calendar_ = 0;
+          block.whole = true;
           return;
         }
         if (closed != open.rend()) open.erase(std::next(closed).base(), open.end());
@@ -416,7 +418,8 @@ CleanBlock Cleaned(const Block& block) {
     AppendKeepingIndent(clean.text, line.text, property);
     clean.text.append("\r\n");
   }
-  if (!block.whole) clean.text.append("END:").append(block.kind).append("\r\n");
+  if (BeginOrEnd(block.lines.back().text, "END") != block.kind)
+    clean.text.append("END:").append(block.kind).append("\r\n");
   return clean;
 }
 
@@ -584,6 +587,13 @@ std::vector<icalproperty*> PropertiesOf(icalcomponent* component, icalproperty_k
   return properties;
 }
 
+// The calendar of that number in the file, holding the time zones of its own.
+icalcomponent* CalendarNumbered(std::map<std::size_t, Component>& calendars, std::size_t number) {
+  Component& calendar = calendars[number];
+  if (!calendar) calendar.reset(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
+  return calendar.get();
+}
+
 // The events of the file, each with what every override and exception there says about it. Each
 // component is parsed alone and read inside a calendar that holds only the time zones of its own.
 class CalendarReader {
@@ -606,7 +616,7 @@ class CalendarReader {
   void Read(const Block& block) {
     if (block.kind == "VTIMEZONE" || block.kind == "VCALENDAR") return;
     CleanBlock clean = Cleaned(block);
-    icalcomponent* calendar = CalendarOf(block.calendar);
+    icalcomponent* calendar = CalendarNumbered(calendars_, block.calendar);
     Component parsed = Parse(clean.text);
     if (!parsed) return;
     icalcomponent* component = parsed.get();
@@ -620,18 +630,12 @@ class CalendarReader {
     icalcomponent_free(component);
   }
 
-  icalcomponent* CalendarOf(std::size_t number) {
-    Component& calendar = calendars_[number];
-    if (!calendar) calendar.reset(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
-    return calendar.get();
-  }
-
+ private:
   std::optional<Moment> TimeOf(icalproperty* property, icalcomponent* component) const {
     return MomentOf(icalproperty_get_datetime_with_component(property, component),
                     options_.localTime);
   }
 
- private:
   // A component of a kind the library has no name for is one it does not know.
   static std::string KindName(icalcomponent_kind kind) {
     const char* name = icalcomponent_kind_to_string(kind);
@@ -921,12 +925,6 @@ ParsedCalendar::ParsedCalendar(ParsedCalendar&&) noexcept = default;
 ParsedCalendar::~ParsedCalendar() = default;
 
 namespace {
-
-icalcomponent* CalendarNumbered(std::map<std::size_t, Component>& calendars, std::size_t number) {
-  Component& calendar = calendars[number];
-  if (!calendar) calendar.reset(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
-  return calendar.get();
-}
 
 // The first pass: the time zones of each calendar into it, the events that replace a time of
 // another noted.
