@@ -266,11 +266,12 @@ bool ChangedMonths::Fit() const {
   return records <= static_cast<std::uint64_t>(LastRecordNumber) + 1;
 }
 
-// The months the file holds go over their records in one save, which the store's journal makes
-// whole or nothing; the appended ones follow a few at a time, each record whole, so that a large
-// import never holds its months twice.
+// A few months at a time, each group a save that is whole or nothing (the store's journal sees to
+// those written over others), so that a large import never holds its months twice; an import cut
+// short between two groups and run again finishes the job, as no day gets the same text twice.
+// The months the file holds come first, where they stand, then the appended ones in date order.
 std::optional<NoteFileGone> ChangedMonths::Write(NoteFileStore& store, int& recordsWritten) {
-  constexpr std::size_t AppendedAtOnce = 64;
+  constexpr std::size_t MonthsAtOnce = 64;
   recordsWritten = 0;
   std::vector<NumberedRecord> batch;
   const auto save = [&]() -> std::optional<NoteFileGone> {
@@ -281,18 +282,17 @@ std::optional<NoteFileGone> ChangedMonths::Write(NoteFileStore& store, int& reco
     batch.clear();
     return std::nullopt;
   };
-  for (auto& [key, month] : months_)
-    if (month.changed && month.recordNumber) batch.push_back({*month.recordNumber, month.record});
-  if (std::optional<NoteFileGone> gone = save()) return gone;
   std::uint64_t next = recordCount_;
-  for (auto& [key, month] : months_) {
-    if (!month.changed || month.recordNumber) continue;
-    month.recordNumber = next++;
-    batch.push_back({*month.recordNumber, month.record});
-    if (batch.size() < AppendedAtOnce) continue;
+  for (const bool appended : {false, true}) {
+    for (auto& [key, month] : months_) {
+      if (!month.changed || month.recordNumber.has_value() == appended) continue;
+      if (appended) month.recordNumber = next++;
+      batch.push_back({*month.recordNumber, month.record});
+      if (batch.size() < MonthsAtOnce) continue;
+      if (std::optional<NoteFileGone> gone = save()) return gone;
+    }
     if (std::optional<NoteFileGone> gone = save()) return gone;
   }
-  if (std::optional<NoteFileGone> gone = save()) return gone;
   for (auto& [key, month] : months_) month.changed = false;
   return std::nullopt;
 }
