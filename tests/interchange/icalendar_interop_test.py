@@ -414,8 +414,16 @@ class Notes(unittest.TestCase):
         with open(self.path("century.ics"), "wb") as out:
             self.assertLess(peak("ics", stdout=out), 16 * 1024)
         self.assertLess(peak("list", "--json"), 16 * 1024)
-        self.assertLess(peak("import", "century.ics", "COPY.TPR"), 16 * 1024)
-        self.assertLess(peak("import", "century.ics", "COPY.TPR"), 16 * 1024)
+        with open(self.path("OWN.TPR"), "wb") as file:
+            for year in range(1950, 2050):
+                for month in range(1, 13):
+                    file.write(month_record(year, month, {day: ["Own"] for day in range(1, 29)}))
+        # Into a new file, into every month of one that holds them all, and again, changing nothing.
+        for target in ("COPY.TPR", "OWN.TPR", "OWN.TPR"):
+            self.assertLess(peak("import", "century.ics", target), 16 * 1024, target)
+        self.assertEqual(self.listed("OWN.TPR")[0],
+                         {"date": "1950-01-01", "title": "Own",
+                          "notes": ["Day 1 Müller", "note 1", "", "Café"]})
         with open(self.path("COPY.TPR"), "rb") as copy, open(self.path("NOTEFILE.TPR"), "rb") as own:
             self.assertEqual(len(copy.read()), len(own.read()))
         with open(self.path("century.ics"), "rb") as century:
