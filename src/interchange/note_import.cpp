@@ -326,8 +326,8 @@ NoteImport::DayResult NoteImport::TakeDay(chrono::sys_days date, const EventText
   const bool titleFree = IsEmpty(record.Line(day, TitleLine));
   const Placement placement = Place(record, day, titleFree ? text.titleFree : text.titleTaken);
   if (!placement.unplaced.empty())
-    noRoom_.push_back(name + " " + DateText(date) + ": no room for \"" + Shown(placement.unplaced) +
-                      "\"");
+    noRoom_.push_back(name + ": on " + DateText(date) + " no room for \"" +
+                      Shown(placement.unplaced) + "\"");
   month.changed |= placement.wrote;
   return placement.wrote ? DayResult::Placed : DayResult::NoRoom;
 }

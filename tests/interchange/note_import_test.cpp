@@ -186,7 +186,8 @@ TEST(NoteImport, AHugeSummaryFillsItsDayAndNamesTheRestShortly) {
                                 "word8 word9 word0 ", "word1 word2 word3 ", "word4 word5 word6 "}));
   ASSERT_EQ(report.leftOut.size(), 1u);
   EXPECT_LT(report.leftOut[0].size(), 200u);
-  EXPECT_NE(report.leftOut[0].find(": no room for \"word7 word8"), std::string::npos)
+  EXPECT_NE(report.leftOut[0].find(" 2024-03-05: on 2024-03-05 no room for \"word7 word8"),
+            std::string::npos)
       << report.leftOut[0];
 }
 
