@@ -92,7 +92,7 @@ named on standard error by import and sync, and by every command with -v.
 Where the note file holds a month twice, TEMPORIA shows and saves only the first
 record, and so does this command; it says so on standard error.
 
-Nothing is printed on standard error when all is well, but by import and sync.
+When all is well, only import and sync print anything on standard error.
 
 Exit status: 0 done; 1 a file could not be read or written, or an import left
 something out, or the note file is open in TEMPORIA, or search found nothing;

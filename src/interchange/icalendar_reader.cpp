@@ -423,6 +423,21 @@ CleanBlock Cleaned(const Block& block) {
   return clean;
 }
 
+// The line of the block's own property of that name (not one of a component inside it); empty
+// when it has none.
+std::string OwnProperty(const Block& block, std::string_view name) {
+  int depth = 0;
+  for (const LogicalLine& line : block.lines) {
+    if (BeginOrEnd(line.text, "BEGIN"))
+      ++depth;
+    else if (BeginOrEnd(line.text, "END"))
+      --depth;
+    else if (depth == 1 && TakenApart(line.text).name == name)
+      return line.text;
+  }
+  return {};
+}
+
 // What the parser found wrong with a property, said in this program's words.
 std::string ParserFault(icalproperty* error, std::string_view line) {
   const PropertyLine property = TakenApart(line);
@@ -939,12 +954,7 @@ std::optional<std::string> Survey(Surveyed& tree) {
       continue;
     }
     if (block.kind != "VEVENT") continue;
-    std::string uid, id;
-    for (const LogicalLine* line : Cleaned(block).ownLines) {
-      const std::string name = TakenApart(line->text).name;
-      if (name == "UID") uid = line->text;
-      if (name == "RECURRENCE-ID") id = line->text;
-    }
+    const std::string uid = OwnProperty(block, "UID"), id = OwnProperty(block, "RECURRENCE-ID");
     if (!uid.empty() && !id.empty())
       tree.replacing.push_back(
           {block.calendar, "BEGIN:VEVENT\r\n" + uid + "\r\n" + id + "\r\nEND:VEVENT\r\n"});
