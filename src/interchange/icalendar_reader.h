@@ -65,7 +65,7 @@ struct ReadReport {
 class CalendarText {
  public:
   virtual ~CalendarText() = default;
-  // Up to into.size() bytes; 0 at the end. A read that fails throws RuntimeError.
+  // Up to into.size() bytes; 0 at the end. A read that fails throws.
   virtual std::size_t Read(std::span<char> into) = 0;
   virtual void Rewind() = 0;
 };

@@ -101,8 +101,8 @@ class ChangedMonths {
   void Load(NoteFileScan& scan);
   // The months of the index instead, each read from the store when it is first asked for.
   void Index(NoteFileStore& store, const NoteFileIndex& index);
-  // Months read or made and left unchanged since the last Forget: a caller that goes through the
-  // calendar a day at a time forgets them now and then, so they do not pile up.
+  // Months read or made since the last ForgetUnchanged: a caller that goes through the calendar
+  // a day at a time lets go of the unchanged ones now and then, so they do not pile up.
   std::size_t UnchangedTaken() const { return unchangedTaken_; }
   void ForgetUnchanged();
   // For a month the file does not hold, a cleared record carrying month and year.
