@@ -288,13 +288,14 @@ int Search(const Arguments& arguments) {
           ? std::vector<NoteDay>{}
           : SearchNotes(notes.store, sought.text, FromDay(arguments), ToDay(arguments), warnings);
   Warn(notes.path, warnings);
-  if (days.empty()) return Failure;
+  // JSON stays JSON when nothing is found: an empty list, as list gives for an empty calendar.
   std::ostringstream out;
   if (arguments.json)
     WriteJsonList(out, days);
   else
     WriteTextList(out, days);
-  return WriteOutput(out.str());
+  const int written = WriteOutput(out.str());
+  return written == Success && days.empty() ? Failure : written;
 }
 
 chrono::sys_days Today() {

@@ -288,6 +288,8 @@ class Notes(unittest.TestCase):
             result = self.run_notes("search", missing)
             self.assertEqual((result.returncode, result.stdout, result.stderr), (1, b"", b""),
                              missing)
+        result = self.run_notes("search", "--json", "--", "-Schmidt")
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (1, b"[]\n", b""))
 
     def test_an_export_read_and_written_again_by_another_program_imports_as_it_was(self):
         self.write("NOTEFILE.TPR", month_record(2026, 12, {
