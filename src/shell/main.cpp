@@ -20,6 +20,7 @@
 #include "dotmatrix/paper.h"
 #include "files/config_file.h"
 #include "files/printer_driver_file.h"
+#include "platform/linux/cups_queue.h"
 #include "platform/linux/home_directory.h"
 #include "platform/linux/host_files.h"
 #include "platform/linux/installed_files.h"
@@ -27,6 +28,7 @@
 #include "platform/linux/make_speaker.h"
 #include "platform/linux/module.h"
 #include "platform/linux/module_entries.h"
+#include "platform/linux/pdf_sheet_files.h"
 #include "platform/linux/shown_before_blocking.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/terminal.h"
@@ -55,8 +57,7 @@ std::string EnterCalendarDirectory() {
   if (place.isHome) {
     const std::array<SeedFile, 2> seeds = {
         {{"CONFIG.TPR", GenericConfigFile()}, {GenericDriverFileName, GenericDriverFile()}}};
-    if (std::string problem = PrepareHomeDirectory(place.path, seeds); !problem.empty())
-      return problem;
+    if (std::string problem = PrepareHomeDirectory(place, seeds); !problem.empty()) return problem;
   }
   if (::chdir(place.path.c_str()) < 0) return place.path.string() + ": " + std::strerror(errno);
   return "";
@@ -72,13 +73,48 @@ std::string WhereLine() {
   return "Started here it works in its home: " + place.path.string();
 }
 
-void ReportSheets(const std::vector<fs::path>& sheets) {
-  for (const fs::path& sheet : sheets)
+// Where the printouts go: TEMPORIA_LPT1 alone, or beside LPT1.PRN the virtual printer's sheets,
+// saved as PDF files (no setting) or sent to a print queue (cups, cups:QUEUE).
+struct Printing {
+  std::string lpt1;
+  std::optional<std::string> cupsQueue;
+  temporia::PdfSheetFiles pdfFiles;
+  temporia::CupsQueue queue;
+  std::vector<fs::path> sheets;
+
+  explicit Printing(const char* setting, temporia::dotmatrix::Paper paper)
+      : lpt1(setting != nullptr ? setting : ""),
+        cupsQueue(temporia::CupsQueueOfSetting(lpt1)),
+        pdfFiles({.directory = fs::current_path(), .stem = "LPT1", .sheet = paper},
+                 temporia::ModuleFile(temporia::PdfModuleFile),
+                 [this](const fs::path& sheet) { sheets.push_back(sheet); }),
+        queue(cupsQueue.value_or(""), paper,
+              {temporia::ModuleFile(temporia::CupsModuleFile),
+               temporia::ModuleFile(temporia::PdfModuleFile)}) {}
+  Printing(const Printing&) = delete;
+  Printing& operator=(const Printing&) = delete;
+  bool Virtual() const { return lpt1.empty() || cupsQueue.has_value(); }
+  std::string_view Lpt1Destination() const {
+    return cupsQueue ? std::string_view() : std::string_view(lpt1);
+  }
+  temporia::SheetOutput& Sheets() {
+    return cupsQueue ? static_cast<temporia::SheetOutput&>(queue) : pdfFiles;
+  }
+};
+
+// Once, where the user can read it: the sheets saved, and why printing went less far than asked.
+void ReportPrinting(const Printing& printing) {
+  for (const fs::path& sheet : printing.sheets)
     std::fprintf(stderr, "temporia: printed %s\n", sheet.c_str());
+  if (!printing.pdfFiles.Failure().empty())
+    std::fprintf(stderr,
+                 "temporia: the printout is in LPT1.PRN, but no PDF of it could be made: %s\n",
+                 printing.pdfFiles.Failure().c_str());
+  for (const std::string& note : printing.queue.Notes())
+    std::fprintf(stderr, "temporia: %s\n", note.c_str());
 }
 
-int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, temporia::Module& pdf,
-               std::vector<fs::path>& sheets) {
+int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, Printing& printing) {
   using namespace temporia;
   SystemClock clock(terminal);
   LinuxHostFiles hostFiles;
@@ -90,17 +126,10 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, tempori
       if (!help.empty() && hostFiles.IdentityOf(help) == destination) return help;
     return std::nullopt;
   };
-  const char* setting = std::getenv("TEMPORIA_LPT1");
-  const std::string_view lpt1 = setting != nullptr ? setting : "";
   Lpt1Printer port(
-      lpt1, [&terminal] { terminal.NoteActivity(); }, ownFile);
-  // Unless the user named a destination, every printout is also saved as PDF pages.
-  const dotmatrix::Paper paper =
-      dotmatrix::SystemPaper(std::getenv("PAPERSIZE"), std::getenv("PAPERCONF"));
-  VirtualPrinter virtualPrinter(port,
-                                {.directory = fs::current_path(), .stem = "LPT1", .sheet = paper},
-                                pdf, [&sheets](const fs::path& sheet) { sheets.push_back(sheet); });
-  PrinterPort& destination = !lpt1.empty() ? static_cast<PrinterPort&>(port) : virtualPrinter;
+      printing.Lpt1Destination(), [&terminal] { terminal.NoteActivity(); }, ownFile);
+  VirtualPrinter virtualPrinter(port, printing.Sheets());
+  PrinterPort& destination = printing.Virtual() ? static_cast<PrinterPort&>(virtualPrinter) : port;
   const auto show = [&terminal] { terminal.Show(); };
   ShownBeforePrinting printer(destination, show);
   ShownBeforeWriting files(hostFiles, show);
@@ -117,18 +146,10 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, tempori
   return 0;
 }
 
-// Once, where the user can read it: printing went on without the PDF pages.
-void ReportMissingPdf(const temporia::Module& pdf) {
-  if (pdf.Failure().empty()) return;
-  std::fprintf(stderr,
-               "temporia: the printout is in LPT1.PRN, but no PDF of it could be made: %s\n",
-               pdf.Failure().c_str());
-}
-
-int RunToTheEnd(temporia::Speaker& speaker, temporia::Module& pdf, std::vector<fs::path>& sheets) {
+int RunToTheEnd(temporia::Speaker& speaker, Printing& printing) {
   temporia::Terminal terminal;
   try {
-    return RunProgram(terminal, speaker, pdf, sheets);
+    return RunProgram(terminal, speaker, printing);
   } catch (const temporia::RuntimeError& error) {
     terminal.Close();
     std::fprintf(stderr, "Runtime error %d\n", error.code);
@@ -161,11 +182,11 @@ int main(int argc, char** argv) {
       return HomeFailure;
     }
     const auto speaker = temporia::MakeSpeaker(std::getenv("TEMPORIA_SPEAKER"), std::cerr);
-    temporia::Module pdf(temporia::ModuleFile(temporia::PdfModuleFile));
-    std::vector<fs::path> sheets;
-    const int exitCode = RunToTheEnd(*speaker, pdf, sheets);
-    ReportSheets(sheets);
-    ReportMissingPdf(pdf);
+    Printing printing(
+        std::getenv("TEMPORIA_LPT1"),
+        temporia::dotmatrix::SystemPaper(std::getenv("PAPERSIZE"), std::getenv("PAPERCONF")));
+    const int exitCode = RunToTheEnd(*speaker, printing);
+    ReportPrinting(printing);
     return exitCode;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "temporia: %s\n", error.what());
