@@ -98,7 +98,7 @@ void NotepadRun::Start() {
 void NotepadRun::SaveIfChanged(std::int16_t monthRecordNumber) {
   if (RecordChanged)
     WriteMonthRecord(program.console, program.NoteFile, program.Record, monthRecordNumber,
-                     program.MainFg, program.MainBg);
+                     program.MainFg, program.MainBg, program.exitMessages);
 }
 
 void NotepadRun::GoToPage(int page) {

@@ -19,7 +19,7 @@ std::string DataPathOf(const fs::path& directory) {
   LinuxHostFiles files;
   std::optional<TextFile> setupText = OpenTextFile(files, (directory / "CONFIG.TPR").string());
   if (!setupText) setupText.emplace(GenericConfigFile());
-  return ReadConfiguration(*setupText).DataPath.Str();
+  return ReadConfiguration(*setupText).dataPathLine;
 }
 
 std::string WithSlashes(std::string path) {

@@ -50,7 +50,7 @@ struct Program {
   ShortString<30> DataPath = GenericConfiguration.DataPath;
   // The note file's directory on the host: the DataPath line of CONFIG.TPR as written, whole and
   // in its own case, where DataPath is what the screens show of it.
-  std::string dataDirectory = GenericConfiguration.dataPathLine.Str();
+  std::string dataDirectory = GenericConfiguration.dataPathLine;
   ShortString<3> SoundWord = GenericConfiguration.SoundWord;
   ShortString<12> DriverFileName = GenericConfiguration.DriverFileName;
   ShortString<12> NoteFileName{DefaultNoteFileName};

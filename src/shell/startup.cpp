@@ -27,7 +27,7 @@ void TakeConfiguration(Program& program, const Configuration& read) {
   program.HelpBg = read.HelpBg;
   program.PrinterFont = read.PrinterFont;
   program.DataPath = read.DataPath;
-  program.dataDirectory = read.dataPathLine.Str();
+  program.dataDirectory = read.dataPathLine;
   program.SoundWord = read.SoundWord;
   program.DriverFileName = read.DriverFileName;
 }
