@@ -266,10 +266,10 @@ bool ChangedMonths::Fit() const {
   return records <= static_cast<std::uint64_t>(LastRecordNumber) + 1;
 }
 
-// A few months at a time, each group a save that is whole or nothing (the store's journal sees to
-// those written over others), so that a large import never holds its months twice; an import cut
-// short between two groups and run again finishes the job, as no day gets the same text twice.
-// The months the file holds come first, where they stand, then the appended ones in date order.
+// In date order, a few months at a time, each group one save that is whole or nothing (the
+// store's journal sees to the records it writes over), so that a large import never holds its
+// months twice; an import cut short between two groups and run again finishes the job, as no day
+// gets the same text twice. Up to that many months are one save, as they always were.
 std::optional<NoteFileGone> ChangedMonths::Write(NoteFileStore& store, int& recordsWritten) {
   constexpr std::size_t MonthsAtOnce = 64;
   recordsWritten = 0;
@@ -278,21 +278,20 @@ std::optional<NoteFileGone> ChangedMonths::Write(NoteFileStore& store, int& reco
     if (batch.empty()) return std::nullopt;
     if (std::optional<NoteFileGone> gone = store.WriteMonthRecords(batch)) return gone;
     recordsWritten += static_cast<int>(batch.size());
-    recordCount_ = std::max(recordCount_, batch.back().number + 1);
+    for (const NumberedRecord& record : batch)
+      recordCount_ = std::max(recordCount_, record.number + 1);
     batch.clear();
     return std::nullopt;
   };
   std::uint64_t next = recordCount_;
-  for (const bool appended : {false, true}) {
-    for (auto& [key, month] : months_) {
-      if (!month.changed || month.recordNumber.has_value() == appended) continue;
-      if (appended) month.recordNumber = next++;
-      batch.push_back({*month.recordNumber, month.record});
-      if (batch.size() < MonthsAtOnce) continue;
-      if (std::optional<NoteFileGone> gone = save()) return gone;
-    }
+  for (auto& [key, month] : months_) {
+    if (!month.changed) continue;
+    if (!month.recordNumber) month.recordNumber = next++;
+    batch.push_back({*month.recordNumber, month.record});
+    if (batch.size() < MonthsAtOnce) continue;
     if (std::optional<NoteFileGone> gone = save()) return gone;
   }
+  if (std::optional<NoteFileGone> gone = save()) return gone;
   for (auto& [key, month] : months_) month.changed = false;
   return std::nullopt;
 }
