@@ -255,13 +255,13 @@ void NoteFileStore::ScanRecords(const std::function<void(const ScannedRecord&)>&
       false);
 }
 
-MonthRecord NoteFileStore::ReadRecord(std::uint64_t number) {
+MonthRecord NoteFileStore::ReadMonthRecord(std::uint64_t number) {
   HostFile& file = File();
+  MonthRecordBytes bytes;
   file.Seek(number * MonthRecordSize);
-  std::array<std::uint8_t, MonthRecordSize> bytes;
   if (file.Read(bytes) != bytes.size())
-    throw RuntimeError(DiskReadError, path_ + ": record " + std::to_string(number) + " is gone");
-  return RecordAt(bytes.data());
+    throw RuntimeError(DiskReadError, path_ + ": ends before record " + std::to_string(number));
+  return DecodeMonthRecord(bytes);
 }
 
 std::uint64_t NoteFileStore::RecordCount() {

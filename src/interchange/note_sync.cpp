@@ -89,31 +89,45 @@ DayText TextOf(const Lines& lines) {
 // whole; of the others, which days hold text is noted as the file is read.
 class NoteDays {
  public:
-  NoteFileScan Load(NoteFileStore& store) {
-    NoteFileScan scan = months_.Index(store, [&](const MonthRecord& record) { Look(record); });
-    std::sort(withText_.begin(), withText_.end());
+  // The warnings about the file.
+  std::vector<std::string> Load(NoteFileStore& store) {
+    index_ = IndexNoteFile(store);
+    months_.Index(store, index_);
+    for (const NoteFileIndex::Entry& month : index_.months)
+      Look(store.ReadMonthRecord(month.recordNumber));
     withText_.shrink_to_fit();
-    return scan;
+    return std::move(index_.warnings);
   }
   ChangedMonths& Months() { return months_; }
 
-  // The days of the years iCalendar can write that held text as the file was read, in order;
-  // the days of other years are counted.
-  // Days since 1970-01-01, in the room a hundred thousand days need.
+  // The days of the years iCalendar can write that held text as the file was read, in order,
+  // as days since 1970-01-01: the room a hundred thousand days need. The days of other years are
+  // counted.
   std::vector<std::int32_t> TakeDaysWithText() { return std::move(withText_); }
   int OutOfRange() const { return outOfRange_; }
 
   Lines Of(Day day) {
     const chrono::year_month_day date = DateOf(day);
     const auto [year, month] = KeyOf(date);
-    const MonthRecord* record = months_.Find(year, month);
-    if (record == nullptr) return {};
-    return LinesOf(*record, static_cast<int>(static_cast<unsigned>(date.day())));
+    const auto held = months_.All().find({year, month});
+    if (held != months_.All().end())
+      return LinesOf(held->second.record, static_cast<int>(static_cast<unsigned>(date.day())));
+    if (index_.Find(year, month) == nullptr) return {};
+    LetGo();
+    return LinesOf(months_.Of(year, month).record,
+                   static_cast<int>(static_cast<unsigned>(date.day())));
+  }
+
+  // The months only looked at, once there are a few: called where no month is in use.
+  void LetGo() {
+    constexpr std::size_t MonthsKept = 4;
+    if (months_.UnchangedTaken() >= MonthsKept) months_.ForgetUnchanged();
   }
 
   void Set(Day day, const Lines& lines) {
     const chrono::year_month_day date = DateOf(day);
     const auto [year, month] = KeyOf(date);
+    if (!months_.All().contains({year, month})) LetGo();
     ChangedMonths::Month& target = months_.Of(year, month);
     const int dayNumber = static_cast<int>(static_cast<unsigned>(date.day()));
     for (int line = TitleLine; line <= LinesPerDay; ++line) {
@@ -164,6 +178,7 @@ class NoteDays {
     return lines;
   }
 
+  NoteFileIndex index_;  // which the months are read by
   ChangedMonths months_;
   std::vector<std::int32_t> withText_;
   int outOfRange_ = 0;
@@ -251,9 +266,8 @@ class Sync {
   }
 
   bool ScanNotes() {
-    NoteFileScan scan = notes_.Load(store_);
-    for (std::string& warning : scan.warnings) Say("the note file: " + std::move(warning));
-    if (scan.trailingBytes > 0) {
+    for (std::string& warning : notes_.Load(store_)) Say("the note file: " + std::move(warning));
+    if (store_.TrailingBytes() > 0) {
       report_.refusal =
           "the note file ends in part of a record, where TEMPORIA would write its next month; "
           "nothing is synced";
@@ -325,6 +339,7 @@ class Sync {
         TakeNewItem(name, *tag);
       else if (known->second.tag != *tag || !known->second.linesKnown)
         FollowChangedItem(name, *tag);
+      notes_.LetGo();
     });
     for (auto it = state_.foreign.begin(); it != state_.foreign.end();) {
       if (items_.Find(it->first)) {
@@ -332,6 +347,7 @@ class Sync {
         continue;
       }
       FollowRemovedItem(it->second);
+      notes_.LetGo();
       it = state_.foreign.erase(it);
       stateChanged_ = true;
     }
