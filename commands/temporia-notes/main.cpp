@@ -28,7 +28,7 @@
 #include "interchange/note_sync.h"
 #include "interchange/stored_notes.h"
 #include "platform/dos_errors.h"
-#include "platform/linux/host_files.h"
+#include "platform/linux/host/host_files.h"
 #include "platform/runtime_error.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "files/config_file.h"
 #include "files/note_file.h"
-#include "platform/linux/host_files.h"
+#include "platform/linux/host/host_files.h"
 
 namespace temporia {
 

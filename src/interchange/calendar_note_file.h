@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/linux/home_directory.h"
+#include "platform/linux/host/home_directory.h"
 
 namespace temporia {
 

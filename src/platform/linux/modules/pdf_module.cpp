@@ -1,6 +1,6 @@
 #include <exception>
 
-#include "platform/linux/module_entries.h"
+#include "platform/linux/modules/module_entries.h"
 
 extern "C" __attribute__((visibility("default"))) bool TemporiaSavePdfSheet(
     const temporia::dotmatrix::Page& page, temporia::dotmatrix::PageFiles& files,

@@ -1,4 +1,4 @@
-#include "platform/linux/terminal_colours.h"
+#include "platform/linux/terminal/terminal_colours.h"
 
 namespace temporia {
 

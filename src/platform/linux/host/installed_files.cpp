@@ -1,4 +1,4 @@
-#include "platform/linux/installed_files.h"
+#include "platform/linux/host/installed_files.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,6 +1,6 @@
-// A module of the program's own (platform/linux/module_entries.h), loaded at its first use, so
-// that a run that never needs it pays nothing for its libraries, and a machine without them still
-// runs the program. A module that cannot be loaded is tried once and then left alone.
+// A module of the program's own (platform/linux/modules/module_entries.h), loaded at its first use,
+// so that a run that never needs it pays nothing for its libraries, and a machine without them
+// still runs the program. A module that cannot be loaded is tried once and then left alone.
 #pragma once
 
 #include <filesystem>

@@ -1,8 +1,8 @@
-#include "platform/linux/system_clock.h"
+#include "platform/linux/terminal/system_clock.h"
 
 #include <ctime>
 
-#include "platform/linux/terminal.h"
+#include "platform/linux/terminal/terminal.h"
 
 namespace temporia {
 

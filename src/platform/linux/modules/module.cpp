@@ -1,4 +1,4 @@
-#include "platform/linux/module.h"
+#include "platform/linux/modules/module.h"
 
 #include <dlfcn.h>
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/linux/module.h"
+#include "platform/linux/modules/module.h"
 #include "platform/speaker.h"
 #include "sound/tone_timeline.h"
 

@@ -1,4 +1,4 @@
-#include "platform/linux/terminal.h"
+#include "platform/linux/terminal/terminal.h"
 
 #include <curses.h>
 #include <langinfo.h>
@@ -17,8 +17,8 @@
 #include <system_error>
 
 #include "codepage/code_page_437.h"
-#include "platform/linux/glyph_stand_ins.h"
-#include "platform/linux/terminal_type.h"
+#include "platform/linux/terminal/glyph_stand_ins.h"
+#include "platform/linux/terminal/terminal_type.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {

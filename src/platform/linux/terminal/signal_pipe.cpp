@@ -1,4 +1,4 @@
-#include "platform/linux/signal_pipe.h"
+#include "platform/linux/terminal/signal_pipe.h"
 
 #include <fcntl.h>
 #include <unistd.h>

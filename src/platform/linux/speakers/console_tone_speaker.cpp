@@ -1,4 +1,4 @@
-#include "platform/linux/console_tone_speaker.h"
+#include "platform/linux/speakers/console_tone_speaker.h"
 
 #include <fcntl.h>
 #include <linux/kd.h>

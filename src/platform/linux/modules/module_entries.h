@@ -1,7 +1,7 @@
 // The program's modules and the one entry point each shows: the audio device backend (SDL) and
 // the PDF pages of the virtual printer (cairo and its fonts). Their libraries stay out of the
-// program's start; platform/linux/module.h loads a module the first time it is needed. Program
-// and modules are built together, so the entries take the program's own types.
+// program's start; platform/linux/modules/module.h loads a module the first time it is needed.
+// Program and modules are built together, so the entries take the program's own types.
 #pragma once
 
 #include <filesystem>

@@ -4,8 +4,8 @@
 // blank sheet is paper, not a page, and is not saved. A month takes one sheet; a printout that
 // goes on ejecting sheets (form feeds in the printer driver file's codes) is stopped as a device
 // fault before it fills the disk. The PDF pages come from a module
-// (platform/linux/module_entries.h); without it the printout still reaches LPT1's destination,
-// and the module's Failure() says why it has no PDF.
+// (platform/linux/modules/module_entries.h); without it the printout still reaches LPT1's
+// destination, and the module's Failure() says why it has no PDF.
 #pragma once
 
 #include <filesystem>
@@ -14,7 +14,7 @@
 
 #include "dotmatrix/dot_matrix_printer.h"
 #include "dotmatrix/page_files.h"
-#include "platform/linux/module.h"
+#include "platform/linux/modules/module.h"
 #include "platform/printer.h"
 
 namespace temporia {

@@ -1,4 +1,4 @@
-#include "platform/linux/make_speaker.h"
+#include "platform/linux/speakers/make_speaker.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -7,10 +7,10 @@
 #include <fstream>
 #include <string>
 
-#include "platform/linux/audio_module_speaker.h"
-#include "platform/linux/console_tone_speaker.h"
-#include "platform/linux/module_entries.h"
-#include "platform/linux/silent_speaker.h"
+#include "platform/linux/modules/module_entries.h"
+#include "platform/linux/speakers/audio_module_speaker.h"
+#include "platform/linux/speakers/console_tone_speaker.h"
+#include "platform/linux/speakers/silent_speaker.h"
 #include "platform/speaker_setting.h"
 #include "sound/wav_speaker.h"
 

@@ -1,6 +1,6 @@
-#include "platform/linux/audio_module_speaker.h"
+#include "platform/linux/speakers/audio_module_speaker.h"
 
-#include "platform/linux/module_entries.h"
+#include "platform/linux/modules/module_entries.h"
 
 namespace temporia {
 

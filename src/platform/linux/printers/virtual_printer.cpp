@@ -1,10 +1,10 @@
-#include "platform/linux/virtual_printer.h"
+#include "platform/linux/printers/virtual_printer.h"
 
 #include <array>
 #include <string>
 
 #include "platform/dos_errors.h"
-#include "platform/linux/module_entries.h"
+#include "platform/linux/modules/module_entries.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {

@@ -1,4 +1,4 @@
-#include "platform/linux/home_directory.h"
+#include "platform/linux/host/home_directory.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -14,10 +14,10 @@
 #include <optional>
 
 #include "platform/keyboard.h"
-#include "platform/linux/display_buffer.h"
-#include "platform/linux/key_decoder.h"
-#include "platform/linux/signal_pipe.h"
-#include "platform/linux/terminal_colours.h"
+#include "platform/linux/terminal/display_buffer.h"
+#include "platform/linux/terminal/key_decoder.h"
+#include "platform/linux/terminal/signal_pipe.h"
+#include "platform/linux/terminal/terminal_colours.h"
 #include "platform/screen.h"
 
 struct screen;
