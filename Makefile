@@ -27,7 +27,7 @@ deps-run:
 # turns them on in the same tree, and nothing of the program is built again.
 configure: deps
 	@grep -qs '^BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt || \
-	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DTEMPORIA_E2E=ON
 
 configure-run: deps-run
 	@test -f $(BUILD)/CMakeCache.txt || \

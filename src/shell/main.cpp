@@ -17,7 +17,6 @@
 #include <system_error>
 #include <vector>
 
-#include "dotmatrix/paper.h"
 #include "files/config_file.h"
 #include "files/printer_driver_file.h"
 #include "platform/linux/host/home_directory.h"
@@ -95,11 +94,9 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, tempori
   Lpt1Printer port(
       lpt1, [&terminal] { terminal.NoteActivity(); }, ownFile);
   // Unless the user named a destination, every printout is also saved as PDF pages.
-  const dotmatrix::Paper paper =
-      dotmatrix::SystemPaper(std::getenv("PAPERSIZE"), std::getenv("PAPERCONF"));
-  VirtualPrinter virtualPrinter(port,
-                                {.directory = fs::current_path(), .stem = "LPT1", .sheet = paper},
-                                pdf, [&sheets](const fs::path& sheet) { sheets.push_back(sheet); });
+  VirtualPrinter virtualPrinter(
+      port, Lpt1Sheets(fs::current_path(), std::getenv("PAPERSIZE"), std::getenv("PAPERCONF")), pdf,
+      [&sheets](const fs::path& sheet) { sheets.push_back(sheet); });
   PrinterPort& destination = !lpt1.empty() ? static_cast<PrinterPort&>(port) : virtualPrinter;
   const auto show = [&terminal] { terminal.Show(); };
   ShownBeforePrinting printer(destination, show);

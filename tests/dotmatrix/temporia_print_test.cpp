@@ -10,6 +10,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dotmatrix/case_names.h"
@@ -175,6 +176,7 @@ std::string OnDay(const std::string& day) {
 }
 
 TEST_P(TemporiaPrintStored, GivesTheSamePdfOnAnyDay) {
+  if (std::string_view(FAKETIME_BINARY).empty()) GTEST_SKIP() << "faketime is not installed";
   ASSERT_EQ(RunCommand(scratch_.Path(), "month.prn -o early.pdf", OnDay("2001-02-03 04:05:06")), 0);
   ASSERT_EQ(RunCommand(scratch_.Path(), "month.prn -o late.pdf", OnDay("2038-12-31 23:59:59")), 0);
   const std::string early = ReadFile(scratch_.Path() / "early.pdf");

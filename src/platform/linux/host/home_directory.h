@@ -6,15 +6,13 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
-namespace temporia {
+#include "platform/environment.h"
 
-// Looks up an environment variable; nullptr when it is not set.
-using EnvironmentLookup = std::function<const char*(const char*)>;
+namespace temporia {
 
 struct CalendarDirectory {
   std::filesystem::path path;

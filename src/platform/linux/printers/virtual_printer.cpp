@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "dotmatrix/paper.h"
 #include "platform/dos_errors.h"
 #include "platform/linux/modules/module_entries.h"
 #include "platform/runtime_error.h"
@@ -14,6 +15,13 @@ constexpr std::array<std::uint8_t, 2> ResetPrinter = {27, '@'};
 // Well above the one sheet of a month and the one an aborted printout ejects.
 constexpr int MostSheetsOfAPrintout = 10;
 }  // namespace
+
+dotmatrix::PageFiles Lpt1Sheets(const std::filesystem::path& directory, const char* paperSize,
+                                const char* paperConf) {
+  return {.directory = directory,
+          .stem = "LPT1",
+          .sheet = dotmatrix::SystemPaper(paperSize, paperConf)};
+}
 
 std::uint8_t VirtualPrinter::PrintCharacter(std::uint8_t character) {
   const std::uint8_t status = port_.PrintCharacter(character);

@@ -19,6 +19,11 @@
 
 namespace temporia {
 
+// Where the sheets of LPT1 go: LPT1-NNNN.pdf in directory, on the system's paper as
+// dotmatrix::SystemPaper finds it from PAPERSIZE and PAPERCONF (nullptr for a setting not given).
+dotmatrix::PageFiles Lpt1Sheets(const std::filesystem::path& directory, const char* paperSize,
+                                const char* paperConf);
+
 class VirtualPrinter : public PrinterPort {
  public:
   // saved hears of every sheet saved, with its path.
