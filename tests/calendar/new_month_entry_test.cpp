@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/keys.h"
+#include "support/case_name.h"
 #include "support/program_test.h"
 
 namespace temporia::testing {
 namespace {
+
+using temporia::testing::PrintTo;
 
 struct EntryCase {
   const char* name;
@@ -34,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"HexC", "$C", 12}, EntryCase{"HexSmallA", "$a", 10},
                       EntryCase{"Letters", "ab", 3},
                       EntryCase{"ArrowsIgnored", std::string("\0H1\0P1", 6), 11}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 TEST_F(NewMonthEntry, ShowsThePromptKeepsTheClockAndClearsTheLabelAfter) {
   machine.keyboard.Pause(1500);

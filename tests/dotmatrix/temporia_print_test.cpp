@@ -13,13 +13,16 @@
 #include <string_view>
 #include <vector>
 
-#include "dotmatrix/case_names.h"
 #include "dotmatrix/dot_matrix_printer.h"
 #include "dotmatrix/page_renderer.h"
 #include "dotmatrix/picture.h"
+#include "support/case_name.h"
 
 namespace temporia::dotmatrix {
 namespace {
+
+using temporia::testing::CaseName;
+using temporia::testing::PrintTo;
 
 namespace fs = std::filesystem;
 using testing::Picture;
@@ -47,7 +50,7 @@ std::set<std::string> FilesIn(const fs::path& directory) {
 }
 
 struct CommandCase {
-  const char* Name;
+  const char* name;
   std::string Input;  // written as in.prn; empty for no input file
   std::string Arguments;
   int ExitStatus;
@@ -87,10 +90,6 @@ const CommandCase CommandCases[] = {
     {"no paper named", "A\f", "in.prn --paper", 2, {"in.prn"}},
 };
 
-void PrintTo(const CommandCase& c, std::ostream* os) {
-  *os << c.Name;
-}
-
 class TemporiaPrint : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(TemporiaPrint, WritesTheFilesOfItsArguments) {
@@ -101,8 +100,7 @@ TEST_P(TemporiaPrint, WritesTheFilesOfItsArguments) {
   EXPECT_EQ(FilesIn(scratch.Path()), c.Files);
 }
 
-INSTANTIATE_TEST_SUITE_P(dotmatrix, TemporiaPrint, ::testing::ValuesIn(CommandCases),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(dotmatrix, TemporiaPrint, ::testing::ValuesIn(CommandCases), CaseName());
 
 // The system's paper unless --paper says otherwise.
 TEST(TemporiaPrintPaper, TheSystemsPaperOrTheOneNamed) {
@@ -135,19 +133,15 @@ TEST(TemporiaPrintBounds, EightMegabytesStruckAtOnePlaceTakeLittleMemory) {
 // March 2024 as the program prints it, with titles and notes on some days: in bold, and in
 // microprint, whose superscript code holds a zero byte.
 struct StoredCase {
-  const char* Name;
+  const char* name;
 };
-void PrintTo(const StoredCase& c, std::ostream* os) {
-  *os << c.Name;
-}
-
 const StoredCase StoredCases[] = {{"march-2024-bold"}, {"march-2024-microprint"}};
 
 class TemporiaPrintStored : public ::testing::TestWithParam<StoredCase> {
  protected:
   void SetUp() override {
     fs::copy_file(fs::path(TEMPORIA_SOURCE_DIR) / "tests/dotmatrix/data" /
-                      (GetParam().Name + std::string(".prn")),
+                      (GetParam().name + std::string(".prn")),
                   scratch_.Path() / "month.prn");
   }
   ScratchDirectory scratch_;
@@ -185,7 +179,7 @@ TEST_P(TemporiaPrintStored, GivesTheSamePdfOnAnyDay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(dotmatrix, TemporiaPrintStored, ::testing::ValuesIn(StoredCases),
-                         testing::CaseName());
+                         CaseName());
 
 }  // namespace
 }  // namespace temporia::dotmatrix

@@ -15,10 +15,13 @@
 #include "files/note_file_dialog.h"
 #include "files/stored_records.h"
 #include "platform/runtime_error.h"
+#include "support/case_name.h"
 #include "support/program_test.h"
 
 namespace temporia::testing {
 namespace {
+
+using temporia::testing::PrintTo;
 
 // Months of five records: record 3 repeats the month of record 1.
 std::string FiveRecords() {
@@ -318,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    true,
                                    {"The notefile in .\\", "is in use by another TEMPORIA.",
                                     "Leave that one first, then start this one again."}}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 TEST_F(NoteFileTest, TheErrorWindowShowsAllThreeLinesForTheLongestDirectory) {
   const std::string directory = "C:\\A-DIRECTORY-OF-THIRTY-CHARS";

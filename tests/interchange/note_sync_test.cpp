@@ -13,9 +13,12 @@
 
 #include "interchange/note_files.h"
 #include "interchange/stored_notes.h"
+#include "support/case_name.h"
 
 namespace temporia::testing {
 namespace {
+
+using temporia::testing::PrintTo;
 
 namespace chrono = std::chrono;
 namespace fs = std::filesystem;
@@ -181,10 +184,6 @@ const ChangeCase ChangeCases[] = {
      false},
 };
 
-void PrintTo(const ChangeCase& change, std::ostream* out) {
-  *out << change.name;
-}
-
 class NoteSyncChange : public NoteSync, public ::testing::WithParamInterface<ChangeCase> {};
 
 TEST_P(NoteSyncChange, TheSideThatChangedWinsAndTheNoteFileWinsAConflict) {
@@ -223,8 +222,7 @@ TEST_P(NoteSyncChange, TheSideThatChangedWinsAndTheNoteFileWinsAConflict) {
   EXPECT_EQ(NoteOf(5), change.dayAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NoteSyncChange, ::testing::ValuesIn(ChangeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, NoteSyncChange, ::testing::ValuesIn(ChangeCases), CaseName());
 
 // A run cut short before the note file or the state were written leaves the state, or both, as
 // they were before it; the next run must end where a whole run ends, without a conflict.
@@ -232,10 +230,6 @@ struct CutCase {
   const char* name;
   bool noteFileWritten;
 };
-
-void PrintTo(const CutCase& cut, std::ostream* out) {
-  *out << cut.name;
-}
 
 class NoteSyncCut : public NoteSync, public ::testing::WithParamInterface<CutCase> {};
 
@@ -272,7 +266,7 @@ TEST_P(NoteSyncCut, TheNextRunFinishesTheJob) {
 INSTANTIATE_TEST_SUITE_P(Cases, NoteSyncCut,
                          ::testing::Values(CutCase{"BeforeTheState", true},
                                            CutCase{"BeforeTheNoteFile", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(NoteSync, AnEventFromElsewhereIsImportedOnceAndItsLaterChangesAreOnlyReported) {
   Note(5, "Dentist");

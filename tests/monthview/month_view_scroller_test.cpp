@@ -7,10 +7,13 @@
 #include "help/help_files.h"
 #include "monthview/month_view.h"
 #include "platform/keys.h"
+#include "support/case_name.h"
 #include "support/program_test.h"
 
 namespace temporia::testing {
 namespace {
+
+using temporia::testing::PrintTo;
 
 using namespace std::literals;
 
@@ -115,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScrollCase{
             "HelpReturnsToTheSamePlaceInTheViewsColours", {ScanRight, ScanF1}, 18, 1, 6, "x"},
         ScrollCase{"CharactersWithCursorCodesDoNotMove", {}, 18, 1, 1, "HPKMGOIQ"}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 TEST_F(MonthViewScrollerTest, KeysTypedWhileTheViewIsDrawnAreThrownAway) {
   machine.keyboard.TypeAhead("\0P\x1b"sv);  // waiting before the first draw
