@@ -244,7 +244,7 @@ void EditorRun<Editor, Width>::WriteCell(int column, int row, char character) {
 
 template <typename Editor, std::size_t Width>
 void EditorRun<Editor, Width>::ShowEditorHelp() {
-  ShowHelp(program, Editor::HelpTopic, program.HelpFg, program.HelpBg);
+  ShowHelp(program, Editor::HelpTopic, program.configuration.HelpFg, program.configuration.HelpBg);
   SetEditColours(console, fg, bg);
 }
 

@@ -98,7 +98,7 @@ void NotepadRun::Start() {
 void NotepadRun::SaveIfChanged(std::int16_t monthRecordNumber) {
   if (RecordChanged)
     WriteMonthRecord(program.console, program.NoteFile, program.Record, monthRecordNumber,
-                     program.MainFg, program.MainBg);
+                     program.configuration.MainFg, program.configuration.MainBg);
 }
 
 void NotepadRun::GoToPage(int page) {
@@ -122,14 +122,16 @@ void NotepadRun::LeftRow() {
 }
 
 void NotepadRun::DrawPreviewBox(int day, int row) {
-  DrawDayNotesBox(program, day, row, program.DayNotesFg, program.DayNotesBg);
+  DrawDayNotesBox(program, day, row, program.configuration.DayNotesFg,
+                  program.configuration.DayNotesBg);
 }
 
 // A box on the last row of page 2 covered the bottom line of the main frame; it is drawn again.
 void NotepadRun::ClearPreviewArea() {
-  ClearRegion(console, PreviewLeft, PreviewTop, PreviewRight, PreviewBottom, program.MainBg);
-  console.SetForeground(program.MainFg);
-  console.SetBackground(program.MainBg);
+  ClearRegion(console, PreviewLeft, PreviewTop, PreviewRight, PreviewBottom,
+              program.configuration.MainBg);
+  console.SetForeground(program.configuration.MainFg);
+  console.SetBackground(program.configuration.MainBg);
   console.GotoXY(PreviewLeft, FrameBottomRow);
   console.Write(std::string(PreviewRight - PreviewLeft + 1, DoubleHorizontal) + DoubleBottomRight);
   SetEditColours(console, fg, bg);
@@ -141,8 +143,8 @@ void NotepadRun::OpenDayNotes() {
   RisingSweep(console);
   SetEditColours(console, fg, bg);
   WriteCell(CursorColumn, CursorRow, CharacterAtPos());
-  EditDayNotes(program, DayOfRow(Page, CursorRow), CursorRow, program.DayNotesFg,
-               program.DayNotesBg, RecordChanged);
+  EditDayNotes(program, DayOfRow(Page, CursorRow), CursorRow, program.configuration.DayNotesFg,
+               program.configuration.DayNotesBg, RecordChanged);
   ShowMessagePanel(console, AfterDayNotesLegend, fg, bg);
   SetEditColours(console, fg, bg);
   FallingSweep(console);
@@ -153,7 +155,7 @@ void NotepadRun::OpenDayNotes() {
 int DrawDayTitleList(Program& program, int page, int fg, int bg) {
   Console& console = program.console;
   const int titleColumn = program.TitleColumn;
-  ClearStatus(console, program.MainBg);
+  ClearStatus(console, program.configuration.MainBg);
   DrawDoubleBox(console, titleColumn - 5, ListTop, program.TitleRightColumn, ListBottom, fg, bg);
   console.GotoXY(titleColumn - 4, ListTop);
   // The year as the calendar shows it, past 32767 below zero.

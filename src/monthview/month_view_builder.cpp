@@ -136,7 +136,8 @@ void BuildMonthView(Program& program, int month, std::uint16_t year, int firstWe
   Console& console = program.console;
   console.Snapshot('S', 4);
   // These colours stay current: they are the colours of the view.
-  ShowMessagePanel(console, BuildingMessage, program.PanelFg, program.PanelBg);
+  ShowMessagePanel(console, BuildingMessage, program.configuration.PanelFg,
+                   program.configuration.PanelBg);
   RisingSweep(console);
   const MonthViewLines lines =
       LayOutMonthView(program.Record, month, year, firstWeekday, monthLength);

@@ -18,7 +18,7 @@ class MonthGridTest : public ProgramTest {
     program.ShownYear = year;
     GetMonthInfo(month, year, program.FirstWeekday, program.MonthLength);
     AdjustLeapFebruary(month, year, program.MonthLength);
-    DrawMonthGridFrame(console, program.PanelFg, program.PanelBg);
+    DrawMonthGridFrame(console, program.configuration.PanelFg, program.configuration.PanelBg);
     DrawMonth(program);
   }
   void Today(std::uint16_t month, std::uint16_t day, std::uint16_t year) {

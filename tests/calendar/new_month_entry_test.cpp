@@ -21,7 +21,8 @@ class NewMonthEntry : public ProgramTest, public ::testing::WithParamInterface<E
 
 TEST_P(NewMonthEntry, GivesTheMonthTypedOrKeepsTheOldOne) {
   machine.keyboard.Type(GetParam().typed);
-  EXPECT_EQ(EnterNewMonth(program, 3, program.MainFg, program.MainBg), GetParam().expected);
+  EXPECT_EQ(EnterNewMonth(program, 3, program.configuration.MainFg, program.configuration.MainBg),
+            GetParam().expected);
   EXPECT_TRUE(machine.keyboard.Empty());
 }
 

@@ -189,7 +189,7 @@ TEST_F(DayNotesTest, AChangeInTheNotepadPadsEveryLineStoredFromTheFirstKey) {
 }
 
 TEST_F(DayNotesTest, ShowsItsLegendAndTheHighlightAndHandsInsertModeBack) {
-  program.DayNotesFg = 14, program.DayNotesBg = 4;
+  program.configuration.DayNotesFg = 14, program.configuration.DayNotesBg = 4;
   VideoPage editing{}, replacing{};
   machine.keyboard.Type(Times(Day - 1, Down) + F2 + Down);
   LookAtScreenHere(editing);
@@ -215,7 +215,7 @@ TEST_F(DayNotesTest, ShowsItsLegendAndTheHighlightAndHandsInsertModeBack) {
 }
 
 TEST_F(DayNotesTest, TypingOnTheLastCellLeavesTheTypedCharacterBehind) {
-  program.DayNotesFg = 15, program.DayNotesBg = 1;
+  program.configuration.DayNotesFg = 15, program.configuration.DayNotesBg = 1;
   SetNotes({Full});
   VideoPage shown{};
   machine.keyboard.Type(Times(Day - 1, Down) + F2 + End + "Z");

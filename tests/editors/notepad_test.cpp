@@ -209,9 +209,9 @@ class NotepadScreen : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
-    program.NotepadFg = NotepadFg, program.NotepadBg = NotepadBg;
-    program.DayNotesFg = DayNotesFg, program.DayNotesBg = DayNotesBg;
-    program.MainFg = MainFg, program.MainBg = MainBg;
+    program.configuration.NotepadFg = NotepadFg, program.configuration.NotepadBg = NotepadBg;
+    program.configuration.DayNotesFg = DayNotesFg, program.configuration.DayNotesBg = DayNotesBg;
+    program.configuration.MainFg = MainFg, program.configuration.MainBg = MainBg;
     console.SetBackground(MainBg);
     console.ClearWindow();
   }
@@ -282,7 +282,7 @@ TEST_F(NotepadScreen, TypingOnTheLastCellLeavesTheTypedCharacterBehind) {
 }
 
 TEST_F(NotepadScreen, OnALightGreyBackgroundTheHighlightSwapsTheColours) {
-  program.NotepadFg = 1, program.NotepadBg = 7;
+  program.configuration.NotepadFg = 1, program.configuration.NotepadBg = 7;
   VideoPage shown{};
   LookAtScreenHere(shown);
   machine.keyboard.Type(Ins);

@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
 VideoPage CalendarAfter(bool withHelp) {
   FakeMachine machine;
   Program program(machine.platform);
-  program.SoundWord = "OFF";
+  program.configuration.SoundWord = "OFF";
   if (withHelp) {
     WriteHelpFile(TopicText("Calendar", 30));
     machine.keyboard.Press(ScanF1);

@@ -46,8 +46,8 @@ class MonthViewScrollerTest : public ProgramTest {
     console.SetForeground(14);
     console.SetBackground(2);
     for (int row = 1; row < ScreenRows; ++row) console.Write(std::string(ScreenColumns, '#'));
-    console.SetForeground(program.PanelFg);
-    console.SetBackground(program.PanelBg);
+    console.SetForeground(program.configuration.PanelFg);
+    console.SetBackground(program.configuration.PanelBg);
     WriteHelpFile("View Cal\r\nArrows move the view.\r\n*\r\n");
   }
 
@@ -142,7 +142,7 @@ TEST_F(MonthViewScrollerTest, ControlCodesInANoteShowAsTheirGlyphs) {
 
 TEST_F(MonthViewScrollerTest, F1ShowsTheViewsOwnHelpTopic) {
   WriteHelpFile("Calendar\r\nnot this one\r\n*\r\nView Cal\r\nArrows move the view.\r\n*\r\n");
-  program.HelpFg = 0, program.HelpBg = 7;
+  program.configuration.HelpFg = 0, program.configuration.HelpBg = 7;
   machine.keyboard.Press(ScanRight);
   machine.keyboard.Press(ScanF1);
   EXPECT_THROW(ScrollMonthView(program, lines, 18), ScriptRanDry);  // waits in help
