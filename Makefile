@@ -11,7 +11,7 @@ CI_FUZZ_SECONDS ?= 150
 FUZZERS := $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/*_fuzzer.cpp))
 SANITIZER_OPTIONS := LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
 
-.PHONY: all deps deps-run configure configure-run run test pictures bench sanitized test-sanitized fuzz install uninstall package \
+.PHONY: all deps deps-run configure configure-run run test lint pictures bench sanitized test-sanitized fuzz install uninstall package \
         fresh-check clean format
 
 all: configure
@@ -24,10 +24,14 @@ deps-run:
 	@bash scripts/install-deps.sh run
 
 # A build tree first made by make run has no tests in it; the first build that needs them
-# turns them on in the same tree, and nothing of the program is built again.
+# turns them on in the same tree, and nothing of the program is built again. CI fails on any
+# warning.
+WERROR := $(if $(filter true,$(CI)),ON,OFF)
 configure: deps
-	@grep -qs '^BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt || \
-	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DTEMPORIA_E2E=ON
+	@grep -qs '^BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt && \
+	  grep -qs '^TEMPORIA_WERROR:BOOL=$(WERROR)' $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DTEMPORIA_E2E=ON \
+	    -DTEMPORIA_WERROR=$(WERROR)
 
 configure-run: deps-run
 	@test -f $(BUILD)/CMakeCache.txt || \
@@ -43,12 +47,14 @@ run: configure-run
 	@cp data/HELP.TPR $(RUNDIR)/
 	@cd $(RUNDIR) && ../$(BUILD)/temporia
 
-# In CI also the unit tests under the sanitizers and each fuzzer past its coverage plateau. From
+# In CI also the includes, the format and clang-tidy (scripts/lint.sh), the unit tests under the
+# sanitizers and each fuzzer past its coverage plateau. From
 # the stored corpora, with a core each, the fuzzers found their last new paths within 90 s, all
 # but the iCalendar import, which still finds one now and then near 150 s.
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 ifeq ($(CI),true)
+	$(MAKE) lint
 	$(MAKE) test-sanitized
 	$(MAKE) fuzz FUZZ_SECONDS=$(CI_FUZZ_SECONDS)
 endif
@@ -58,9 +64,13 @@ endif
 pictures: all
 	TEMPORIA_UPDATE_PICTURES=1 $(BUILD)/tests/temporia_e2e_tests --gtest_filter='*ScreenPictures*'
 
+# The includes against the room map, the format and clang-tidy, over the build tree's sources.
+lint: all
+	bash scripts/lint.sh $(BUILD) $(JOBS)
+
 sanitized: deps
 	@test -f $(SANITIZED)/CMakeCache.txt || CXX=clang++-14 cmake -S . -B $(SANITIZED) \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMPORIA_SANITIZE=ON
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMPORIA_SANITIZE=ON -DTEMPORIA_WERROR=$(WERROR)
 
 test-sanitized: sanitized
 	cmake --build $(SANITIZED) -j $(JOBS) --target temporia_unit_tests
