@@ -116,6 +116,10 @@ class NoteFileStore {
   // record count and on, in order. All are on the disk when this returns, each whole.
   [[nodiscard]] std::optional<NoteFileGone> WriteMonthRecords(
       std::span<const NumberedRecord> records);
+  // The same for months changed in place and months the file does not hold yet, which the store
+  // appends after its last record in the order given, each given its record number in number.
+  [[nodiscard]] std::optional<NoteFileGone> WriteMonthRecords(
+      std::span<const NumberedRecord> inPlace, std::span<NumberedRecord> appended);
 
   // Closing also gives up the lock.
   void Close() { file_.reset(); }

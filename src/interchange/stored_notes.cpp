@@ -162,19 +162,24 @@ bool ChangedMonths::Fit() const {
 }
 
 std::optional<NoteFileGone> ChangedMonths::Write(NoteFileStore& store, int& recordsWritten) {
-  std::uint64_t next = recordCount_;
-  std::vector<NumberedRecord> changed;
+  std::vector<NumberedRecord> inPlace, appended;
+  std::vector<Month*> added;  // the months of appended, in its order
   for (auto& [key, month] : months_) {
     if (!month.changed) continue;
-    if (!month.recordNumber) month.recordNumber = next++;
-    changed.push_back({*month.recordNumber, month.record});
+    if (month.recordNumber) {
+      inPlace.push_back({*month.recordNumber, month.record});
+    } else {
+      appended.push_back({0, month.record});
+      added.push_back(&month);
+    }
   }
   recordsWritten = 0;
-  if (changed.empty()) return std::nullopt;
-  if (std::optional<NoteFileGone> gone = store.WriteMonthRecords(changed)) return gone;
+  if (inPlace.empty() && appended.empty()) return std::nullopt;
+  if (std::optional<NoteFileGone> gone = store.WriteMonthRecords(inPlace, appended)) return gone;
+  for (std::size_t i = 0; i < added.size(); ++i) added[i]->recordNumber = appended[i].number;
   for (auto& [key, month] : months_) month.changed = false;
-  recordCount_ = next;
-  recordsWritten = static_cast<int>(changed.size());
+  recordCount_ += appended.size();
+  recordsWritten = static_cast<int>(inPlace.size() + appended.size());
   return std::nullopt;
 }
 

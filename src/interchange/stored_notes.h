@@ -79,7 +79,7 @@ class ChangedMonths {
   std::optional<NoteFileGone> Write(NoteFileStore& store, int& recordsWritten);
 
  private:
-  std::uint64_t recordCount_ = 0;
+  std::uint64_t recordCount_ = 0;  // for Fit; the store numbers the months it appends
   std::map<Key, Month> months_;
 };
 
