@@ -127,7 +127,7 @@ const EditorKey<Editor>* EditorRun<Editor, Width>::FindKey(std::uint8_t scanCode
 }
 
 // A line on the screen is blanked as wide as a stored line, whatever the field's width.
-inline constexpr int RedrawnLineBlanks = 18;
+inline constexpr int RedrawnLineBlanks = static_cast<int>(NoteWidth);
 
 template <typename Editor, std::size_t Width>
 void EditorRun<Editor, Width>::Pass() {

@@ -36,7 +36,6 @@ using Day = chrono::sys_days;
 
 constexpr int FirstNoteLine = TitleLine + 1;
 constexpr std::size_t NoteLines = LinesPerDay - 1;
-constexpr std::size_t NoteWidth = 18;
 constexpr int FirstYear = 1, LastYear = 9999;  // the years iCalendar can write
 constexpr std::string_view ItemEnding = ".ics";
 

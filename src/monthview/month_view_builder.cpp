@@ -13,7 +13,7 @@ namespace {
 constexpr char LowerHalf = '\xDC', FullBlock = '\xDB', LeftHalf = '\xDD', RightHalf = '\xDE';
 constexpr char UpperHalf = '\xDF', Bar = '\xB3', Rule = '\xC4', Cross = '\xC5';
 
-constexpr std::size_t CellWidth = 18;
+constexpr std::size_t CellWidth = NoteWidth;  // a day's lines as they are stored
 constexpr std::size_t GridWidth = 1 + DaysPerWeek * (CellWidth + 1);  // 134
 constexpr std::size_t HeaderSideBlanks = 59;
 constexpr std::size_t YearWidth = 4;

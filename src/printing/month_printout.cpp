@@ -22,7 +22,6 @@ constexpr std::string_view CR = "\r", LineEnd = "\r\n", FormFeed = "\f", BlockTe
 // A day cell is ten characters with its bar, 11 in normal pitch or about 19 in condensed pitch.
 constexpr int CellPitch = 11;
 constexpr int CondensedCellPitch = 19;
-constexpr std::size_t NoteWidth = 18;
 
 constexpr int DoubleWidthOn = 1, DoubleWidthOff = 2, DoubleStrikeOn = 3, EmphasizedOn = 4,
               CondensedOn = 5, SuperscriptOn = 7, ScriptOff = 8, CondensedOff = 9,
