@@ -12,7 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view NoteFileName = "NOTEFILE.TPR";
 // A home without CONFIG.TPR is to get the generic one.
 std::string DataPathOf(HostFiles& files, const fs::path& directory) {
   std::optional<TextFile> setupText = OpenTextFile(files, (directory / "CONFIG.TPR").string());

@@ -1,8 +1,8 @@
 // The names of the cases of a parameterised test, so that ctest and every failure say which case
-// it is (Keys/DayNotesMoves.FollowTheKeys/UpOnLine2KeepsTheColumn) instead of showing its bytes.
-// A case is a struct with a name; a case made of several (::testing::Combine) is named by its
-// parts, joined by underscores. Letters and digits stay, anything else becomes an underscore, the
-// only other character gtest allows.
+// it is (Keys/DayNotesMoves.PutTheCursorOnTheNoteCell/UpOnLine2KeepsTheColumn) instead of showing
+// its bytes. A case is a struct with a name; a case made of several (::testing::Combine) is named
+// by its parts, joined by underscores. Letters and digits stay, anything else becomes an
+// underscore, the only other character gtest allows.
 //   INSTANTIATE_TEST_SUITE_P(Keys, DayNotesMoves, ::testing::ValuesIn(MoveCases), CaseName());
 // gtest looks for the printer of a case in the case's own namespace only, so the namespace that
 // holds the cases says `using temporia::testing::PrintTo;`.
