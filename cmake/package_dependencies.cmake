@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Read by cpack when it makes the package: the Depends are the libraries the program and
-# temporia-notes need to start; the audio device, the PDF pages and temporia-print, whose
-# libraries the program loads only when first needed, give the Recommends.
+# temporia-notes need to start; the audio device, the PDF pages, the print queues and
+# temporia-print, whose libraries the program loads only when first needed, give the Recommends.
 cmake_policy(SET CMP0057 NEW)
 
 function(shared_library_packages variable)

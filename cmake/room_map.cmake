@@ -33,4 +33,4 @@ temporia_room(codepage)
 # temporia-notes and temporia-print.
 temporia_room(interchange USES files calendar console codepage platform)
 temporia_room(commands/temporia-notes USES interchange files platform platform/linux/host)
-temporia_room(commands/temporia-print USES dotmatrix)
+temporia_room(commands/temporia-print USES dotmatrix platform/linux/modules)

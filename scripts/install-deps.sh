@@ -10,6 +10,7 @@ run_packages=(
   libncurses-dev
   libsdl2-dev
   libcairo2-dev fonts-dejavu-core
+  libcups2-dev
   libical-dev
 )
 # The tests, the benchmarks, the sanitizer build and the Debian package.
@@ -23,6 +24,7 @@ test_packages=(
   tmux
   man-db dpkg-dev lintian file python3-icalendar
   radicale vdirsyncer python3-caldav
+  cups-daemon cups cups-client poppler-utils
   locales
 )
 

@@ -74,13 +74,16 @@ named on standard error.
            out too. Nothing in the note file is overwritten; what is left out is
            named on standard error. The note file must not be open in TEMPORIA.
   sync     the note file and the vdir DIR (a directory of .ics files, kept in
-           step with a CalDAV server by vdirsyncer) made to agree, both ways:
-           each day with a title or a note is one event in DIR, and what changed
-           on one side since the last sync goes to the other. A day changed on
-           both sides keeps the note file's text; the other version is kept in
-           NOTEFILE.conflicts and named on standard error. Events from elsewhere
-           are imported once, as by import. The state of the last sync is kept
-           in NOTEFILE.sync. The note file must not be open in TEMPORIA.
+           step with a CalDAV server by vdirsyncer) made to agree, both ways.
+           An event from elsewhere comes into its days as by import and stays
+           that event: its changes replace the lines it filled, unless they
+           were edited here since. The text of a day's other lines is one event
+           in DIR, shared with other note files on the same calendar, and what
+           changed on one side since the last sync goes to the other. A day
+           changed on both sides keeps the note file's text; the other version
+           is kept in NOTEFILE.conflicts and named on standard error. The state
+           of the last sync is kept in NOTEFILE.sync. The note file must not be
+           open in TEMPORIA.
 
 Where the note file holds a month twice, TEMPORIA shows and saves only the first
 record, and so does this command; it says so on standard error.

@@ -1,7 +1,10 @@
 // temporia-print: renders a captured printer stream (LPT1.PRN or any other IBM Graphics /
 // Epson ESC/P byte stream) as the virtual dot-matrix printer prints it, one PDF holding every
-// sheet, and on request a PNG picture of each sheet beside it. Blank sheets (form feeds with
-// nothing between them) are paper, not pages, and are left out unless asked for.
+// sheet, and on request a PNG picture of each sheet beside it; or, with --cups, sends that PDF to
+// a print queue as one job. Blank sheets (form feeds with nothing between them) are paper, not
+// pages, and are left out unless asked for.
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +20,8 @@
 #include "dotmatrix/dot_matrix_printer.h"
 #include "dotmatrix/page_renderer.h"
 #include "dotmatrix/paper.h"
+#include "platform/linux/modules/module.h"
+#include "platform/linux/modules/module_entries.h"
 
 namespace {
 
@@ -25,6 +30,7 @@ using temporia::dotmatrix::Page;
 
 constexpr char Synopsis[] =
     "Usage: temporia-print FILE.PRN [-o OUT.pdf] [--png] [--blank-pages] [--paper a4|letter]\n"
+    "       temporia-print --cups [QUEUE] FILE.PRN [--blank-pages] [--paper a4|letter]\n"
     "       temporia-print --help | --version\n";
 constexpr char Description[] =
     R"(
@@ -36,11 +42,17 @@ unless -o names another.
   --blank-pages        keep the blank sheets that form feeds with nothing between
                        them eject; they are left out otherwise
   --paper a4|letter    the PDF's paper; the 11-inch page sits at the top of an A4
-                       sheet. Default: the system's paper (PAPERSIZE, PAPERCONF or
-                       /etc/papersize), Letter when it is neither.
+                       sheet. Default: the queue's paper with --cups, when it is
+                       one of these; else the system's paper (PAPERSIZE, PAPERCONF
+                       or /etc/papersize), Letter when it is neither.
+  --cups [QUEUE]       no file: the PDF goes to the print queue QUEUE, or to the
+                       default printer, as one job titled "TEMPORIA FILE.PRN". The
+                       print server is the one every print dialog uses (CUPS_SERVER,
+                       client.conf).
 
-Exit status: 0 done; 1 the file could not be read or written, or nothing was
-printed; 2 a command line it does not understand.
+Exit status: 0 done; 1 the file could not be read or written, nothing was
+printed, or the queue is not there, stopped, or did not take the job; 2 a
+command line it does not understand.
 See temporia-print(1).
 )";
 constexpr char Version[] = "temporia-print " TEMPORIA_VERSION "\n";
@@ -52,6 +64,9 @@ struct Options {
   fs::path output;
   bool png = false;
   bool blankPages = false;
+  bool cups = false;
+  std::string queue;  // with cups: empty for the default printer
+  bool paperGiven = false;
   temporia::dotmatrix::Paper paper =
       temporia::dotmatrix::SystemPaper(std::getenv("PAPERSIZE"), std::getenv("PAPERCONF"));
   const char* answer = nullptr;  // the text of --help or --version, when asked
@@ -67,6 +82,7 @@ bool TakeOption(std::string_view argument, int& i, int argc, char** argv, Option
   const std::optional<temporia::dotmatrix::Paper> paper =
       temporia::dotmatrix::PaperNamed(argv[++i]);
   if (paper) options.paper = *paper;
+  options.paperGiven = paper.has_value();
   return paper.has_value();
 }
 
@@ -77,21 +93,29 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
     options.answer = only == "--version" ? Version : Description;
     return options;
   }
+  std::vector<std::string_view> operands;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--png")
       options.png = true;
     else if (argument == "--blank-pages")
       options.blankPages = true;
+    else if (argument == "--cups")
+      options.cups = true;
     else if (argument == "-o" || argument == "--paper") {
       if (!TakeOption(argument, i, argc, argv, options)) return std::nullopt;
-    } else if (argument.starts_with("-") || !options.input.empty())
+    } else if (argument.starts_with("-"))
       return std::nullopt;
     else
-      options.input = argument;
+      operands.push_back(argument);
   }
-  if (options.input.empty()) return std::nullopt;
-  if (options.output.empty()) options.output = fs::path(options.input).replace_extension(".pdf");
+  // A queue is named only for --cups, and the job's document is never also a file.
+  if (operands.empty() || operands.size() > (options.cups ? 2u : 1u)) return std::nullopt;
+  if (options.cups && (options.png || !options.output.empty())) return std::nullopt;
+  if (operands.size() == 2) options.queue = operands.front();
+  options.input = operands.back();
+  if (options.output.empty() && !options.cups)
+    options.output = fs::path(options.input).replace_extension(".pdf");
   return options;
 }
 
@@ -134,14 +158,48 @@ void Report(const fs::path& path, std::string_view what) {
   std::printf("%s: %.*s\n", path.c_str(), static_cast<int>(what.size()), what.data());
 }
 
+std::string Pages(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " page" : " pages");
+}
+
+// The queue's state is asked first, so that a queue that cannot print is named with its reason,
+// and its paper is known; the document lives in memory only.
+void PrintOnQueue(const Options& options, const std::vector<Page>& pages) {
+  using namespace temporia;
+  Module cups(ModuleFile(CupsModuleFile));
+  const auto state = cups.Find<CupsStateEntry>(CupsStateEntryName);
+  const auto print = cups.Find<CupsPrintEntry>(CupsPrintEntryName);
+  if (state == nullptr || print == nullptr)
+    throw std::runtime_error("no print system client: " + cups.Failure());
+  CupsQueueState queue;
+  if (!state(options.queue, queue))
+    throw std::runtime_error((queue.name.empty() ? "the default printer" : queue.name) + ": " +
+                             queue.reason);
+  const dotmatrix::Paper paper = options.paperGiven
+                                     ? options.paper
+                                     : dotmatrix::PaperOfMedia(queue.paper).value_or(options.paper);
+  const int document = ::memfd_create("temporia-print", MFD_CLOEXEC);
+  if (document < 0) throw std::runtime_error("no memory for the document");
+  dotmatrix::WritePdf(pages, "/proc/self/fd/" + std::to_string(document), paper);
+  std::string reason;
+  const std::string title = "TEMPORIA " + options.input.filename().string();
+  if (!print(queue.name, "/proc/self/fd/" + std::to_string(document), title, reason))
+    throw std::runtime_error(queue.name + ": the job was not taken: " + reason);
+  Report(options.input, Pages(pages.size()) + " to " + queue.name);
+}
+
 int Run(const Options& options) {
   const std::vector<Page> pages = PrintStream(options.input, options.blankPages);
   if (pages.empty()) {
     std::fprintf(stderr, "temporia-print: %s: nothing was printed\n", options.input.c_str());
     return ExitFailure;
   }
+  if (options.cups) {
+    PrintOnQueue(options, pages);
+    return 0;
+  }
   temporia::dotmatrix::WritePdf(pages, options.output, options.paper);
-  Report(options.output, std::to_string(pages.size()) + (pages.size() == 1 ? " page" : " pages"));
+  Report(options.output, Pages(pages.size()));
   if (options.png)
     for (std::size_t i = 0; i < pages.size(); ++i) {
       const fs::path png = PngPath(options.output, i, pages.size());

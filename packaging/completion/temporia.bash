@@ -38,9 +38,14 @@ _temporia_print() {
   case $prev in
     --paper) COMPREPLY=($(compgen -W 'a4 letter' -- "$cur")) ;;
     -o) _temporia_files '*.pdf' ;;
+    --cups)
+      # the queues the print server knows, or straight on to the stream
+      COMPREPLY=($(compgen -W "$(lpstat -e 2>/dev/null)" -- "$cur"))
+      _temporia_files '*.@(PRN|prn)'
+      ;;
     *)
       if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '-o --png --blank-pages --paper --help --version' -- "$cur"))
+        COMPREPLY=($(compgen -W '-o --png --blank-pages --paper --cups --help --version' -- "$cur"))
       else
         _temporia_files '*.@(PRN|prn)'
       fi

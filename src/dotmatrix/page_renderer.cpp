@@ -2,6 +2,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <memory>
@@ -111,6 +112,30 @@ double SheetSize(int units, int unitsPerInch, double pixelsPerInch) {
 }
 
 }  // namespace
+
+std::filesystem::path TextFontFile() {
+  FcConfig* system = FcInitLoadConfigAndFonts();
+  FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(FontFamily));
+  FcConfigSubstitute(system, wanted, FcMatchPattern);
+  FcDefaultSubstitute(wanted);
+  FcResult result = FcResultNoMatch;
+  FcPattern* found = FcFontMatch(system, wanted, &result);
+  FcChar8* file = nullptr;
+  std::filesystem::path path;
+  if (found != nullptr && FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch)
+    path = reinterpret_cast<const char*>(file);
+  if (found != nullptr) FcPatternDestroy(found);
+  FcPatternDestroy(wanted);
+  FcConfigDestroy(system);
+  return path;
+}
+
+void UseTextFontFile(const std::filesystem::path& file) {
+  FcConfig* only = FcConfigCreate();
+  FcConfigAppFontAddFile(only, reinterpret_cast<const FcChar8*>(file.c_str()));
+  FcConfigSetCurrent(only);
+  FcConfigDestroy(only);
+}
 
 void WritePdf(std::span<const Page> pages, const std::filesystem::path& path, const Paper& paper) {
   Surface surface(cairo_pdf_surface_create(path.c_str(), paper.widthPoints, paper.heightPoints),

@@ -4,6 +4,11 @@
 //
 // The PDF carries a fixed creation date: the same pages give the same bytes. Failures to write
 // throw std::runtime_error naming the file.
+//
+// The font is looked up in the system's fonts, which makes fontconfig read the cache of every
+// font directory. A process that renders again and again finds the font's file once
+// (TextFontFile) and then sets the text from that file alone (UseTextFontFile): the same pages,
+// the same bytes, without reading the caches again.
 #pragma once
 
 #include <filesystem>
@@ -19,6 +24,11 @@ inline constexpr int DefaultPngResolution = 150;
 // One sheet of paper for each page, in order; no pages give one blank sheet.
 void WritePdf(std::span<const Page> pages, const std::filesystem::path& path,
               const Paper& paper = LetterPaper);
+// The file the system's fonts give for the text's font; empty when there is none.
+std::filesystem::path TextFontFile();
+// From now on, in this process, the text comes from that file and no other font.
+void UseTextFontFile(const std::filesystem::path& file);
+
 void WritePng(const Page& page, const std::filesystem::path& path,
               int dotsPerInch = DefaultPngResolution);
 

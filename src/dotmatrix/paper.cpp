@@ -12,6 +12,13 @@ namespace {
 
 constexpr std::array<Paper, 2> Papers = {LetterPaper, A4Paper};
 
+struct Medium {
+  std::string_view media;
+  Paper paper;
+};
+constexpr std::array<Medium, 2> Media = {
+    {{"na_letter_8.5x11in", LetterPaper}, {"iso_a4_210x297mm", A4Paper}}};
+
 std::string_view Trimmed(std::string_view text) {
   const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
@@ -36,6 +43,12 @@ std::optional<Paper> PaperNamed(std::string_view name) {
     if (std::ranges::equal(name, paper.name,
                            [](unsigned char a, unsigned char b) { return std::tolower(a) == b; }))
       return paper;
+  return std::nullopt;
+}
+
+std::optional<Paper> PaperOfMedia(std::string_view media) {
+  for (const Medium& medium : Media)
+    if (medium.media == media) return medium.paper;
   return std::nullopt;
 }
 

@@ -21,6 +21,10 @@ inline constexpr Paper A4Paper{"a4", 595.276, 841.89};
 // "a4" or "letter", in any case; nothing for another name.
 std::optional<Paper> PaperNamed(std::string_view name);
 
+// The paper of a print system's media name ("iso_a4_210x297mm", "na_letter_8.5x11in"); nothing
+// for any other.
+std::optional<Paper> PaperOfMedia(std::string_view media);
+
 // The system's paper the way Debian's paper library finds it: the name in PAPERSIZE, else the
 // first name in the file PAPERCONF names, else in /etc/papersize. A4 or Letter; Letter, the
 // printer's own paper, for anything else or nothing. The two settings are passed in, nullptr

@@ -140,6 +140,15 @@ std::string EventUid(std::string_view identity, chrono::year_month_day day) {
   return DateValue(day) + "-" + std::string(identity) + std::string(UidDomain);
 }
 
+std::optional<DayEvent> DayEventOfUid(std::string_view uid) {
+  if (uid.size() <= DateDigits + 1) return std::nullopt;
+  const std::string_view identity = uid.substr(DateDigits + 1, IdentityDigits);
+  if (!IsIdentity(identity)) return std::nullopt;
+  const std::optional<chrono::year_month_day> day = DayOfEventUid(uid, identity);
+  if (!day) return std::nullopt;
+  return DayEvent{*day, std::string(identity)};
+}
+
 std::optional<chrono::year_month_day> DayOfEventUid(std::string_view uid,
                                                     std::string_view identity) {
   if (uid.size() != DateDigits + 1 + identity.size() + UidDomain.size() ||

@@ -30,6 +30,14 @@ NoteFileIdentity IdentityOfNoteFile(std::string_view noteFilePath);
 // 20240305-0123456789abcdef0123456789abcdef@temporia
 std::string EventUid(std::string_view identity, std::chrono::year_month_day day);
 
+// The day and the identity of a UID made by EventUid, for any note file; nothing for any other
+// UID.
+struct DayEvent {
+  std::chrono::year_month_day day;
+  std::string identity;
+};
+std::optional<DayEvent> DayEventOfUid(std::string_view uid);
+
 // The day of a UID made by EventUid for this identity; nothing for any other UID.
 std::optional<std::chrono::year_month_day> DayOfEventUid(std::string_view uid,
                                                          std::string_view identity);

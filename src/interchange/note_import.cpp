@@ -104,17 +104,29 @@ bool IsEmpty(const NoteLine& line) {
   return Trimmed(line.View()).empty();
 }
 
-bool DayHolds(const MonthRecord& record, int day, const DayText& text) {
-  if (!text.overflow.empty()) return false;
-  if (!text.title.empty() &&
-      Trimmed(record.Line(day, TitleLine).View().substr(0, TitleWidth)) != text.title)
-    return false;
-  return std::all_of(text.notes.begin(), text.notes.end(), [&](const std::string& note) {
-    if (note.empty()) return true;
-    for (int line = FirstNoteLine; line <= LinesPerDay; ++line)
-      if (Trimmed(record.Line(day, line).View()) == note) return true;
-    return false;
-  });
+std::string LineText(const MonthRecord& record, int day, int line) {
+  const std::string_view text = record.Line(day, line).View();
+  return Trimmed(line == TitleLine ? text.substr(0, TitleWidth) : text);
+}
+
+// The lines of the day that hold the text, in the order of the text; nothing when some of it is
+// not there.
+std::optional<std::vector<int>> LinesHolding(const MonthRecord& record, int day,
+                                             const DayText& text) {
+  if (!text.overflow.empty()) return std::nullopt;
+  std::vector<int> lines;
+  if (!text.title.empty()) {
+    if (LineText(record, day, TitleLine) != text.title) return std::nullopt;
+    lines.push_back(TitleLine);
+  }
+  for (const std::string& note : text.notes) {
+    if (note.empty()) continue;
+    int line = FirstNoteLine;
+    while (line <= LinesPerDay && LineText(record, day, line) != note) ++line;
+    if (line > LinesPerDay) return std::nullopt;
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 bool HasContent(const DayText& text) {
@@ -125,7 +137,8 @@ bool HasContent(const DayText& text) {
 
 struct Placement {
   bool wrote = false;
-  std::string unplaced;  // the text that found no empty line
+  std::vector<int> lines;  // written, in the order of the text
+  std::string unplaced;    // the text that found no empty line
 };
 
 bool NotesEmpty(const MonthRecord& record, int day) {
@@ -144,6 +157,7 @@ Placement Place(MonthRecord& record, int day, const DayText& text) {
   if (!text.title.empty() && IsEmpty(record.Line(day, TitleLine))) {
     record.Line(day, TitleLine) = Padded(text.title, TitleWidth);
     placement.wrote = true;
+    placement.lines.push_back(TitleLine);
   }
   int line = FirstNoteLine;
   for (const std::string& note : text.notes) {
@@ -156,6 +170,7 @@ Placement Place(MonthRecord& record, int day, const DayText& text) {
     if (!note.empty()) {
       record.Line(day, line) = Padded(note, NoteWidth);
       placement.wrote = true;
+      placement.lines.push_back(line);
     }
     ++line;
   }
@@ -191,7 +206,7 @@ NoteImport::EventWords WordsOf(const CalendarEvent& event) {
 
 // The store's open took off any part record a save cut short had left at the end.
 void NoteImport::Prepare() {
-  NoteFileScan scan = ScanNoteFile(store_);
+  NoteFileScan scan = ScanNoteFile(*store_);
   report_.fileWarnings = std::move(scan.warnings);
   months_.Load(scan);
 }
@@ -216,7 +231,8 @@ std::optional<DateRange> NoteImport::HeldMonths() const {
   return held;
 }
 
-void NoteImport::Take(const CalendarEvent& event) {
+void NoteImport::Take(const CalendarEvent& event, std::vector<PlacedLine>* placed,
+                      Placing placing) {
   const std::string name = "\"" + ShownText(event.summary, ShownLength) + "\"";
   const EventWords words = WordsOf(event);
   // The time goes on the first day of each occurrence only; the days after it carry the text.
@@ -227,7 +243,7 @@ void NoteImport::Take(const CalendarEvent& event) {
     return found->second;
   };
   const EventText& laterDayText = textAt("");
-  bool placed = false, present = true, cutShort = false;
+  bool anyPlaced = false, present = true, cutShort = false;
   for (const Occurrence& occurrence : event.occurrences) {
     const int days = static_cast<int>((occurrence.lastDay - occurrence.firstDay).count()) + 1;
     if (days > MostDaysOfAnEvent && !cutShort) {
@@ -239,8 +255,8 @@ void NoteImport::Take(const CalendarEvent& event) {
     const EventText& firstDayText = textAt(TimeText(occurrence));
     for (int n = 0; n < std::min(days, MostDaysOfAnEvent); ++n) {
       const DayResult result = TakeDay(occurrence.firstDay + chrono::days(n),
-                                       n == 0 ? firstDayText : laterDayText, name);
-      placed |= result == DayResult::Placed;
+                                       n == 0 ? firstDayText : laterDayText, name, placed, placing);
+      anyPlaced |= result == DayResult::Placed;
       present &= result == DayResult::Present;
     }
   }
@@ -249,7 +265,7 @@ void NoteImport::Take(const CalendarEvent& event) {
     report_.eventWarnings.push_back(name +
                                     " has characters that code page 437 lacks; they "
                                     "became ?");
-  if (placed) ++report_.eventsPlaced;
+  if (anyPlaced) ++report_.eventsPlaced;
   if (present) ++report_.eventsPresent;
 }
 
@@ -257,7 +273,7 @@ void NoteImport::Take(const CalendarEvent& event) {
 void NoteImport::Write() {
   if (!months_.Fit())
     report_.refusal = "the note file would need more than 32768 records; nothing is imported";
-  else if (const std::optional<NoteFileGone> gone = months_.Write(store_, report_.recordsWritten))
+  else if (const std::optional<NoteFileGone> gone = months_.Write(*store_, report_.recordsWritten))
     report_.refusal = gone->reason;
 }
 
@@ -273,7 +289,8 @@ void NoteImport::ReportNoRoom(const std::string& name) {
 }
 
 NoteImport::DayResult NoteImport::TakeDay(chrono::sys_days date, const EventText& text,
-                                          const std::string& name) {
+                                          const std::string& name, std::vector<PlacedLine>* placed,
+                                          Placing placing) {
   const chrono::year_month_day ymd(date);
   if (!HasContent(text.titleFree)) return DayResult::Present;
   ChangedMonths::Month& month =
@@ -281,10 +298,17 @@ NoteImport::DayResult NoteImport::TakeDay(chrono::sys_days date, const EventText
                  static_cast<std::uint16_t>(static_cast<unsigned>(ymd.month())));
   const int day = static_cast<int>(static_cast<unsigned>(ymd.day()));
   MonthRecord& record = month.record;
-  if (DayHolds(record, day, text.titleFree) || DayHolds(record, day, text.titleTaken))
-    return DayResult::Present;
+  const auto note = [&](const std::vector<int>& lines) {
+    if (placed)
+      for (const int line : lines) placed->push_back({date, line, LineText(record, day, line)});
+  };
+  std::optional<std::vector<int>> held = LinesHolding(record, day, text.titleFree);
+  if (!held) held = LinesHolding(record, day, text.titleTaken);
+  if (held) note(*held);
+  if (held || placing == Placing::Finding) return DayResult::Present;
   const bool titleFree = IsEmpty(record.Line(day, TitleLine));
   const Placement placement = Place(record, day, titleFree ? text.titleFree : text.titleTaken);
+  note(placement.lines);
   if (!placement.unplaced.empty())
     noRoom_.push_back(name + " " + DateText(date) + ": no room for \"" + Shown(placement.unplaced) +
                       "\"");

@@ -38,6 +38,14 @@ struct DayText {
   bool operator==(const DayText&) const = default;
 };
 
+// One line of one day that an event's text went into, or was found in already.
+struct PlacedLine {
+  std::chrono::sys_days day;
+  int line;          // 1, the title, to 6
+  std::string text;  // as the day shows it: trimmed, the title cut to its 13 characters
+  bool operator==(const PlacedLine&) const = default;
+};
+
 // The text of an event on its first day when that day's title is free: the start of the summary
 // as the title, the rest of it, the time and the description in note lines, as many as it takes.
 DayText FirstDayText(const CalendarEvent& event, bool& replaced);
@@ -47,14 +55,20 @@ DayText FirstDayText(const CalendarEvent& event, bool& replaced);
 // changed months into the note file at the end.
 class NoteImport {
  public:
-  explicit NoteImport(NoteFileStore& store) : store_(store) {}
+  explicit NoteImport(NoteFileStore& store) : store_(&store), months_(own_) {}
+  // Into months that the caller has loaded and writes; Prepare and Write are not for it.
+  explicit NoteImport(ChangedMonths& months) : months_(months) {}
 
   // Reads the note file.
   void Prepare();
   // From the first day of the earliest month the note file holds to the last of the latest, of
   // the years 1 to 9999; nothing when it holds none.
   std::optional<DateRange> HeldMonths() const;
-  void Take(const CalendarEvent& event);
+  // Where placed is given, the lines the event's text went into or was found in are added to it;
+  // with Finding, the text is only looked for, and a day that lacks it is left as it is.
+  enum class Placing { IntoFreeLines, Finding };
+  void Take(const CalendarEvent& event, std::vector<PlacedLine>* placed = nullptr,
+            Placing placing = Placing::IntoFreeLines);
   void Write();
   const ImportReport& Report() const { return report_; }
 
@@ -74,12 +88,14 @@ class NoteImport {
   enum class DayResult { Placed, NoRoom, Present };
 
   void ReportNoRoom(const std::string& name);
-  DayResult TakeDay(std::chrono::sys_days date, const EventText& text, const std::string& name);
+  DayResult TakeDay(std::chrono::sys_days date, const EventText& text, const std::string& name,
+                    std::vector<PlacedLine>* placed, Placing placing);
 
-  NoteFileStore& store_;
+  NoteFileStore* store_ = nullptr;
   ImportReport report_;
   std::vector<std::string> noRoom_;  // of the event being taken
-  ChangedMonths months_;
+  ChangedMonths own_;
+  ChangedMonths& months_;
 };
 
 // All the events at once, for a caller that has them in hand (an item of a vdir).

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,9 +12,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "console/padding.h"
@@ -33,11 +37,14 @@ namespace {
 namespace chrono = std::chrono;
 
 using Day = chrono::sys_days;
+// The six lines of a day as it shows them: trimmed, the title cut to its 13 characters.
+using Lines = std::array<std::string, LinesPerDay>;
 
 constexpr int FirstNoteLine = TitleLine + 1;
 constexpr std::size_t NoteLines = LinesPerDay - 1;
 constexpr int FirstYear = 1, LastYear = 9999;  // the years iCalendar can write
 constexpr std::string_view ItemEnding = ".ics";
+constexpr std::size_t ShownSummary = 60;
 
 constexpr std::uint64_t HashStart = 0xcbf29ce484222325, HashPrime = 0x100000001b3;
 
@@ -70,47 +77,56 @@ std::string IsoDateOf(Day day) {
                  static_cast<int>(static_cast<unsigned>(date.day())));
 }
 
-// The note file's days as the sync sees and changes them.
+// The lines as a day's text: the title and the notes from the first to the last that holds
+// text, as the note file's days are exported.
+DayText TextOf(const Lines& lines) {
+  DayText text{lines[0], {lines.begin() + 1, lines.end()}, {}};
+  DropEmptyEnds(text.notes);
+  return text;
+}
+
+// The note file's days as the sync sees and changes them, in the months of the note file.
 class NoteDays {
  public:
   void Load(NoteFileScan& scan) { months_.Load(scan); }
+  ChangedMonths& Months() { return months_; }
 
-  void TakeTexts(const std::vector<NoteDay>& days, int& outOfRange) {
-    for (const NoteDay& day : days) {
-      if (day.year < FirstYear || day.year > LastYear) {
-        ++outOfRange;
-        continue;
+  // The days of the years iCalendar can write that hold text; the others are counted.
+  std::set<Day> DaysWithText(int& outOfRange) const {
+    std::set<Day> days;
+    for (const auto& [key, month] : months_.All()) {
+      const auto [year, number] = key;
+      const int length = MonthLengthOf(number, year);
+      for (int day = 1; day <= length; ++day) {
+        if (IsEmpty(TextOf(LinesOf(month.record, day)))) continue;
+        if (year < FirstYear || year > LastYear)
+          ++outOfRange;
+        else
+          days.insert(Day(chrono::year(year) / number / day));
       }
-      const chrono::year_month_day date{chrono::year(day.year), chrono::month(day.month),
-                                        chrono::day(static_cast<unsigned>(day.day))};
-      texts_.emplace(Day(date), DayText{day.title, day.notes, {}});
     }
+    return days;
   }
 
-  const std::map<Day, DayText>& Texts() const { return texts_; }
-
-  DayText TextOf(Day day) const {
-    const auto found = texts_.find(day);
-    return found == texts_.end() ? DayText{} : found->second;
-  }
-
-  void Set(Day day, const DayText& text) {
+  Lines Of(Day day) const {
     const chrono::year_month_day date = DateOf(day);
-    const auto year = static_cast<std::uint16_t>(static_cast<int>(date.year()));
-    const auto month = static_cast<std::uint16_t>(static_cast<unsigned>(date.month()));
-    const int dayNumber = static_cast<int>(static_cast<unsigned>(date.day()));
+    const auto found = months_.All().find(KeyOf(date));
+    if (found == months_.All().end()) return {};
+    return LinesOf(found->second.record, static_cast<int>(static_cast<unsigned>(date.day())));
+  }
+
+  void Set(Day day, const Lines& lines) {
+    const chrono::year_month_day date = DateOf(day);
+    const auto [year, month] = KeyOf(date);
     ChangedMonths::Month& target = months_.Of(year, month);
-    const std::string blank(NoteWidth, ' ');
-    target.record.Line(dayNumber, TitleLine) =
-        text.title.empty() ? blank : Padded(text.title, TitleWidth);
-    for (std::size_t i = 0; i < NoteLines; ++i)
-      target.record.Line(dayNumber, FirstNoteLine + static_cast<int>(i)) =
-          i < text.notes.size() ? Padded(text.notes[i], NoteWidth) : blank;
+    const int dayNumber = static_cast<int>(static_cast<unsigned>(date.day()));
+    for (int line = TitleLine; line <= LinesPerDay; ++line) {
+      const std::string& text = lines[static_cast<std::size_t>(line - TitleLine)];
+      target.record.Line(dayNumber, line) =
+          text.empty() ? std::string(NoteWidth, ' ')
+                       : Padded(text, line == TitleLine ? TitleWidth : NoteWidth);
+    }
     target.changed = true;
-    if (IsEmpty(text))
-      texts_.erase(day);
-    else
-      texts_[day] = text;
   }
 
   // False when the file would need more records than the program can count; nothing is
@@ -125,8 +141,22 @@ class NoteDays {
   }
 
  private:
+  static ChangedMonths::Key KeyOf(chrono::year_month_day date) {
+    return {static_cast<std::uint16_t>(static_cast<int>(date.year())),
+            static_cast<std::uint16_t>(static_cast<unsigned>(date.month()))};
+  }
+
+  static Lines LinesOf(const MonthRecord& record, int day) {
+    Lines lines;
+    for (int line = TitleLine; line <= LinesPerDay; ++line) {
+      const std::string_view text = record.Line(day, line).View();
+      lines[static_cast<std::size_t>(line - TitleLine)] =
+          Trimmed(line == TitleLine ? text.substr(0, TitleWidth) : text);
+    }
+    return lines;
+  }
+
   ChangedMonths months_;
-  std::map<Day, DayText> texts_;  // the days that hold text
 };
 
 std::string AbsolutePath(const std::string& path) {
@@ -135,6 +165,13 @@ std::string AbsolutePath(const std::string& path) {
   if (!resolved) throw std::runtime_error(path + ": " + std::strerror(errno));
   return resolved.get();
 }
+
+// An item in the vdir that is some note file's event of a day, ours or another's.
+struct DayItem {
+  std::string name;
+  ItemTag tag;
+  std::string identity;
+};
 
 class Sync {
  public:
@@ -145,15 +182,14 @@ class Sync {
         identity_(identity),
         now_(now),
         localTime_(localTime),
-        report_(report) {}
+        report_(report),
+        import_(notes_.Months()) {}
 
   void Run() {
-    if (!Prepare()) return;
-    ImportForeignItems();
-    if (!report_.refusal.empty() || !ScanNotes()) return;
-    SyncKnownDays();
-    SyncNewDays();
-    TakeNewItems();
+    if (!Prepare() || !ScanNotes()) return;
+    FollowItems();
+    SyncDays();
+    TakeImportReport();
     Finish();
   }
 
@@ -167,17 +203,19 @@ class Sync {
       return false;
     }
     if (!Belongs(*state)) return false;
+    stateChanged_ = state->directory != directory_ || state->identity != identity_;
     state->directory = directory_;
     state->identity = identity_;
     RemoveLeftovers(places_.statePath);
     RemoveLeftovers(directory_ + "/");
-    state_ = *state;
-    synced_ = std::move(*state);
+    state_ = std::move(*state);
+    for (const auto& [day, synced] : state_.days)
+      if (!synced.name.empty()) adoptedItems_.insert(synced.name);
     items_ = ListItems(directory_);
     // As vdirsyncer does: a vdir emptied whole is more likely a mistake than the user's wish.
-    if (items_.empty() && !state_.days.empty()) {
-      report_.refusal = directory_ + " is empty, but the last sync left " +
-                        std::to_string(state_.days.size()) +
+    const std::size_t left = state_.days.size() + state_.foreign.size();
+    if (items_.empty() && left > 0) {
+      report_.refusal = directory_ + " is empty, but the last sync left " + std::to_string(left) +
                         " events there; nothing is synced, no day cleared. To fill it again from "
                         "the note file, move " +
                         places_.statePath + " away";
@@ -201,17 +239,54 @@ class Sync {
     return report_.refusal.empty();
   }
 
-  std::string ItemName(Day day) const {
+  bool ScanNotes() {
+    NoteFileScan scan = ScanNoteFile(store_);
+    for (std::string& warning : scan.warnings) Say("the note file: " + std::move(warning));
+    if (scan.trailingBytes > 0) {
+      report_.refusal =
+          "the note file ends in part of a record, where TEMPORIA would write its next month; "
+          "nothing is synced";
+      return false;
+    }
+    notes_.Load(scan);
+    return true;
+  }
+
+  std::string OwnItemName(Day day) const {
     return EventUid(identity_, DateOf(day)) + std::string(ItemEnding);
   }
 
-  // The day of an item of ours, known by its name; nothing for any other item.
-  std::optional<Day> DayOfItem(std::string_view name) const {
-    if (!name.ends_with(ItemEnding)) return std::nullopt;
+  // The item of a day's event as the state keeps it: no name for the note file's own.
+  DayItem ItemOf(Day day, const SyncedDay& synced) const {
+    if (synced.name.empty()) return {OwnItemName(day), synced.tag, identity_};
+    return {synced.name, synced.tag, synced.identity};
+  }
+
+  bool IsKnownDayItem(std::string_view name) const {
+    if (adoptedItems_.contains(std::string(name))) return true;
+    if (!name.ends_with(ItemEnding)) return false;
     name.remove_suffix(ItemEnding.size());
     const std::optional<chrono::year_month_day> date = DayOfEventUid(name, identity_);
-    if (!date) return std::nullopt;
-    return Day(*date);
+    if (!date) return false;
+    const auto synced = state_.days.find(Day(*date));
+    return synced != state_.days.end() && synced->second.name.empty();
+  }
+
+  // The state changed only through these, so that a run that changes nothing writes nothing.
+  void Record(Day day, std::uint64_t textHash, const ItemTag& tag, const DayItem& item) {
+    const bool own = item.identity == identity_ && item.name == OwnItemName(day);
+    SyncedDay synced{textHash, tag, own ? "" : item.name, own ? "" : item.identity};
+    const auto [it, added] = state_.days.try_emplace(day, synced);
+    if (!added && it->second == synced) return;
+    it->second = std::move(synced);
+    stateChanged_ = true;
+  }
+  void Forget(Day day) { stateChanged_ |= state_.days.erase(day) > 0; }
+  void Remember(const std::string& name, ForeignItem item) {
+    const auto [it, added] = state_.foreign.try_emplace(name, item);
+    if (!added && it->second == item) return;
+    it->second = std::move(item);
+    stateChanged_ = true;
   }
 
   void Say(std::string message) { report_.messages.push_back(std::move(message)); }
@@ -224,172 +299,334 @@ class Sync {
     return {DefaultRange(today, std::nullopt), false, localTime_};
   }
 
-  // Items of others that are new since the last sync are imported together, before the note
-  // file is read, so that the days they fill are synced as days of ours in this same run.
-  void ImportForeignItems() {
-    std::vector<CalendarEvent> events;
-    for (const auto& [name, tag] : items_) {
-      if (DayOfItem(name)) continue;
-      const auto known = state_.foreign.find(name);
-      if (known == state_.foreign.end()) {
-        TakeForeignItem(name, events);
-        state_.foreign.emplace(name, tag);
-      } else if (known->second != tag) {
-        Say(InDirectory(name) +
-            " changed since it was imported; changes to events from elsewhere are not brought "
-            "into the note file");
-        known->second = tag;
-      }
-    }
-    std::erase_if(state_.foreign, [&](const auto& known) {
-      if (items_.contains(known.first)) return false;
-      Say(InDirectory(known.first) +
-          " was removed; what it brought into the note file stays there");
-      return true;
-    });
-    if (!events.empty()) Import(events);
+  std::optional<CalendarFile> ReadCalendarItem(const std::string& name) const {
+    return ReadICalendar(ReadItem(directory_, name), ItemReading());
   }
 
-  void TakeForeignItem(const std::string& name, std::vector<CalendarEvent>& events) {
-    const std::optional<CalendarFile> calendar =
-        ReadICalendar(ReadItem(directory_, name), ItemReading());
+  // The items of the vdir that the last sync did not know, and those from elsewhere that changed
+  // or went since, each followed into the note file; the days' events are taken in SyncDays.
+  void FollowItems() {
+    std::vector<std::string> names;
+    for (const auto& [name, tag] : items_)
+      if (!IsKnownDayItem(name)) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      const ItemTag& tag = items_.at(name);
+      const auto known = state_.foreign.find(name);
+      if (known == state_.foreign.end())
+        TakeNewItem(name, tag);
+      else if (known->second.tag != tag || !known->second.linesKnown)
+        FollowChangedItem(name, tag);
+    }
+    for (auto it = state_.foreign.begin(); it != state_.foreign.end();) {
+      if (items_.contains(it->first)) {
+        ++it;
+        continue;
+      }
+      FollowRemovedItem(it->second);
+      it = state_.foreign.erase(it);
+      stateChanged_ = true;
+    }
+  }
+
+  // An event of a day, of this note file or of another on the same calendar, when the item is
+  // one.
+  static std::optional<std::pair<Day, std::string>> DayEventIn(const CalendarFile& calendar) {
+    if (calendar.events.empty()) return std::nullopt;
+    const std::optional<DayEvent> event = DayEventOfUid(calendar.events.front().uid);
+    if (!event) return std::nullopt;
+    return std::pair{Day(event->day), event->identity};
+  }
+
+  void TakeNewItem(const std::string& name, const ItemTag& tag) {
+    const std::optional<CalendarFile> calendar = ReadCalendarItem(name);
     if (!calendar) {
       Say(InDirectory(name) + " is not an iCalendar file; it is left alone");
+      Remember(name, {tag, "", {}, true, 0});
       return;
     }
-    for (const std::string& problem : calendar->problems) Say(InDirectory(name) + ": " + problem);
-    events.insert(events.end(), calendar->events.begin(), calendar->events.end());
-  }
-
-  void Import(const std::vector<CalendarEvent>& events) {
-    ImportReport imported = ImportEvents(store_, events);
-    if (!imported.refusal.empty()) {
-      report_.refusal = imported.refusal;
+    if (const auto event = DayEventIn(*calendar)) {
+      newDayItems_[event->first].push_back({name, tag, event->second});
       return;
     }
-    for (std::string& line : imported.eventWarnings) Say(std::move(line));
-    for (std::string& line : imported.leftOut) Say(std::move(line));
-    report_.eventsImported += imported.eventsPlaced;
+    ImportItem(name, tag, *calendar);
   }
 
-  bool ScanNotes() {
-    NoteFileScan scan = ScanNoteFile(store_);
-    for (std::string& warning : scan.warnings) Say("the note file: " + std::move(warning));
-    if (scan.trailingBytes > 0) {
-      report_.refusal =
-          "the note file ends in part of a record, where TEMPORIA would write its next month; "
-          "nothing is synced";
-      return false;
+  // The events of an item from elsewhere into the days, and where their lines went.
+  // Finding, for an item the earlier form imported: where its text went is looked up.
+  void ImportItem(const std::string& name, const ItemTag& tag, const CalendarFile& calendar,
+                  NoteImport::Placing placing = NoteImport::Placing::IntoFreeLines) {
+    ForeignItem item{tag, Summary(calendar), {}, true, ContentHash(calendar)};
+    // Each names the event by its summary and date already.
+    for (const std::string& problem : calendar.problems) Say(problem);
+    for (const CalendarEvent& event : calendar.events) import_.Take(event, &item.lines, placing);
+    Remember(name, std::move(item));
+  }
+
+  // What of an item comes into the days: a phone that saves an event again unchanged, with only
+  // a new stamp, changes nothing in them.
+  static std::uint64_t ContentHash(const CalendarFile& calendar) {
+    std::uint64_t hash = HashStart;
+    const auto add = [&](std::int64_t number) {
+      hash = Hashed(std::to_string(number) + ' ', hash);
+    };
+    for (const CalendarEvent& event : calendar.events) {
+      hash = Hashed(event.summary + '\xff' + event.description + '\xff', hash);
+      for (const Occurrence& occurrence : event.occurrences) {
+        add(occurrence.firstDay.time_since_epoch().count());
+        add(occurrence.lastDay.time_since_epoch().count());
+        add(occurrence.startTime ? occurrence.startTime->count() : -1);
+        add(occurrence.endTime ? occurrence.endTime->count() : -1);
+      }
+      hash = Hashed("\xfe", hash);
     }
+    return hash;
+  }
+
+  static std::string Summary(const CalendarFile& calendar) {
+    return calendar.events.empty()
+               ? std::string()
+               : "\"" + ShownText(calendar.events.front().summary, ShownSummary) + "\"";
+  }
+
+  // "Lunch" 2025-03-04, as the user knows the appointment.
+  static std::string Named(const ForeignItem& item, Day day) {
+    return (item.summary.empty() ? "an event" : item.summary) + " " + IsoDateOf(day);
+  }
+
+  void Clear(Day day, int line) {
+    Lines lines = notes_.Of(day);
+    lines[static_cast<std::size_t>(line - TitleLine)].clear();
+    notes_.Set(day, lines);
+  }
+
+  // The lines an item put into the days: those that still hold its text cleared, the others
+  // returned, which the calendar changed and which stay as the days' own text.
+  std::vector<PlacedLine> ClearLinesOf(const ForeignItem& item) {
+    std::vector<PlacedLine> edited;
+    for (const PlacedLine& placed : item.lines) {
+      const std::string now = notes_.Of(placed.day)[static_cast<std::size_t>(placed.line - 1)];
+      if (now == placed.text) {
+        Clear(placed.day, placed.line);
+        changedDays_.insert(placed.day);
+      } else if (!now.empty()) {
+        edited.push_back({placed.day, placed.line, now});
+      }
+    }
+    return edited;
+  }
+
+  // The item's new text replaces the lines nobody edited since; where the calendar edited some,
+  // those stay, and the new version is also kept as a conflict copy.
+  void FollowChangedItem(const std::string& name, const ItemTag& tag) {
+    const ForeignItem before = state_.foreign.at(name);
+    const std::optional<CalendarFile> calendar = ReadCalendarItem(name);
+    if (!calendar) {
+      Say(InDirectory(name) + " is not an iCalendar file any more; what it brought stays");
+      Remember(name, {tag, before.summary, before.lines, true, before.contentHash});
+      return;
+    }
+    if (const auto event = DayEventIn(*calendar)) {
+      // Imported as an event from elsewhere by the earlier form: a day's event after all.
+      state_.foreign.erase(name);
+      stateChanged_ = true;
+      newDayItems_[event->first].push_back({name, tag, event->second});
+      return;
+    }
+    if (before.linesKnown && ContentHash(*calendar) == before.contentHash) {
+      Remember(name, {tag, before.summary, before.lines, true, before.contentHash});
+      return;
+    }
+    const std::vector<PlacedLine> edited = ClearLinesOf(before);
+    // What the earlier form imported and the calendar cleared since does not come back.
+    ImportItem(name, tag, *calendar,
+               before.linesKnown || before.tag != tag ? NoteImport::Placing::IntoFreeLines
+                                                      : NoteImport::Placing::Finding);
+    const std::vector<PlacedLine>& now = state_.foreign.at(name).lines;
+    std::vector<PlacedLine> stay;
+    for (const PlacedLine& line : edited)
+      if (std::find(now.begin(), now.end(), line) == now.end()) stay.push_back(line);
+    if (stay.empty() || !before.linesKnown) return;
+    const std::string copy = KeepCopy(name);
+    for (const PlacedLine& line : stay)
+      Say(Named(before, line.day) + ": changed elsewhere, but \"" + Cp437ToUtf8(line.text) +
+          "\" was edited in the calendar since the last sync and stays; the other version is "
+          "kept in " +
+          copy);
+  }
+
+  void FollowRemovedItem(const ForeignItem& item) {
+    for (const PlacedLine& line : ClearLinesOf(item))
+      Say(Named(item, line.day) + ": removed elsewhere, but \"" + Cp437ToUtf8(line.text) +
+          "\" was edited in the calendar since the last sync and stays");
+  }
+
+  // Which lines of each day hold an item's text as it went in: not the day's own text.
+  std::map<Day, std::vector<std::pair<int, std::string>>> ImportedLines() const {
+    std::map<Day, std::vector<std::pair<int, std::string>>> lines;
+    for (const auto& [name, item] : state_.foreign)
+      for (const PlacedLine& placed : item.lines)
+        lines[placed.day].emplace_back(placed.line, placed.text);
+    return lines;
+  }
+
+  Lines OwnLines(Day day) const {
+    Lines lines = notes_.Of(day);
+    const auto imported = imported_.find(day);
+    if (imported != imported_.end())
+      for (const auto& [line, text] : imported->second)
+        if (lines[static_cast<std::size_t>(line - 1)] == text)
+          lines[static_cast<std::size_t>(line - 1)].clear();
+    return lines;
+  }
+
+  DayText OwnText(Day day) const { return TextOf(OwnLines(day)); }
+
+  // The day's own text replaced by text; the lines of items stay where they are.
+  void ChangeOwn(Day day, const DayText& text) {
+    const Lines own = OwnLines(day);
+    Lines lines = notes_.Of(day);
+    bool shared = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      shared |= !lines[i].empty() && own[i].empty();
+      if (!own[i].empty()) lines[i].clear();
+    }
+    std::vector<std::string> rest;
+    if (!shared) {
+      lines[0] = text.title;
+      for (std::size_t i = 0; i < text.notes.size(); ++i)
+        (i < NoteLines ? lines[i + 1] : rest.emplace_back()) = text.notes[i];
+    } else {
+      // Around the items' lines, as import fills a day: into the lines that are free.
+      std::vector<std::string> pieces;
+      if (!text.title.empty() && !lines[0].empty()) pieces.push_back(text.title);
+      if (!text.title.empty() && lines[0].empty()) lines[0] = text.title;
+      for (const std::string& note : text.notes)
+        if (!note.empty()) pieces.push_back(note);
+      std::size_t free = 1;
+      for (const std::string& piece : pieces) {
+        while (free < lines.size() && !lines[free].empty()) ++free;
+        (free < lines.size() ? lines[free] : rest.emplace_back()) = piece;
+      }
+    }
+    notes_.Set(day, lines);
+    changedDays_.insert(day);
+    if (!rest.empty()) {
+      std::string shown;
+      for (const std::string& piece : rest) shown += (shown.empty() ? "" : " ") + piece;
+      Say(IsoDateOf(day) + ": no room in the day for \"" + Cp437ToUtf8(shown) +
+          "\"; it stays in the event and is left out of the note file");
+    }
+  }
+
+  // Every day that has an event or own text now or had one at the last sync.
+  void SyncDays() {
+    imported_ = ImportedLines();
     int outOfRange = 0;
-    notes_.TakeTexts(DaysWithNotes(scan), outOfRange);
-    notes_.Load(scan);
+    std::set<Day> days = notes_.DaysWithText(outOfRange);
     if (outOfRange > 0)
       Say("the note file: " + std::to_string(outOfRange) +
           " days of years before 1 or after 9999 are not synced; iCalendar has no such years");
-    return true;
+    for (const auto& [day, synced] : state_.days) days.insert(day);
+    for (const auto& [day, items] : newDayItems_) days.insert(day);
+    for (const Day day : days) SyncDay(day);
+    report_.daysChanged += static_cast<int>(changedDays_.size());
   }
 
-  // The days of the last sync: whichever side changed since gives its text to the other.
-  void SyncKnownDays() {
-    for (auto it = state_.days.begin(); it != state_.days.end();) {
-      const std::string name = ItemName(it->first);
-      const auto item = items_.find(name);
-      std::optional<ItemTag> tag;
-      if (item != items_.end()) {
-        tag = item->second;
-        items_.erase(item);
+  void SyncDay(Day day) {
+    const DayText own = OwnText(day);
+    const auto synced = state_.days.find(day);
+    const bool known = synced != state_.days.end();
+    const bool hereChanged = known ? HashOf(own) != synced->second.textHash : !IsEmpty(own);
+    std::vector<DayItem> events;
+    if (const auto found = newDayItems_.find(day); found != newDayItems_.end())
+      events = found->second;
+    if (known) {
+      DayItem item = ItemOf(day, synced->second);
+      if (const auto found = items_.find(item.name); found != items_.end()) {
+        item.tag = found->second;
+        events.push_back(std::move(item));
       }
-      const std::optional<SyncedDay> settled = Settle(it->first, name, tag, it->second);
-      if (settled)
-        (it++)->second = *settled;
-      else
-        it = state_.days.erase(it);
     }
+    std::sort(events.begin(), events.end(),
+              [](const DayItem& a, const DayItem& b) { return a.name < b.name; });
+    if (events.empty()) {
+      if (known)
+        SettleRemoved(day, own, hereChanged, synced->second);
+      else if (!IsEmpty(own))
+        Publish(day, {OwnItemName(day), {}, identity_}, own);
+      return;
+    }
+    SettleEvents(day, own, hereChanged, known ? &synced->second : nullptr, events);
   }
 
-  // The day as both sides hold it once they agree; nothing when neither holds it any more.
-  std::optional<SyncedDay> Settle(Day day, const std::string& name,
-                                  const std::optional<ItemTag>& tag, const SyncedDay& synced) {
-    const DayText here = notes_.TextOf(day);
-    const bool hereChanged = HashOf(here) != synced.textHash;
-    const bool thereChanged = !tag || *tag != synced.tag;
-    if (!thereChanged) return hereChanged ? Publish(day, name, here) : synced;
-    if (!tag) {
-      if (!hereChanged) {
-        if (!IsEmpty(here)) Change(day, {});
-        return std::nullopt;
-      }
-      if (IsEmpty(here)) return std::nullopt;
-      Say(IsoDateOf(day) + ": removed from " + directory_ +
-          " but changed in the note file since the last sync; the note file's day stays");
-      return Publish(day, name, here);
+  // The day's event removed from the vdir since the last sync.
+  void SettleRemoved(Day day, const DayText& own, bool hereChanged, const SyncedDay synced) {
+    if (!hereChanged || IsEmpty(own)) {
+      if (!IsEmpty(own)) ChangeOwn(day, {});
+      Forget(day);
+      return;
     }
-    const std::optional<DayText> theirs = ReadOurItem(day, name);
-    if (theirs && *theirs == here) return SyncedDay{HashOf(here), *tag};
-    if (theirs && !hereChanged) {
-      Change(day, *theirs);
-      return SyncedDay{HashOf(*theirs), *tag};
-    }
-    KeepConflictCopy(day, name,
-                     theirs
-                         ? "changed in the note file and in " + directory_ + " since the last sync"
+    Say(IsoDateOf(day) + ": removed from " + directory_ +
+        " but changed in the note file since the last sync; the note file's day stays");
+    Publish(day, ItemOf(day, synced), own);
+  }
+
+  // One or more events of the day, of this note file or another: the one of the first name
+  // stays and carries the text all agree on, the others go. A text changed on both sides keeps
+  // the note file's, and the other versions are kept as conflict copies.
+  void SettleEvents(Day day, const DayText& own, bool hereChanged, const SyncedDay* synced,
+                    const std::vector<DayItem>& events) {
+    struct Version {
+      const DayItem* item;
+      std::optional<DayText> text;
+    };
+    std::vector<Version> changed;
+    const std::optional<DayItem> known =
+        synced ? std::optional<DayItem>(ItemOf(day, *synced)) : std::nullopt;
+    for (const DayItem& event : events)
+      if (!known || event.name != known->name || event.tag != known->tag)
+        changed.push_back({&event, ReadDayItem(day, event.name)});
+    DayText kept = own;
+    if (!hereChanged)
+      for (const Version& version : changed)
+        if (version.text && *version.text != own) {
+          kept = *version.text;
+          break;
+        }
+    for (const Version& version : changed)
+      if (!version.text || *version.text != kept)
+        KeepConflictCopy(
+            day, version.item->name,
+            version.text ? "changed in the note file and in " + directory_ + " since the last sync"
                          : "the event in " + directory_ + " holds nothing a day can take");
-    return Publish(day, name, here);
-  }
-
-  // Days that came into the note file since the last sync. An item of ours that is there
-  // already, from a run cut short or from another machine, is taken as it is when it says the
-  // same, else it is a conflict.
-  void SyncNewDays() {
-    for (const auto& [day, here] : notes_.Texts()) {
-      if (state_.days.contains(day)) continue;
-      const std::string name = ItemName(day);
-      const auto item = items_.find(name);
-      if (item == items_.end()) {
-        if (std::optional<SyncedDay> published = Publish(day, name, here))
-          state_.days.emplace(day, *published);
-        continue;
-      }
-      const ItemTag tag = item->second;
-      items_.erase(item);
-      if (ReadOurItem(day, name) == here) {
-        state_.days.emplace(day, SyncedDay{HashOf(here), tag});
-        continue;
-      }
-      KeepConflictCopy(day, name,
-                       "new in the note file and in " + directory_ + ", and not the same");
-      if (std::optional<SyncedDay> published = Publish(day, name, here))
-        state_.days.emplace(day, *published);
+    if (kept != own) ChangeOwn(day, kept);
+    for (std::size_t i = 1; i < events.size(); ++i) Remove(events[i].name);
+    const DayItem& target = events.front();
+    if (IsEmpty(kept)) {
+      Remove(target.name);
+      Forget(day);
+      return;
     }
+    const auto targetChanged = std::find_if(changed.begin(), changed.end(), [&](const Version& v) {
+      return v.item->name == target.name;
+    });
+    const bool holds = targetChanged != changed.end() ? targetChanged->text == kept
+                                                      : synced->textHash == HashOf(kept);
+    if (holds)
+      Record(day, HashOf(OwnText(day)), target.tag, target);
+    else
+      Publish(day, target, kept);
   }
 
-  // Items of ours for days the note file leaves empty and the last sync did not know: a note
-  // file filled from its vdir, on a new machine or after its state was lost.
-  void TakeNewItems() {
-    for (const auto& [name, tag] : items_) {
-      const std::optional<Day> day = DayOfItem(name);
-      if (!day || state_.days.contains(*day)) continue;
-      const std::optional<DayText> theirs = ReadOurItem(*day, name);
-      if (!theirs) continue;
-      Change(*day, *theirs);
-      state_.days.emplace(*day, SyncedDay{HashOf(*theirs), tag});
-    }
-  }
-
-  void Change(Day day, const DayText& text) {
-    notes_.Set(day, text);
-    ++report_.daysChanged;
-  }
-
-  // The day's text into its item, or the item removed when the day is empty.
-  std::optional<SyncedDay> Publish(Day day, const std::string& name, const DayText& text) {
+  void Remove(const std::string& name) {
+    RemoveItem(directory_, name);
     directoryChanged_ = true;
-    if (IsEmpty(text)) {
-      RemoveItem(directory_, name);
-      ++report_.itemsRemoved;
-      return std::nullopt;
-    }
+    ++report_.itemsRemoved;
+  }
+
+  // The day's own text into the item, under the UID it has, and the day synced with it.
+  void Publish(Day day, const DayItem& item, const DayText& text) {
     const chrono::year_month_day date = DateOf(day);
     const NoteDay noteDay{static_cast<std::uint16_t>(static_cast<int>(date.year())),
                           static_cast<std::uint16_t>(static_cast<unsigned>(date.month())),
@@ -397,17 +634,17 @@ class Sync {
                           text.notes};
     std::ostringstream out;
     std::vector<std::string> warnings;
-    WriteICalendar(out, {noteDay}, now_, identity_, warnings);
+    WriteICalendar(out, {noteDay}, now_, item.identity, warnings);
+    directoryChanged_ = true;
     ++report_.itemsWritten;
-    written_.push_back(name);
-    return SyncedDay{HashOf(text), WriteItem(directory_, name, out.str())};
+    written_.push_back(item.name);
+    Record(day, HashOf(OwnText(day)), WriteItem(directory_, item.name, out.str()), item);
   }
 
-  // The day as an item of ours tells it, cut to what a day holds; nothing when the item holds
+  // The day as an event of a day tells it, cut to what a day holds; nothing when the item holds
   // no event.
-  std::optional<DayText> ReadOurItem(Day day, const std::string& name) {
-    const std::optional<CalendarFile> calendar =
-        ReadICalendar(ReadItem(directory_, name), ItemReading());
+  std::optional<DayText> ReadDayItem(Day day, const std::string& name) {
+    const std::optional<CalendarFile> calendar = ReadCalendarItem(name);
     if (!calendar || calendar->events.empty()) return std::nullopt;
     bool replaced = false;
     DayText text = FirstDayText(calendar->events.front(), replaced);
@@ -416,8 +653,8 @@ class Sync {
       std::string rest;
       for (std::size_t i = NoteLines; i < text.notes.size(); ++i)
         rest += (rest.empty() ? "" : " ") + text.notes[i];
-      Say(IsoDateOf(day) + ": the event in " + InDirectory(name) +
-          " has more lines than a day holds; \"" + Cp437ToUtf8(rest) +
+      Say(IsoDateOf(day) + ": the event \"" + Cp437ToUtf8(text.title) +
+          "\" has more lines than a day holds; \"" + Cp437ToUtf8(rest) +
           "\" stays there and is left out of the note file");
       text.notes.resize(NoteLines);
       DropEmptyEnds(text.notes);
@@ -425,9 +662,9 @@ class Sync {
     return text;
   }
 
-  // The vdir's version of a day the note file's text wins over, kept outside the vdir under a
-  // name made from its text, so that a run cut short and run again keeps it once.
-  void KeepConflictCopy(Day day, const std::string& name, const std::string& why) {
+  // A version of an item kept outside the vdir under a name made from its text, so that a run cut
+  // short and run again keeps it once; the path of the copy.
+  std::string KeepCopy(const std::string& name) {
     const std::string text = ReadItem(directory_, name);
     if (::mkdir(places_.conflictDirectory.c_str(), 0777) != 0 && errno != EEXIST)
       throw std::runtime_error(places_.conflictDirectory + ": " + std::strerror(errno));
@@ -438,8 +675,21 @@ class Sync {
         std::filesystem::absolute(places_.conflictDirectory) / (stem + "." + hash + ".ics");
     WriteFileAtomically(copy, text);
     ++report_.conflicts;
+    return copy;
+  }
+
+  // The vdir's version of a day the note file's text wins over.
+  void KeepConflictCopy(Day day, const std::string& name, const std::string& why) {
+    const std::string copy = KeepCopy(name);
     Say(IsoDateOf(day) + ": " + why + "; the note file's day stays, the other version is kept in " +
         copy);
+  }
+
+  void TakeImportReport() {
+    const ImportReport& imported = import_.Report();
+    for (const std::string& line : imported.eventWarnings) Say(line);
+    for (const std::string& line : imported.leftOut) Say(line);
+    report_.eventsImported += imported.eventsPlaced;
   }
 
   // The note file first, then the items on the disk, then the state that counts on both.
@@ -450,7 +700,7 @@ class Sync {
       return;
     }
     if (directoryChanged_) SyncItems(directory_, written_);
-    if (state_ != synced_) WriteFileAtomically(places_.statePath, SyncStateText(state_));
+    if (stateChanged_) WriteFileAtomically(places_.statePath, SyncStateText(state_));
   }
 
   NoteFileStore& store_;
@@ -460,9 +710,15 @@ class Sync {
   const LocalTimeOfUtc& localTime_;
   SyncReport& report_;
   std::string directory_;
-  SyncState state_, synced_;
+  SyncState state_;
+  bool stateChanged_ = false;
+  std::unordered_set<std::string> adoptedItems_;  // events of days from other note files
   std::unordered_map<std::string, ItemTag> items_;
   NoteDays notes_;
+  NoteImport import_;
+  std::map<Day, std::vector<DayItem>> newDayItems_;  // by the day they are events of
+  std::map<Day, std::vector<std::pair<int, std::string>>> imported_;
+  std::set<Day> changedDays_;
   bool directoryChanged_ = false;
   std::vector<std::string> written_;
 };

@@ -1,8 +1,15 @@
-// temporia-notes sync: the note file and a vdir kept in step, both ways, in one run. Every day
-// with a title or a note is one all-day event of ours in the vdir, named after its UID; what
-// changed on one side since the last sync goes to the other; a day changed on both sides keeps
-// the note file's text, and the vdir's version is kept as a conflict copy; an event from
-// elsewhere is imported once, as import does it, and later changes to it are only reported.
+// temporia-notes sync: the note file and a vdir kept in step, both ways, in one run.
+//
+// An event made elsewhere (on a phone) stays that event: its text comes into its days as import
+// puts it, and the sync remembers which lines it went into with the text they got. When the
+// event changes, its lines that nobody edited since are replaced by the new text, or cleared
+// when it goes; lines the calendar edited meanwhile stay as the day's own text.
+//
+// A day's own text, the lines that came from no item still in the vdir, is one all-day event of
+// a note file: ours, or another note file's on the same calendar, which is then this one's too,
+// so that several computers on one calendar share one event per day. What changed on one side
+// since the last sync goes to the other; a day changed on both sides keeps the note file's text,
+// and the vdir's version is kept as a conflict copy.
 //
 // Both sides are compared with the state of the last sync, and where both changed, with each
 // other: a run cut short anywhere leaves each side and the state whole, and the next run sees
@@ -27,7 +34,7 @@ struct SyncPlaces {
 
 struct SyncReport {
   std::string refusal;                // why nothing was done; empty when the sync ran
-  std::vector<std::string> messages;  // conflicts, changes not merged, text left out
+  std::vector<std::string> messages;  // conflicts, edited lines kept, text left out
   int itemsWritten = 0;
   int itemsRemoved = 0;
   int daysChanged = 0;     // days of the note file changed or cleared from the vdir

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace temporia {
 
@@ -30,6 +31,9 @@ class PrinterPort {
   // whole jobs (a print queue) starts one for a page only, never for a printout given up at its
   // prompt, and sends it those earlier bytes first.
   virtual void BeginPage() {}
+  // The printout's page is of this title ("TEMPORIA January 2027"), which a destination that
+  // takes whole jobs gives its job.
+  virtual void TitleJob(std::string_view /*title*/) {}
   // One printout is over, finished, aborted or given up: a destination that takes whole jobs
   // (a print queue) can hand this one on. A failure to do so throws RuntimeError.
   virtual void EndJob() {}

@@ -337,10 +337,17 @@ bool RunPrintPrompt(Program& program, Printout& printout) {
   return key == KeyEnter;
 }
 
+// What a print queue calls the job: "TEMPORIA January 2027".
+std::string JobTitle(int month, int year) {
+  return "TEMPORIA " + Trimmed(MonthNames[static_cast<std::size_t>(month)], Side::Both) + " " +
+         std::to_string(year);
+}
+
 void PrintPage(Program& program, Printout& page, int month, int year, int firstWeekday,
                int monthLength) {
   ShowMessagePanel(program.console, PrintingPanel, program.configuration.PanelFg,
                    program.configuration.PanelBg);
+  program.platform.printer.TitleJob(JobTitle(month, year));
   program.platform.printer.BeginPage();
   page.NormalCodes();
   PrintHeaderBlock(page, program, month, year);

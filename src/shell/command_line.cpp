@@ -25,9 +25,13 @@ Host settings (environment variables):
   TEMPORIA_HOME=DIRECTORY
       the calendar's home, an absolute path. Default: $XDG_DATA_HOME/temporia,
       or ~/.local/share/temporia.
-  TEMPORIA_LPT1=FILE | DEVICE | "|COMMAND"
+  TEMPORIA_LPT1=FILE | DEVICE | cups | cups:QUEUE | "|COMMAND"
       where the printer on LPT1 sends its bytes: appended to a file, to a printer
-      device such as /dev/usb/lp0, or piped to a command for each printout.
+      device such as /dev/usb/lp0, or piped to a command for each printout. With
+      cups (the default printer) or cups:QUEUE the bytes go to LPT1.PRN, and each
+      printout's sheets to the print queue as one PDF job; the queue's paper is
+      used when it is A4 or Letter, and the server is the one CUPS_SERVER or
+      client.conf names.
       Default: the file LPT1.PRN in the calendar's directory, and every sheet also
       as a PDF there, LPT1-0001.pdf, LPT1-0002.pdf, ..., on the system's paper
       (PAPERSIZE or /etc/papersize: a4 or letter); their paths are printed when

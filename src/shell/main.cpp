@@ -22,9 +22,8 @@
 #include "platform/linux/host/home_directory.h"
 #include "platform/linux/host/host_files.h"
 #include "platform/linux/host/installed_files.h"
-#include "platform/linux/modules/module.h"
-#include "platform/linux/modules/module_entries.h"
 #include "platform/linux/printers/lpt1_printer.h"
+#include "platform/linux/printers/printouts.h"
 #include "platform/linux/printers/shown_before_blocking.h"
 #include "platform/linux/printers/virtual_printer.h"
 #include "platform/linux/speakers/make_speaker.h"
@@ -54,8 +53,7 @@ std::string EnterCalendarDirectory() {
   if (place.isHome) {
     const std::array<SeedFile, 2> seeds = {
         {{"CONFIG.TPR", GenericConfigFile()}, {GenericDriverFileName, GenericDriverFile()}}};
-    if (std::string problem = PrepareHomeDirectory(place.path, seeds); !problem.empty())
-      return problem;
+    if (std::string problem = PrepareHomeDirectory(place, seeds); !problem.empty()) return problem;
   }
   if (::chdir(place.path.c_str()) < 0) return place.path.string() + ": " + std::strerror(errno);
   return "";
@@ -71,13 +69,20 @@ std::string WhereLine() {
   return "Started here it works in its home: " + place.path.string();
 }
 
-void ReportSheets(const std::vector<fs::path>& sheets) {
-  for (const fs::path& sheet : sheets)
+// Once, where the user can read it: the sheets saved, and why printing went less far than asked.
+void ReportPrinting(const temporia::Printouts& printing) {
+  for (const fs::path& sheet : printing.sheets)
     std::fprintf(stderr, "temporia: printed %s\n", sheet.c_str());
+  if (!printing.pdfFiles.Failure().empty())
+    std::fprintf(stderr,
+                 "temporia: the printout is in LPT1.PRN, but no PDF of it could be made: %s\n",
+                 printing.pdfFiles.Failure().c_str());
+  for (const std::string& note : printing.queue.Notes())
+    std::fprintf(stderr, "temporia: %s\n", note.c_str());
 }
 
-int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, temporia::Module& pdf,
-               std::vector<fs::path>& sheets) {
+int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker,
+               temporia::Printouts& printing) {
   using namespace temporia;
   SystemClock clock(terminal);
   LinuxHostFiles hostFiles;
@@ -89,15 +94,10 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, tempori
       if (!help.empty() && hostFiles.IdentityOf(help) == destination) return help;
     return std::nullopt;
   };
-  const char* setting = std::getenv("TEMPORIA_LPT1");
-  const std::string_view lpt1 = setting != nullptr ? setting : "";
   Lpt1Printer port(
-      lpt1, [&terminal] { terminal.NoteActivity(); }, ownFile);
-  // Unless the user named a destination, every printout is also saved as PDF pages.
-  VirtualPrinter virtualPrinter(
-      port, Lpt1Sheets(fs::current_path(), std::getenv("PAPERSIZE"), std::getenv("PAPERCONF")), pdf,
-      [&sheets](const fs::path& sheet) { sheets.push_back(sheet); });
-  PrinterPort& destination = !lpt1.empty() ? static_cast<PrinterPort&>(port) : virtualPrinter;
+      printing.Lpt1Destination(), [&terminal] { terminal.NoteActivity(); }, ownFile);
+  VirtualPrinter virtualPrinter(port, printing.Sheets());
+  PrinterPort& destination = printing.Virtual() ? static_cast<PrinterPort&>(virtualPrinter) : port;
   const auto show = [&terminal] { terminal.Show(); };
   ShownBeforePrinting printer(destination, show);
   ShownBeforeWriting files(hostFiles, show);
@@ -114,18 +114,10 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, tempori
   return 0;
 }
 
-// Once, where the user can read it: printing went on without the PDF pages.
-void ReportMissingPdf(const temporia::Module& pdf) {
-  if (pdf.Failure().empty()) return;
-  std::fprintf(stderr,
-               "temporia: the printout is in LPT1.PRN, but no PDF of it could be made: %s\n",
-               pdf.Failure().c_str());
-}
-
-int RunToTheEnd(temporia::Speaker& speaker, temporia::Module& pdf, std::vector<fs::path>& sheets) {
+int RunToTheEnd(temporia::Speaker& speaker, temporia::Printouts& printing) {
   temporia::Terminal terminal;
   try {
-    return RunProgram(terminal, speaker, pdf, sheets);
+    return RunProgram(terminal, speaker, printing);
   } catch (const temporia::RuntimeError& error) {
     terminal.Close();
     std::fprintf(stderr, "Runtime error %d\n", error.code);
@@ -158,11 +150,10 @@ int main(int argc, char** argv) {
       return HomeFailure;
     }
     const auto speaker = temporia::MakeSpeaker(std::getenv("TEMPORIA_SPEAKER"), std::cerr);
-    temporia::Module pdf(temporia::ModuleFile(temporia::PdfModuleFile));
-    std::vector<fs::path> sheets;
-    const int exitCode = RunToTheEnd(*speaker, pdf, sheets);
-    ReportSheets(sheets);
-    ReportMissingPdf(pdf);
+    temporia::Printouts printing(std::getenv("TEMPORIA_LPT1"), std::getenv("PAPERSIZE"),
+                                 std::getenv("PAPERCONF"));
+    const int exitCode = RunToTheEnd(*speaker, printing);
+    ReportPrinting(printing);
     return exitCode;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "temporia: %s\n", error.what());

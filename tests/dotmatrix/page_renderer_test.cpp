@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -260,6 +262,30 @@ TEST_P(PrintedMonthPage, TitlesAndNotesPrintSmallInTheirCells) {
 }
 
 INSTANTIATE_TEST_SUITE_P(dotmatrix, PrintedMonthPage, ::testing::ValuesIn(MonthCases), CaseName());
+
+}  // namespace
+}  // namespace temporia::dotmatrix
+
+namespace temporia::dotmatrix {
+namespace {
+
+std::string Bytes(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A run that prints again and again sets the text from the font's file alone; its PDF must be the
+// one the system's fonts give.
+TEST(FontFile, TheFontsFileAloneGivesThePdfTheSystemsFontsGive) {
+  ScratchDirectory scratch;
+  const Page month = PrintedPage(testing::PrintedMonthStream(March2024(MonthCases[1])));
+  WritePdf({&month, 1}, scratch.Path() / "system.pdf");
+  const std::filesystem::path font = TextFontFile();
+  ASSERT_EQ(font.filename(), "DejaVuSansMono.ttf");
+  UseTextFontFile(font);
+  WritePdf({&month, 1}, scratch.Path() / "file.pdf");
+  EXPECT_EQ(Bytes(scratch.Path() / "file.pdf"), Bytes(scratch.Path() / "system.pdf"));
+}
 
 }  // namespace
 }  // namespace temporia::dotmatrix

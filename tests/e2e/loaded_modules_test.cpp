@@ -1,7 +1,9 @@
-// The audio device's and the PDF pages' libraries stay out of the program until it needs them,
-// and a program without its PDF module still prints.
+// The audio device's libraries stay out of the program until it needs them, the printing ones
+// out of it for good: the sheets are drawn in a helper process that ends with them. A program
+// without its PDF module still prints.
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -21,19 +23,39 @@ std::string Mapped(pid_t pid) {
   return text.str();
 }
 
-TEST(LoadedModules, TheIdleCalendarMapsNeitherSdlNorCairoAndAPrintoutLoadsCairo) {
+long ResidentKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+  return -1;
+}
+
+// The libraries of a process, one file each, as its maps list them.
+std::set<std::string> Libraries(const std::string& maps) {
+  std::set<std::string> libraries;
+  std::istringstream lines(maps);
+  for (std::string line; std::getline(lines, line);)
+    if (const auto slash = line.find('/');
+        slash != std::string::npos && line.find(".so") != std::string::npos)
+      libraries.insert(line.substr(slash));
+  return libraries;
+}
+
+TEST(LoadedModules, TheCalendarMapsNoPrintingLibraryIdleNorAfterAPrintout) {
   TerminalSession session(Options());
   StartOnTheCalendar(session);
   const std::string idle = Mapped(session.Pid());
   ASSERT_NE(idle.find("libncursesw"), std::string::npos) << idle;
-  EXPECT_EQ(idle.find("libSDL2"), std::string::npos) << idle;
-  EXPECT_EQ(idle.find("libcairo"), std::string::npos) << idle;
+  for (const char* library : {"libSDL2", "libcairo", "libfontconfig", "libcups", "temporia-"})
+    EXPECT_EQ(idle.find(library), std::string::npos) << library << " in\n" << idle;
+
+  const long idleKiB = ResidentKiB(session.Pid());
 
   PrintTheShownMonth(session);
-  const std::string printed = Mapped(session.Pid());
-  EXPECT_NE(printed.find("temporia-pdf.so"), std::string::npos) << printed;
-  EXPECT_NE(printed.find("libcairo"), std::string::npos) << printed;
-  EXPECT_EQ(printed.find("libSDL2"), std::string::npos) << printed;
+  PrintTheShownMonth(session);
+  EXPECT_EQ(session.ReadFile("LPT1-0002.pdf").substr(0, 5), "%PDF-");
+  EXPECT_EQ(Libraries(Mapped(session.Pid())), Libraries(idle));
+  EXPECT_LE(ResidentKiB(session.Pid()), idleKiB * 11 / 10) << "idle: " << idleKiB << " KiB";
   session.SendKeys(keys::Esc);
   EXPECT_EQ(session.WaitForExit(), 0);
   EXPECT_EQ(session.ReadFile("LPT1-0001.pdf").substr(0, 5), "%PDF-");

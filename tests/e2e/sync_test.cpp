@@ -3,13 +3,18 @@
 // server's calendar over CalDAV. The calendar is the real program in a terminal.
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,18 +48,22 @@ class SyncWithAServer : public ::testing::Test {
       : home_(MadeDirectory()), server_(home_ / "server"), vdirsyncer_(home_, server_) {}
   ~SyncWithAServer() override { fs::remove_all(home_); }
 
-  // The calendar on the user's note file, until the keys of use are done and ESC ends it.
-  void InTheCalendar(const std::function<void(TerminalSession&)>& use) {
+  // The calendar on the note file in home, until the keys of use are done and ESC ends it.
+  void InTheCalendar(const std::function<void(TerminalSession&)>& use) const {
+    InTheCalendarOf(home_, use);
+  }
+  static void InTheCalendarOf(const fs::path& home,
+                              const std::function<void(TerminalSession&)>& use) {
     TerminalSession session({.fakeTime = FakeNow});
-    if (fs::exists(home_ / NoteFile))
-      session.WriteFile(std::string(NoteFile), ReadText(home_ / NoteFile));
+    if (fs::exists(home / NoteFile))
+      session.WriteFile(std::string(NoteFile), ReadText(home / NoteFile));
     StartOnTheCalendar(session);
     ASSERT_TRUE(WaitForTheClockToTick(session));
     use(session);
     ASSERT_TRUE(WaitForTheClockToTick(session));
     session.SendKeys(keys::Esc);
     ASSERT_EQ(session.WaitForExit(), 0);
-    std::ofstream(home_ / NoteFile, std::ios::binary) << session.ReadFile(std::string(NoteFile));
+    std::ofstream(home / NoteFile, std::ios::binary) << session.ReadFile(std::string(NoteFile));
   }
 
   // The titles of days 1, 2, ... in the Notepad, the old ones replaced, and saved.
@@ -73,6 +82,20 @@ class SyncWithAServer : public ::testing::Test {
     });
   }
 
+  // The title of one day of December in the Notepad of the note file in home, replaced.
+  static void TypeTitleOn(const fs::path& home, int day, const std::string& title) {
+    InTheCalendarOf(home, [&](TerminalSession& session) {
+      session.SendKeys(keys::F2);
+      ASSERT_TRUE(session.WaitForText(35, 6, "Day ----Title----"));
+      for (int down = 1; down < day; ++down) session.SendKeys(keys::Down);
+      session.SendKeys(std::string(keys::Home) + std::string(keys::CtrlEnd) + title);
+      ASSERT_TRUE(session.WaitForText(35, 6 + day,
+                                      (day < 10 ? " " : "") + std::to_string(day) + ": " + title));
+      session.SendKeys(keys::Esc);
+      ASSERT_TRUE(session.WaitForText(3, 20, "Month  : "));
+    });
+  }
+
   CommandResult Notes(const std::string& arguments) const {
     return RunCommand(std::string(TEMPORIA_NOTES_BINARY) + " " + arguments, home_);
   }
@@ -86,6 +109,25 @@ class SyncWithAServer : public ::testing::Test {
     ASSERT_EQ(notes.status, 0) << notes.errors;
     const CommandResult vdir = vdirsyncer_.Sync();
     ASSERT_EQ(vdir.status, 0) << vdir.errors;
+  }
+
+  // One run of the documented timer in home: vdirsyncer, temporia-notes, vdirsyncer. What
+  // temporia-notes said.
+  static CommandResult Round(const fs::path& home, const Vdirsyncer& vdirsyncer) {
+    const CommandResult down = vdirsyncer.Sync();
+    EXPECT_EQ(down.status, 0) << down.errors;
+    const CommandResult notes = RunCommand(std::string(TEMPORIA_NOTES_BINARY) + " sync " +
+                                               vdirsyncer.Vdir().string() + " NOTEFILE.TPR",
+                                           home);
+    EXPECT_EQ(notes.status, 0) << notes.errors;
+    const CommandResult up = vdirsyncer.Sync();
+    EXPECT_EQ(up.status, 0) << up.errors;
+    return notes;
+  }
+  CommandResult Round() const { return Round(home_, vdirsyncer_); }
+
+  static std::string List(const fs::path& home) {
+    return RunCommand(std::string(TEMPORIA_NOTES_BINARY) + " list NOTEFILE.TPR", home).output;
   }
 
   // The UID of the server's event on that day of December 2026.
@@ -152,6 +194,277 @@ TEST_F(SyncWithAServer, AChangeOnBothSidesKeepsBothAndARemovalOnThePhoneClearsTh
   EXPECT_EQ(Notes("list NOTEFILE.TPR").output, "2026-12-02  Gym\n");
   SyncAll();
   EXPECT_EQ(server_.Events().size(), 1u);
+}
+
+TEST_F(SyncWithAServer, ThePhonesEventsStayTheirOwnAndTheCalendarFollowsTheirChanges) {
+  TypeTitles({"Dentist"});
+  ASSERT_EQ(server_.Phone("add lunch-1 20261203T120000 20261203T130000 Lunch").status, 0);
+  ASSERT_EQ(server_.Phone("add trip-1 20261210 20261213 Trip").status, 0);
+  ASSERT_EQ(server_.Phone("add party-1 20261205 20261206 'Geburtstag von Łukasz'").status, 0);
+  for (int round = 0; round < 5; ++round) Round();
+  const std::string dentist = EventOn(1);
+  EXPECT_EQ(server_.Events(),
+            (std::map<std::string, std::string>{{dentist, "Dentist"},
+                                                {"lunch-1", "Lunch"},
+                                                {"trip-1", "Trip"},
+                                                {"party-1", "Geburtstag von Łukasz"}}));
+  EXPECT_EQ(List(home_),
+            "2026-12-01  Dentist\n"
+            "2026-12-03  Lunch\n            12:00-13:00\n"
+            "2026-12-05  Geburtstag\n            von ?ukasz\n"
+            "2026-12-10  Trip\n2026-12-11  Trip\n2026-12-12  Trip\n");
+  InTheCalendar([](TerminalSession& session) {
+    session.SendKeys(keys::F2);
+    EXPECT_TRUE(session.WaitForText(35, 9, " 3: Lunch"));
+    EXPECT_TRUE(session.WaitForText(35, 11, " 5: Geburtstag"));
+    session.SendKeys(keys::Esc);
+    ASSERT_TRUE(session.WaitForText(3, 20, "Month  : "));
+  });
+
+  ASSERT_EQ(server_.Phone("retitle lunch-1 'Lunch w/ Ann'").status, 0);
+  ASSERT_EQ(server_.Phone("move trip-1 7").status, 0);
+  Round();
+  EXPECT_EQ(List(home_),
+            "2026-12-01  Dentist\n"
+            "2026-12-03  Lunch w/ Ann\n            12:00-13:00\n"
+            "2026-12-05  Geburtstag\n            von ?ukasz\n"
+            "2026-12-17  Trip\n2026-12-18  Trip\n2026-12-19  Trip\n");
+  EXPECT_EQ(server_.Events().size(), 4u) << "no copies";
+
+  TypeTitleOn(home_, 5, "Geburtstag!");
+  ASSERT_EQ(server_.Phone("remove party-1").status, 0);
+  const CommandResult removed = Round();
+  EXPECT_NE(removed.errors.find("\"Geburtstag von ?ukasz\" 2026-12-05: removed elsewhere, but "
+                                "\"Geburtstag!\" was edited in the calendar"),
+            std::string::npos)
+      << removed.errors;
+  EXPECT_EQ(List(home_),
+            "2026-12-01  Dentist\n"
+            "2026-12-03  Lunch w/ Ann\n            12:00-13:00\n"
+            "2026-12-05  Geburtstag!\n"
+            "2026-12-17  Trip\n2026-12-18  Trip\n2026-12-19  Trip\n");
+  const auto events = server_.Events();
+  EXPECT_EQ(events.size(), 4u);
+  EXPECT_EQ(events.at(EventOn(5)), "Geburtstag!") << "the edited line is the day's own now";
+}
+
+// What a round may change in a home: the note file, the state, the vdir's items.
+std::map<std::string, std::string> Written(const fs::path& home, const fs::path& vdir) {
+  std::map<std::string, std::string> files;
+  for (const char* name : {"NOTEFILE.TPR", "NOTEFILE.TPR.sync"})
+    files[name] = ReadText(home / name);
+  for (const fs::directory_entry& entry : fs::directory_iterator(vdir))
+    files[entry.path().filename()] =
+        ReadText(entry.path()) + std::to_string(entry.last_write_time().time_since_epoch().count());
+  return files;
+}
+
+TEST_F(SyncWithAServer, TwoComputersOnOneCalendarShareOneEventPerDayAndSettle) {
+  const fs::path otherHome = home_ / "b";
+  fs::create_directory(otherHome);
+  const Vdirsyncer other(otherHome, server_);
+  ASSERT_EQ(server_.Phone("add gym-1 20261208 20261209 Gym").status, 0);
+  TypeTitleOn(home_, 1, "Dentist");
+  Round();
+  Round(otherHome, other);
+  EXPECT_EQ(List(otherHome), "2026-12-01  Dentist\n2026-12-08  Gym\n");
+  const std::string dentist = EventOn(1);
+  EXPECT_EQ(server_.Events(),
+            (std::map<std::string, std::string>{{dentist, "Dentist"}, {"gym-1", "Gym"}}));
+
+  TypeTitleOn(otherHome, 1, "Dentist 9:00");
+  Round(otherHome, other);
+  Round();
+  EXPECT_EQ(List(home_), "2026-12-01  Dentist 9:00\n2026-12-08  Gym\n");
+
+  // The same day changed on both before either syncs: the second to sync keeps its text.
+  TypeTitleOn(home_, 1, "Dentist 9:30");
+  TypeTitleOn(otherHome, 1, "Dentist 10:0");
+  Round();
+  const CommandResult second = Round(otherHome, other);
+  EXPECT_NE(second.errors.find("2026-12-01: changed in the note file and in "), std::string::npos)
+      << second.errors;
+  const fs::path copies = otherHome / "NOTEFILE.TPR.conflicts";
+  ASSERT_TRUE(fs::is_directory(copies));
+  const fs::path copy = fs::directory_iterator(copies)->path();
+  EXPECT_NE(second.errors.find(copy.string()), std::string::npos) << second.errors;
+  EXPECT_NE(ReadText(copy).find("SUMMARY:Dentist 9:30"), std::string::npos);
+  Round();
+  EXPECT_EQ(List(home_), "2026-12-01  Dentist 10:0\n2026-12-08  Gym\n");
+  EXPECT_EQ(List(otherHome), List(home_));
+  EXPECT_EQ(server_.Events(),
+            (std::map<std::string, std::string>{{dentist, "Dentist 10:0"}, {"gym-1", "Gym"}}));
+
+  Round(otherHome, other);
+  const auto before = Written(home_, vdirsyncer_.Vdir());
+  const auto otherBefore = Written(otherHome, other.Vdir());
+  for (int round = 0; round < 10; ++round) {
+    const CommandResult here = Round(), there = Round(otherHome, other);
+    for (const CommandResult& notes : {here, there})
+      EXPECT_NE(notes.output.find(": 0 items written, 0 removed; 0 days changed"),
+                std::string::npos)
+          << notes.output;
+  }
+  EXPECT_EQ(Written(home_, vdirsyncer_.Vdir()), before);
+  EXPECT_EQ(Written(otherHome, other.Vdir()), otherBefore);
+  EXPECT_EQ(server_.Events().size(), 2u);
+}
+
+// How the earlier form of the state told a day's text: FNV-1a over its lines, a mark after each.
+std::string EarlierHash(const std::vector<std::string>& lines) {
+  std::uint64_t hash = 0xcbf29ce484222325;
+  for (const std::string& line : lines)
+    for (const char c : line + '\xff')
+      hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3;
+  char text[17];
+  std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+std::string TagOf(const fs::path& path) {
+  struct stat status {};
+  ::stat(path.c_str(), &status);
+  return std::to_string(status.st_ino) + "." + std::to_string(status.st_size) + "." +
+         std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
+}
+
+// As the earlier form left a phone's event: imported into its day, and the whole day uploaded
+// again as an event of the note file beside the original.
+TEST_F(SyncWithAServer, AStateOfTheEarlierFormIsCarriedOverAndTheCopiesGo) {
+  TypeTitles({"Dentist"});
+  ASSERT_EQ(server_.Phone("add lunch-1 20261203T120000 20261203T130000 Lunch").status, 0);
+  ASSERT_EQ(vdirsyncer_.Sync().status, 0);
+  const fs::path vdir = vdirsyncer_.Vdir();
+  ASSERT_EQ(Notes("import " + (vdir / "lunch-1.ics").string() + " NOTEFILE.TPR").status, 0);
+  ASSERT_EQ(Notes("ics NOTEFILE.TPR").status, 0);
+  const std::string identity = ReadText(home_ / "NOTEFILE.TPR.id").substr(0, 32);
+  const auto ours = [&](int day, const std::string& title, const std::string& notes) {
+    const std::string date = "2026120" + std::to_string(day);
+    const fs::path path = vdir / (date + "-" + identity + "@temporia.ics");
+    std::ofstream(path, std::ios::binary)
+        << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//TEMPORIA//temporia-notes//EN\r\n"
+           "BEGIN:VEVENT\r\nUID:"
+        << date << "-" << identity << "@temporia\r\nDTSTAMP:20261201T000000Z\r\n"
+        << "DTSTART;VALUE=DATE:" << date << "\r\nSUMMARY:" << title << "\r\n"
+        << (notes.empty() ? "" : "DESCRIPTION:" + notes + "\r\n")
+        << "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    return path;
+  };
+  const fs::path dentist = ours(1, "Dentist", ""), lunch = ours(3, "Lunch", "12:00-13:00");
+  const auto dayNumber = [](int day) {
+    return std::to_string(
+        std::chrono::sys_days(std::chrono::year(2026) / 12 / day).time_since_epoch().count());
+  };
+  std::ofstream(home_ / "NOTEFILE.TPR.sync", std::ios::binary)
+      << "temporia-notes sync state 1\ndirectory " << fs::canonical(vdir).string() << "\nidentity "
+      << identity << "\nday " << dayNumber(1) << ' ' << EarlierHash({"Dentist"}) << ' '
+      << TagOf(dentist) << "\nday " << dayNumber(3) << ' ' << EarlierHash({"Lunch", "12:00-13:00"})
+      << ' ' << TagOf(lunch) << "\nforeign " << TagOf(vdir / "lunch-1.ics") << " lunch-1.ics\n";
+  ASSERT_EQ(vdirsyncer_.Sync().status, 0);
+  ASSERT_EQ(server_.Events().size(), 3u) << "the copy is on the server";
+  const std::string dentistTag = TagOf(dentist);
+
+  const CommandResult carried = Round();
+  EXPECT_EQ(carried.errors.find("conflict"), std::string::npos) << carried.errors;
+  EXPECT_NE(carried.output.find(": 0 items written, 1 removed; 0 days changed"), std::string::npos)
+      << carried.output;
+  EXPECT_EQ(TagOf(dentist), dentistTag) << "the day of ours alone is not uploaded again";
+  Round();
+  EXPECT_EQ(server_.Events(),
+            (std::map<std::string, std::string>{{"20261201-" + identity + "@temporia", "Dentist"},
+                                                {"lunch-1", "Lunch"}}));
+  EXPECT_EQ(Notes("list NOTEFILE.TPR").output,
+            "2026-12-01  Dentist\n2026-12-03  Lunch\n            12:00-13:00\n");
+}
+
+// The lines of the first fenced block after marker in docs/sync.md, without the fences and the
+// indent of a block in a list.
+std::vector<std::string> GuideBlock(const std::string& guide, const std::string& marker) {
+  std::istringstream text(guide.substr(guide.find(marker)));
+  std::vector<std::string> lines;
+  bool inside = false;
+  for (std::string line; std::getline(text, line);) {
+    line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
+    if (line.starts_with("```") && inside) break;
+    if (line.starts_with("```"))
+      inside = true;
+    else if (inside)
+      lines.push_back(line);
+  }
+  return lines;
+}
+
+// What docs/sync.md quotes as code right after start.
+std::string GuideCode(const std::string& guide, const std::string& start) {
+  const std::size_t from = guide.find(start) + start.size();
+  return guide.substr(from, guide.find('`', from) - from);
+}
+
+// The setup of docs/sync.md as a user pastes it into a fresh home, with the test's server in
+// place of the example one: the vdir, vdirsyncer's configuration, the commands of step 3, the
+// calendar's first start, and then the systemd service's commands as systemd runs them.
+TEST_F(SyncWithAServer, TheGuidesCommandsWorkInAFreshHome) {
+  const std::string guide = ReadText(fs::path(TEMPORIA_SOURCE_DIR) / "docs/sync.md");
+  const fs::path user = home_ / "user";
+  fs::create_directory(user);
+  const std::string environment =
+      "env -u TEMPORIA_HOME -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME=" + user.string() +
+      " PATH=" + fs::path(TEMPORIA_NOTES_BINARY).parent_path().string() + ":/usr/bin:/bin ";
+  const auto run = [&](const std::string& command) {
+    const CommandResult result = RunCommand(environment + "sh -c '" + command + "'", user);
+    EXPECT_EQ(result.status, 0) << command << "\n" << result.errors;
+  };
+  run(GuideCode(guide, "1. Make the vdir: `"));
+  std::string config;
+  for (const std::string& line : GuideBlock(guide, "`~/.config/vdirsyncer/config`"))
+    config += line + "\n";
+  config = config.substr(0, config.find("[storage temporia_server]")) +
+           "[storage temporia_server]\ntype = \"caldav\"\nurl = \"" + server_.CalendarUrl() +
+           "\"\nusername = \"temporia\"\npassword = \"temporia\"\n";
+  fs::create_directories(user / ".config/vdirsyncer");
+  std::ofstream(user / ".config/vdirsyncer/config") << config;
+  run(GuideCode(guide, "3. `"));
+  const std::vector<std::string> byHand = GuideBlock(guide, "3. `");
+  ASSERT_EQ(byHand.size(), 3u);
+  for (const std::string& line : byHand) run(line);
+
+  const fs::path calendarHome = user / ".local/share/temporia";
+  TerminalSession calendar(
+      {.fakeTime = FakeNow,
+       .environment = {{"HOME", user.string()}, {"TEMPORIA_HOME", ""}, {"XDG_DATA_HOME", ""}}});
+  // Started where there is no CONFIG.TPR, so in its home.
+  calendar.Start();
+  ASSERT_TRUE(calendar.WaitForText(3, 20, "Month  : "));
+  calendar.SendKeys(keys::F2);
+  ASSERT_TRUE(calendar.WaitForText(35, 6, "Day ----Title----"));
+  calendar.SendKeys("Dentist");
+  ASSERT_TRUE(calendar.WaitForText(35, 7, " 1: Dentist"));
+  calendar.SendKeys(keys::Esc);
+  ASSERT_TRUE(calendar.WaitForText(3, 20, "Month  : "));
+  ASSERT_TRUE(WaitForTheClockToTick(calendar));
+  calendar.SendKeys(keys::Esc);
+  ASSERT_EQ(calendar.WaitForExit(), 0);
+  EXPECT_TRUE(fs::exists(calendarHome / "CONFIG.TPR")) << "the home made by hand is new";
+  ASSERT_EQ(server_.Phone("add gym-1 20261208 20261209 Gym").status, 0);
+
+  const std::vector<std::string> service =
+      GuideBlock(guide, "`~/.config/systemd/user/temporia-sync.service`");
+  EXPECT_NE(std::find(service.begin(), service.end(), "WorkingDirectory=%h"), service.end());
+  int commands = 0;
+  for (const std::string& line : service) {
+    if (!line.starts_with("ExecStart=")) continue;
+    std::string command = line.substr(line.find('=') + 1);
+    EXPECT_NE(command[0], '/') << "systemd finds it in /usr/local/bin or /usr/bin";
+    for (std::size_t at; (at = command.find("%h")) != std::string::npos;)
+      command.replace(at, 2, user.string());
+    run(command);
+    ++commands;
+  }
+  EXPECT_EQ(commands, 3);
+  EXPECT_EQ(
+      RunCommand(std::string(TEMPORIA_NOTES_BINARY) + " list NOTEFILE.TPR", calendarHome).output,
+      "2026-12-01  Dentist\n2026-12-08  Gym\n");
+  EXPECT_EQ(server_.Events().size(), 2u);
 }
 
 TEST(Sync, WhileTheCalendarHasTheNoteFileOpenASyncIsRefusedAndWritesNothing) {

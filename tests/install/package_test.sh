@@ -22,7 +22,8 @@ package=$(ls "$work"/out/temporia_"$version"_*.deb) || fail "no package temporia
 dpkg-deb --contents "$package" | awk '{print $6}' | sed 's|^\./||' | grep -v '/$' | sort >"$work/contents"
 {
   printf '%s\n' usr/bin/temporia usr/bin/temporia-notes usr/bin/temporia-print \
-    usr/lib/temporia/temporia-audio.so usr/lib/temporia/temporia-pdf.so \
+    usr/lib/temporia/temporia-audio.so usr/lib/temporia/temporia-cups.so \
+    usr/lib/temporia/temporia-pdf.so \
     usr/share/doc/temporia/README.md usr/share/doc/temporia/copyright \
     usr/share/doc/temporia/changelog.gz usr/share/temporia/CONFIG.TPR \
     usr/share/temporia/HELP.TPR usr/share/temporia/IBMGRAPH.DRV \
@@ -47,14 +48,14 @@ for dependency in $(dpkg-deb -f "$package" Depends | sed 's/([^)]*)//g; s/,/ /g'
     fail "depends on $dependency, which this machine does not have"
 done
 
-# The program starts without the audio device's and the PDF pages' libraries; they are
-# recommended, with the font.
+# The program starts without the audio device's, the PDF pages' and the print system's
+# libraries; they are recommended, with the font.
 depends=$(dpkg-deb -f "$package" Depends)
 recommends=$(dpkg-deb -f "$package" Recommends)
 for library in libncursesw6 libstdc++6; do
   echo "$depends" | grep -q "$library" || fail "Depends lacks $library: $depends"
 done
-for library in libsdl2 libcairo2 fonts-dejavu-core; do
+for library in libsdl2 libcairo2 libcups2 fonts-dejavu-core; do
   echo "$depends" | grep -q "$library" && fail "Depends holds $library: $depends"
   echo "$recommends" | grep -q "$library" || fail "Recommends lacks $library: $recommends"
 done

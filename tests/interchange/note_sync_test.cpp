@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "interchange/icalendar_writer.h"
 #include "interchange/note_files.h"
 #include "interchange/stored_notes.h"
 #include "support/case_name.h"
@@ -36,9 +39,23 @@ struct Day {
   bool operator==(const Day&) const = default;
 };
 
+void PrintTo(const Day& day, std::ostream* out) {
+  *out << '"' << day.title << '"';
+  for (const std::string& note : day.notes) *out << " / \"" << note << '"';
+}
+
 std::string ReadText(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// An event as a phone makes it: a UID of its own, a file name of vdirsyncer's choosing.
+void PutPhoneEvent(const fs::path& path, const std::string& start, const std::string& summary) {
+  std::ofstream(path.string() + ".part", std::ios::binary)
+      << "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:" << path.stem().string()
+      << "\r\nDTSTART:" << start << "\r\nSUMMARY:" << summary
+      << "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  fs::rename(path.string() + ".part", path);
 }
 
 // A note file in memory and a vdir with its state and conflict copies in a directory of their own.
@@ -225,7 +242,8 @@ TEST_P(NoteSyncChange, TheSideThatChangedWinsAndTheNoteFileWinsAConflict) {
 INSTANTIATE_TEST_SUITE_P(Cases, NoteSyncChange, ::testing::ValuesIn(ChangeCases), CaseName());
 
 // A run cut short before the note file or the state were written leaves the state, or both, as
-// they were before it; the next run must end where a whole run ends, without a conflict.
+// they were before it; the next run must end where a whole run ends, without a conflict and
+// without taking the lines a phone's event moved for lines edited in the calendar.
 struct CutCase {
   const char* name;
   bool noteFileWritten;
@@ -237,13 +255,19 @@ TEST_P(NoteSyncCut, TheNextRunFinishesTheJob) {
   Note(5, "Dentist");
   Note(6, "Gym");
   Note(7, "Choir");
+  const fs::path phone = Vdir() / "phone-1234.ics", gone = Vdir() / "phone-5678.ics";
+  PutPhoneEvent(phone, "20241209T093000", "Call Ann");
+  PutPhoneEvent(gone, "20241210", "Choir practice");
   Sync();
+  ASSERT_EQ(NoteOf(10), (Day{"Choir", {"practice"}}));
   const std::string stateBefore = ReadText(State());
   const std::string notesBefore = file_.Bytes();
   Note(6, "Gym at 7");
   Note(7, "");
   Note(8, "Cinema");
   PutItem(Item, "Dentist 10:00");
+  PutPhoneEvent(phone, "20241212T100000", "Call Ann");
+  fs::remove(gone);
   const std::string notesChanged = file_.Bytes();
   Sync();
 
@@ -257,7 +281,10 @@ TEST_P(NoteSyncCut, TheNextRunFinishesTheJob) {
   EXPECT_EQ(NoteOf(6), (Day{"Gym at 7", {}}));
   EXPECT_EQ(NoteOf(7), Day{});
   EXPECT_EQ(NoteOf(8), (Day{"Cinema", {}}));
-  EXPECT_EQ(Items(), (std::vector<std::string>{Item, ItemOf(6), ItemOf(8)}));
+  EXPECT_EQ(NoteOf(9), Day{});
+  EXPECT_EQ(NoteOf(10), Day{});
+  EXPECT_EQ(NoteOf(12), (Day{"Call Ann", {"10:00"}}));
+  EXPECT_EQ(Items(), (std::vector<std::string>{Item, ItemOf(6), ItemOf(8), "phone-1234.ics"}));
   EXPECT_NE(file_.Bytes(), notesBefore);
   const SyncReport again = Sync();
   EXPECT_EQ(again.itemsWritten + again.itemsRemoved + again.daysChanged + again.conflicts, 0);
@@ -268,34 +295,172 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoteSyncCut,
                                            CutCase{"BeforeTheNoteFile", false}),
                          CaseName());
 
-TEST_F(NoteSync, AnEventFromElsewhereIsImportedOnceAndItsLaterChangesAreOnlyReported) {
+TEST_F(NoteSync, AnEventFromElsewhereStaysItselfAndItsChangesFollowIntoItsLines) {
+  const fs::path phone = Vdir() / "phone-1234.ics";
   Note(5, "Dentist");
-  std::ofstream(Vdir() / "phone-1234.ics", std::ios::binary)
-      << "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:phone-1234\r\nDTSTART:20241205T093000\r\n"
-         "SUMMARY:Call Ann\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  PutPhoneEvent(phone, "20241205T093000", "Call Ann");
   const SyncReport first = Sync();
   EXPECT_EQ(first.eventsImported, 1);
   EXPECT_EQ(NoteOf(5), (Day{"Dentist", {"09:30 Call Ann"}}));
-  EXPECT_NE(ReadText(Vdir() / Item).find("DESCRIPTION:09:30 Call Ann"), std::string::npos)
-      << "the day as it is now goes out";
+  const std::string ours = ReadText(Vdir() / Item);
+  EXPECT_EQ(ours.find("Call Ann"), std::string::npos) << "our event carries the day's own text";
 
+  struct Step {
+    std::string start, summary;  // of the phone's event; empty: removed
+    Day day5, day12;
+  };
+  const Step steps[] = {
+      {"20241205T093000", "Call Ann and Bob", {"Dentist", {"09:30 Call Ann and", "Bob"}}, {}},
+      {"20241212T093000", "Call Ann and Bob", {"Dentist", {}}, {"Call Ann and", {"09:30 Bob"}}},
+      {"", "", {"Dentist", {}}, {}},
+  };
+  for (const Step& step : steps) {
+    if (step.start.empty())
+      fs::remove(phone);
+    else
+      PutPhoneEvent(phone, step.start, step.summary);
+    const SyncReport report = Sync();
+    EXPECT_TRUE(report.messages.empty()) << report.messages[0];
+    EXPECT_EQ(NoteOf(5), step.day5) << step.start;
+    EXPECT_EQ(NoteOf(12), step.day12) << step.start;
+    EXPECT_EQ(Items().size(), step.start.empty() ? 1u : 2u) << "no event of ours for day 12";
+    EXPECT_EQ(ReadText(Vdir() / Item), ours) << "the day's own text did not change";
+    const SyncReport again = Sync();
+    EXPECT_EQ(again.itemsWritten + again.itemsRemoved + again.daysChanged + again.eventsImported,
+              0);
+  }
+}
+
+TEST_F(NoteSync, ALineOfAnEventEditedInTheCalendarStaysAndIsNamedByTheEvent) {
+  const fs::path phone = Vdir() / "phone-1234.ics";
   Note(5, "Dentist");
-  const SyncReport second = Sync();
-  EXPECT_EQ(second.eventsImported, 0) << "cleared in the program, it does not come back";
-  EXPECT_EQ(NoteOf(5), (Day{"Dentist", {}}));
+  PutPhoneEvent(phone, "20241205T093000", "Call Ann");
+  Sync();
+  Note(5, "Dentist", {"09:30 Call Ann!"});
+  Sync();
+  EXPECT_NE(ReadText(Vdir() / Item).find("DESCRIPTION:09:30 Call Ann!"), std::string::npos)
+      << "the edited line is the day's own text";
+  PutPhoneEvent(phone, "20241205T093000", "Call Ann");
+  const SyncReport savedAgain = Sync();
+  EXPECT_EQ(savedAgain.messages.size() + savedAgain.conflicts + savedAgain.daysChanged, 0u)
+      << "saved again as it was, it brings nothing new";
 
-  std::ofstream(Vdir() / "phone-1234.ics", std::ios::app) << "\r\n";
+  PutPhoneEvent(phone, "20241205T100000", "Call Ann");
   const SyncReport changed = Sync();
-  EXPECT_EQ(changed.daysChanged + changed.eventsImported, 0);
+  EXPECT_EQ(NoteOf(5), (Day{"Dentist", {"09:30 Call Ann!", "10:00 Call Ann"}}));
   ASSERT_EQ(changed.messages.size(), 1u);
-  EXPECT_NE(changed.messages[0].find("phone-1234.ics changed"), std::string::npos);
-  EXPECT_TRUE(Sync().messages.empty()) << "reported once";
+  EXPECT_NE(changed.messages[0].find("\"Call Ann\" 2024-12-05: changed elsewhere, but \"09:30 "
+                                     "Call Ann!\" was edited in the calendar"),
+            std::string::npos)
+      << changed.messages[0];
+  ASSERT_EQ(ConflictCopies().size(), 1u);
+  EXPECT_NE(changed.messages[0].find(ConflictCopies()[0].string()), std::string::npos);
 
-  fs::remove(Vdir() / "phone-1234.ics");
+  Note(5, "Dentist", {"09:30 Call Ann!", "10:00 Call Ann?"});
+  fs::remove(phone);
   const SyncReport removed = Sync();
+  EXPECT_EQ(NoteOf(5), (Day{"Dentist", {"09:30 Call Ann!", "10:00 Call Ann?"}}));
   ASSERT_EQ(removed.messages.size(), 1u);
-  EXPECT_NE(removed.messages[0].find("was removed"), std::string::npos);
+  EXPECT_NE(removed.messages[0].find("\"Call Ann\" 2024-12-05: removed elsewhere, but \"10:00 Call "
+                                     "Ann?\" was edited"),
+            std::string::npos)
+      << removed.messages[0];
+  EXPECT_NE(ReadText(Vdir() / Item).find("DESCRIPTION:09:30 Call Ann!\\n10:00 Call Ann?"),
+            std::string::npos);
+}
+
+// The event of a day as another note file on the same calendar wrote it, under the name vdirsyncer
+// gives an item whose UID holds an "@".
+void PutOthersEvent(const fs::path& path, const std::string& identity, const std::string& summary) {
+  std::ofstream(path.string() + ".part", std::ios::binary)
+      << "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:20241205-" << identity
+      << "@temporia\r\nDTSTART;VALUE=DATE:20241205\r\nSUMMARY:" << summary
+      << "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  fs::rename(path.string() + ".part", path);
+}
+
+TEST_F(NoteSync, AnotherNoteFilesEventOfADayIsTakenAsThisOnesAndTwoOfADayBecomeOne) {
+  const std::string other(32, 'e');
+  const fs::path theirs = Vdir() / "5c1d0e7e-random.ics";
+  PutOthersEvent(theirs, other, "Dentist");
+  const SyncReport adopted = Sync();
   EXPECT_EQ(NoteOf(5), (Day{"Dentist", {}}));
+  EXPECT_EQ(adopted.itemsWritten, 0);
+  EXPECT_EQ(Items(), std::vector<std::string>{theirs.filename()});
+
+  Note(5, "Dentist 9:00");
+  Sync();
+  EXPECT_EQ(Items(), std::vector<std::string>{theirs.filename()});
+  const std::string item = ReadText(theirs);
+  EXPECT_NE(item.find("UID:20241205-" + other + "@temporia"), std::string::npos) << item;
+  EXPECT_NE(item.find("SUMMARY:Dentist 9:00"), std::string::npos) << item;
+
+  // A third note file made one of its own for the same day before it saw this one.
+  PutOthersEvent(Vdir() / "0-first.ics", std::string(32, 'a'), "Dentist 10:00");
+  const SyncReport merged = Sync();
+  EXPECT_EQ(merged.conflicts, 0);
+  EXPECT_EQ(NoteOf(5), (Day{"Dentist 10:00", {}})) << "unchanged here, the other's text comes";
+  EXPECT_EQ(Items(), std::vector<std::string>{"0-first.ics"}) << "the first name stays";
+  const SyncReport again = Sync();
+  EXPECT_EQ(again.itemsWritten + again.itemsRemoved + again.daysChanged + again.conflicts, 0);
+}
+
+// How the earlier form of the state told a day's text: FNV-1a over its lines, a mark after each.
+std::string EarlierHash(const std::vector<std::string>& lines) {
+  std::uint64_t hash = 0xcbf29ce484222325;
+  for (const std::string& line : lines)
+    for (const char c : line + '\xff')
+      hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3;
+  char text[17];
+  std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+std::string TagOf(const fs::path& path) {
+  struct stat status {};
+  ::stat(path.c_str(), &status);
+  return std::to_string(status.st_ino) + "." + std::to_string(status.st_size) + "." +
+         std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
+}
+
+TEST_F(NoteSync, AStateOfTheEarlierFormIsCarriedOverWithoutCopies) {
+  // What the earlier form left: the phone's event imported into day 5 beside the day's own
+  // title, day 6 the phone's alone, and each whole day uploaded again as an event of ours.
+  Note(5, "Dentist", {"09:30 Call Ann"});
+  Note(6, "Choir");
+  PutPhoneEvent(Vdir() / "phone-1234.ics", "20241205T093000", "Call Ann");
+  std::ofstream(Vdir() / "choir.ics", std::ios::binary)
+      << "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:choir\r\nDTSTART;VALUE=DATE:20241206\r\n"
+         "SUMMARY:Choir\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  std::ostringstream ours;
+  std::vector<std::string> warnings;
+  WriteICalendar(ours, {{2024, 12, 5, "Dentist", {"09:30 Call Ann"}}}, {}, Identity, warnings);
+  std::ofstream(Vdir() / Item, std::ios::binary) << ours.str();
+  ours.str("");
+  WriteICalendar(ours, {{2024, 12, 6, "Choir", {}}}, {}, Identity, warnings);
+  std::ofstream(Vdir() / ItemOf(6), std::ios::binary) << ours.str();
+  const int day5 =
+      static_cast<int>(chrono::sys_days(chrono::year(2024) / 12 / 5).time_since_epoch().count());
+  std::ofstream(State(), std::ios::binary)
+      << "temporia-notes sync state 1\ndirectory " << fs::canonical(Vdir()).string()
+      << "\nidentity " << Identity << "\nday " << day5 << ' '
+      << EarlierHash({"Dentist", "09:30 Call Ann"}) << ' ' << TagOf(Vdir() / Item) << "\nday "
+      << day5 + 1 << ' ' << EarlierHash({"Choir"}) << ' ' << TagOf(Vdir() / ItemOf(6))
+      << "\nforeign " << TagOf(Vdir() / "choir.ics") << " choir.ics\nforeign "
+      << TagOf(Vdir() / "phone-1234.ics") << " phone-1234.ics\n";
+
+  const SyncReport carried = Sync();
+  EXPECT_EQ(carried.conflicts + carried.daysChanged + carried.eventsImported, 0);
+  EXPECT_TRUE(carried.messages.empty()) << carried.messages[0];
+  EXPECT_EQ(Items(), (std::vector<std::string>{Item, "choir.ics", "phone-1234.ics"}));
+  const std::string item = ReadText(Vdir() / Item);
+  EXPECT_NE(item.find("SUMMARY:Dentist"), std::string::npos) << item;
+  EXPECT_EQ(item.find("Call Ann"), std::string::npos) << item;
+  EXPECT_EQ(NoteOf(5), (Day{"Dentist", {"09:30 Call Ann"}}));
+  EXPECT_EQ(NoteOf(6), (Day{"Choir", {}}));
+  EXPECT_EQ(ReadText(State()).substr(0, 28), "temporia-notes sync state 2\n");
+  const SyncReport again = Sync();
+  EXPECT_EQ(again.itemsWritten + again.itemsRemoved + again.daysChanged + again.conflicts, 0);
 }
 
 TEST_F(NoteSync, AnEmptyNoteFileIsFilledFromItsVdirAndAgreeingSidesAreTakenAsTheyAre) {

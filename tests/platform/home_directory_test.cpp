@@ -31,6 +31,11 @@ std::string Contents(const fs::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// The program's own home at path.
+CalendarDirectory Own(const fs::path& path) {
+  return {path, true, "", false};
+}
+
 const std::array<SeedFile, 2> Seeds = {{{"CONFIG.TPR", "15\r\n."}, {"IBMGRAPH.DRV", "\x1B@\r\n"}}};
 
 TEST(HomeDirectory, TheFirstSettingThatNamesAnAbsolutePathWins) {
@@ -74,30 +79,45 @@ TEST(HomeDirectory, ADirectoryWithConfigTprInAnyCaseIsACalendarOfItsOwn) {
 TEST(HomeDirectory, ANewHomeGetsTheSeedsAndAHomeThatIsThereKeepsWhatItHolds) {
   Scratch scratch;
   const fs::path home = scratch.path / "share/temporia";
-  ASSERT_EQ(PrepareHomeDirectory(home, Seeds), "");
+  ASSERT_EQ(PrepareHomeDirectory(Own(home), Seeds), "");
   EXPECT_EQ(Contents(home / "CONFIG.TPR"), "15\r\n.");
   EXPECT_EQ(Contents(home / "IBMGRAPH.DRV"), "\x1B@\r\n");
   EXPECT_EQ(fs::status(home).permissions(), fs::perms::owner_all);
 
   std::ofstream(home / "CONFIG.TPR") << "mine";
   fs::remove(home / "IBMGRAPH.DRV");
-  ASSERT_EQ(PrepareHomeDirectory(home, Seeds), "");
+  ASSERT_EQ(PrepareHomeDirectory(Own(home), Seeds), "");
   EXPECT_EQ(Contents(home / "CONFIG.TPR"), "mine");
   // A home that was there asks for a missing file as any directory does.
   EXPECT_FALSE(fs::exists(home / "IBMGRAPH.DRV"));
 
-  const fs::path made = scratch.path / "made";
-  fs::create_directory(made);
-  ASSERT_EQ(PrepareHomeDirectory(made, Seeds), "");
-  EXPECT_TRUE(fs::is_empty(made));
+  // Made by hand before the first start, with no setup file in it: as new.
+  for (const std::string held : {"", "vdir/", "NOTEFILE.TPR"}) {
+    const fs::path made = scratch.path / ("made" + std::to_string(held.size()));
+    fs::create_directories(made);
+    if (held.ends_with('/'))
+      fs::create_directory(made / held);
+    else if (!held.empty())
+      std::ofstream(made / held) << "notes";
+    ASSERT_EQ(PrepareHomeDirectory(Own(made), Seeds), "");
+    EXPECT_EQ(Contents(made / "CONFIG.TPR"), "15\r\n.") << held;
+    if (held == "NOTEFILE.TPR") {
+      EXPECT_EQ(Contents(made / held), "notes");
+    }
+  }
+  // One the user named and made is the user's, and asks as any directory does.
+  const fs::path named = scratch.path / "named";
+  fs::create_directory(named);
+  ASSERT_EQ(PrepareHomeDirectory({named, true, "", true}, Seeds), "");
+  EXPECT_TRUE(fs::is_empty(named));
 }
 
 TEST(HomeDirectory, AFileInTheWayIsNamed) {
   Scratch scratch;
   std::ofstream(scratch.path / "file") << "x";
-  EXPECT_EQ(PrepareHomeDirectory(scratch.path / "file", Seeds),
+  EXPECT_EQ(PrepareHomeDirectory(Own(scratch.path / "file"), Seeds),
             "the calendar's home " + (scratch.path / "file").string() + " is not a directory");
-  EXPECT_EQ(PrepareHomeDirectory(scratch.path / "file/cal", Seeds),
+  EXPECT_EQ(PrepareHomeDirectory(Own(scratch.path / "file/cal"), Seeds),
             "cannot make the calendar's home " + (scratch.path / "file/cal").string() +
                 ": Not a directory");
   EXPECT_EQ(Contents(scratch.path / "file"), "x");

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/linux/modules/module_entries.h"
+#include "platform/linux/printers/pdf_sheet_files.h"
 #include "platform/runtime_error.h"
 #include "support/fake_platform.h"
 
@@ -20,9 +21,10 @@ class VirtualPrinterTest : public ::testing::Test {
   }
   bool Saved(const char* name) { return std::filesystem::exists(machine.Directory() / name); }
 
+  const std::filesystem::path module = std::filesystem::path(TEMPORIA_MODULE_DIR) / PdfModuleFile;
   FakeMachine machine;
-  Module pdf{std::filesystem::path(TEMPORIA_MODULE_DIR) / PdfModuleFile};
-  VirtualPrinter printer{machine.printer, {machine.Directory(), "LPT1", false}, pdf};
+  PdfSheetFiles sheets{{machine.Directory(), "LPT1", false}, module, {}};
+  VirtualPrinter printer{machine.printer, sheets};
 };
 
 TEST_F(VirtualPrinterTest, PassesEveryByteOnAndSavesEachEjectedSheet) {
@@ -37,6 +39,14 @@ TEST_F(VirtualPrinterTest, PassesEveryByteOnAndSavesEachEjectedSheet) {
   EXPECT_EQ(machine.printer.allBytes, "\rfirst sheet\r\n\fsecond sheet, still in the printer\r\n");
   EXPECT_EQ(machine.printer.initialisations, 1);
   EXPECT_EQ(machine.printer.jobsEnded, 1);
+}
+
+// The first sheet looks the font up among the system's fonts, the later ones take its file alone.
+TEST_F(VirtualPrinterTest, TheSameSheetGivesTheSameBytesWhicheverFindsTheFont) {
+  Send("the same sheet\r\n\f");
+  Send("the same sheet\r\n\f");
+  printer.EndJob();
+  EXPECT_EQ(machine.FileBytes("LPT1-0001.pdf"), machine.FileBytes("LPT1-0002.pdf"));
 }
 
 TEST_F(VirtualPrinterTest, APrintoutThatPrintedNothingLeavesNoSheet) {
@@ -74,7 +84,8 @@ TEST_F(VirtualPrinterTest, APrintoutThatGoesOnEjectingSheetsIsStoppedWithTheReas
 }
 
 TEST_F(VirtualPrinterTest, ASheetThatCannotBeSavedIsADeviceFault) {
-  VirtualPrinter nowhere{machine.printer, {machine.Directory() / "missing", "LPT1", false}, pdf};
+  PdfSheetFiles missingDirectory{{machine.Directory() / "missing", "LPT1", false}, module, {}};
+  VirtualPrinter nowhere{machine.printer, missingDirectory};
   try {
     nowhere.WriteDevice(
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("x\f"), 2));
@@ -88,15 +99,18 @@ TEST_F(VirtualPrinterTest, ASheetThatCannotBeSavedIsADeviceFault) {
 }
 
 TEST_F(VirtualPrinterTest, WithoutThePdfModuleThePrintoutStillReachesThePortAndSaysWhy) {
-  Module missing{machine.Directory() / "no-such-module.so"};
-  VirtualPrinter withoutPdf{machine.printer, {machine.Directory(), "LPT1", false}, missing};
-  withoutPdf.WriteDevice(
-      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("x\f"), 2));
-  withoutPdf.EndJob();
-  EXPECT_EQ(machine.printer.allBytes, "x\f");
+  PdfSheetFiles missing{
+      {machine.Directory(), "LPT1", false}, machine.Directory() / "no-such.so", {}};
+  VirtualPrinter withoutPdf{machine.printer, missing};
+  for (int printout = 0; printout < 2; ++printout) {
+    withoutPdf.WriteDevice(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("x\f"), 2));
+    withoutPdf.EndJob();
+  }
+  EXPECT_EQ(machine.printer.allBytes, "x\fx\f");
   EXPECT_FALSE(Saved("LPT1-0001.pdf"));
-  EXPECT_NE(missing.Failure().find("no-such-module.so"), std::string::npos) << missing.Failure();
-  EXPECT_TRUE(pdf.Failure().empty()) << pdf.Failure();
+  EXPECT_NE(missing.Failure().find("no-such.so"), std::string::npos) << missing.Failure();
+  EXPECT_TRUE(sheets.Failure().empty()) << sheets.Failure();
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ std::string_view Setting(const EnvironmentLookup& environment, const char* name)
   return value != nullptr ? value : "";
 }
 
-CalendarDirectory Home(fs::path path) {
-  return {std::move(path).lexically_normal(), true, ""};
+CalendarDirectory Home(fs::path path, bool named = false) {
+  return {std::move(path).lexically_normal(), true, "", named};
 }
 
 CalendarDirectory NoHome(std::string problem) {
@@ -53,6 +53,18 @@ int WriteNewFile(const fs::path& path, std::string_view contents) {
   return error;
 }
 
+// The program's home made by hand before the first start (empty, with a vdir in it, or with the
+// note file a sync made there) is as new as one made here until it holds one of the setup files.
+bool HoldsASeed(const fs::path& home, std::span<const SeedFile> seeds) {
+  std::error_code failure;
+  for (const fs::directory_entry& entry : fs::directory_iterator(home, failure))
+    if (std::ranges::any_of(seeds, [&](const SeedFile& seed) {
+          return SameNameIgnoringCase(entry.path().filename().string(), seed.name);
+        }))
+      return true;
+  return false;
+}
+
 // made tells whether the home is new.
 int MakeDirectory(const fs::path& home, bool& made) {
   std::error_code failure;
@@ -68,7 +80,7 @@ int MakeDirectory(const fs::path& home, bool& made) {
 CalendarDirectory FindHomeDirectory(const EnvironmentLookup& environment) {
   const std::string_view own = Setting(environment, "TEMPORIA_HOME");
   if (!own.empty()) {
-    if (fs::path(own).is_absolute()) return Home(own);
+    if (fs::path(own).is_absolute()) return Home(own, true);
     return NoHome("TEMPORIA_HOME is not an absolute path: " + std::string(own));
   }
   // A relative XDG_DATA_HOME is to be ignored, as if it were not set.
@@ -94,7 +106,8 @@ bool HoldsConfigFile(const fs::path& directory) {
   return false;
 }
 
-std::string PrepareHomeDirectory(const fs::path& home, std::span<const SeedFile> seeds) {
+std::string PrepareHomeDirectory(const CalendarDirectory& place, std::span<const SeedFile> seeds) {
+  const fs::path& home = place.path;
   std::error_code failure;
   if (fs::exists(home, failure) && !fs::is_directory(home, failure))
     return "the calendar's home " + home.string() + " is not a directory";
@@ -103,7 +116,7 @@ std::string PrepareHomeDirectory(const fs::path& home, std::span<const SeedFile>
     return HostProblem("cannot make the calendar's home", home, error);
   if (::access(home.c_str(), W_OK | X_OK) < 0)
     return HostProblem("cannot write in the calendar's home", home, errno);
-  if (!made) return "";
+  if (!made && (place.named || HoldsASeed(home, seeds))) return "";
   for (const SeedFile& seed : seeds)
     if (const int error = WriteNewFile(home / seed.name, seed.contents))
       return HostProblem("cannot write", home / seed.name, error);

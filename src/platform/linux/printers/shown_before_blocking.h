@@ -23,6 +23,7 @@ class ShownBeforePrinting final : public PrinterPort {
   std::uint8_t Status() override;
   void WriteDevice(std::span<const std::uint8_t> bytes) override;
   void BeginPage() override { port_.BeginPage(); }
+  void TitleJob(std::string_view title) override { port_.TitleJob(title); }
   void EndJob() override;
 
  private:
