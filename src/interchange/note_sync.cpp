@@ -40,7 +40,6 @@ using Day = chrono::sys_days;
 // The six lines of a day as it shows them: trimmed, the title cut to its 13 characters.
 using Lines = std::array<std::string, LinesPerDay>;
 
-constexpr int FirstNoteLine = TitleLine + 1;
 constexpr std::size_t NoteLines = LinesPerDay - 1;
 constexpr int FirstYear = 1, LastYear = 9999;  // the years iCalendar can write
 constexpr std::string_view ItemEnding = ".ics";
