@@ -19,7 +19,6 @@ struct Box {
   }
 
   constexpr int InsideLeft() const { return left + 1; }
-  constexpr int InsideRight() const { return right - 1; }
   constexpr int InsideTop() const { return top + 1; }
   constexpr int InsideBottom() const { return bottom - 1; }
   // The columns from edge to edge.

@@ -48,8 +48,12 @@ int DayOfRow(int page, int row) {
   return FirstDayOfPage(page) + row - FirstRow;
 }
 
+constexpr int PageOfDay(int day) {
+  return day <= DaysOnPage1 ? 1 : 2;
+}
+
 constexpr int RowOfDay(int day) {
-  return FirstRow + day - FirstDayOfPage(day <= DaysOnPage1 ? 1 : 2);
+  return FirstRow + day - FirstDayOfPage(PageOfDay(day));
 }
 
 int LastRowOfPage(int page, int monthLength) {
