@@ -11,8 +11,8 @@ CI_FUZZ_SECONDS ?= 150
 FUZZERS := $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/*_fuzzer.cpp))
 SANITIZER_OPTIONS := LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
 
-.PHONY: all deps deps-run configure configure-run run test lint pictures bench sanitized test-sanitized fuzz install uninstall package \
-        fresh-check clean format
+.PHONY: all deps deps-run deps-package configure configure-run run test lint pictures screenshots bench sanitized test-sanitized fuzz install uninstall \
+        package fresh-check icons clean format
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -22,6 +22,9 @@ deps:
 
 deps-run:
 	@bash scripts/install-deps.sh run
+
+deps-package:
+	@bash scripts/install-deps.sh package
 
 # A build tree first made by make run has no tests in it; the first build that needs them
 # turns them on in the same tree, and nothing of the program is built again. CI fails on any
@@ -68,6 +71,12 @@ pictures: all
 lint: all
 	bash scripts/lint.sh $(BUILD) $(JOBS)
 
+# Takes the README's pictures of the program anew, docs/calendar.png, docs/notepad.png and
+# docs/month-view.png, in a real xterm on a virtual X server (scripts/screenshots.sh).
+screenshots: configure
+	cmake --build $(BUILD) -j $(JOBS) --target temporia temporia-notes
+	bash scripts/screenshots.sh $(BUILD)
+
 sanitized: deps
 	@test -f $(SANITIZED)/CMakeCache.txt || CXX=clang++-14 cmake -S . -B $(SANITIZED) \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMPORIA_SANITIZE=ON -DTEMPORIA_WERROR=$(WERROR)
@@ -101,13 +110,21 @@ uninstall:
 	  xargs -r -d '\n' rmdir --ignore-fail-on-non-empty
 	rm -f $(BUILD)/installed-files.txt
 
-# The Debian package temporia_<version>_<arch>.deb, in $(BUILD).
-package: all
+# The Debian package temporia_<version>_<arch>.deb, in $(BUILD). Only what goes into it is built;
+# a tree first made here has no tests in it.
+# The tree is generated again first, as a tree made before the package's target was there lacks it.
+package: deps-package configure-run
+	@cmake $(BUILD) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target package_contents
 	cmake --build $(BUILD) --target package
 
 # The README's two commands on a fresh minimal Debian 12 made by debootstrap (as root).
 fresh-check:
 	bash scripts/fresh-check.sh
+
+# The PNG sizes of the icon, drawn again from its SVG after a change to it.
+icons:
+	bash scripts/render-icons.sh
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

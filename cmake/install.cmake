@@ -39,6 +39,20 @@ endforeach()
 install(FILES packaging/completion/_temporia
         DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 
+# The entry in the desktop's application menu, opening the calendar in a terminal, with its icon
+# in the sizes the icon theme looks in, and what software centres show of it.
+set(TEMPORIA_APP_ID dev.temporia.temporia)
+install(FILES packaging/desktop/${TEMPORIA_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+configure_file(packaging/desktop/${TEMPORIA_APP_ID}.metainfo.xml.in
+               ${PROJECT_BINARY_DIR}/package/${TEMPORIA_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/package/${TEMPORIA_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES packaging/desktop/temporia.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(DIRECTORY packaging/desktop/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor
+        FILES_MATCHING PATTERN "*.png")
+
 # The package's copyright file in the machine-readable format, the licence text from LICENSE;
 # the changelog, compressed as Debian wants it.
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE LICENSE_TEXT)
@@ -71,6 +85,12 @@ endforeach()
 add_custom_target(man_pages ALL DEPENDS ${COMPRESSED_MAN_PAGES})
 install(FILES ${COMPRESSED_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# What the package holds, built alone by make package, and installing builds nothing more: a tree
+# with the tests in it need not build them to be packaged or installed.
+add_custom_target(package_contents)
+add_dependencies(package_contents ${TEMPORIA_COMMANDS} ${TEMPORIA_MODULES} man_pages
+                 package_changelog)
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME temporia)
@@ -80,8 +100,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "TEMPORIA shows one month at a glance in an 80 x 25 text screen, with today"
     "highlighted and a running clock, and keeps a title and five lines of notes"
     "for every day in one note file."
-    "temporia-notes lists the notes, exports them as iCalendar and imports"
-    "iCalendar events; temporia-print renders printouts as PDF.")
+    "temporia-notes lists the notes, exports them as iCalendar, imports"
+    "iCalendar events and syncs the notes with a CalDAV server through"
+    "vdirsyncer; temporia-print renders printouts as PDF.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

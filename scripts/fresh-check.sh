@@ -2,7 +2,8 @@
 # make fresh-check: the README's two commands on a fresh minimal Debian 12, as a new user would
 # try them. A root made by debootstrap gets only make, g++, cmake, git and pkg-config; the
 # project's committed HEAD is cloned into the root user's home there; `make test` runs, then
-# `make run` in a pseudo-terminal until the calendar shows, and ESC ends it.
+# `make run` in a pseudo-terminal until the calendar shows, and ESC ends it; last, `make package`
+# in a clone of its own builds the package and no test.
 #
 # The prepared root and the packages the project's dependency script downloads are kept in
 # FRESH_CHECK_CACHE (default ~/.cache/temporia-fresh-check), so that only the first run fetches
@@ -60,16 +61,14 @@ trap clean_up EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# The mirror this machine's apt uses for Debian itself.
+# The mirror this machine's apt takes Debian $suite from, as apt itself reads its sources, in the
+# one-line and the deb822 form alike: the suite by the name in the sources, or by the code name
+# its release file gives once apt-get update has run.
 debian_mirror() {
-  local found
-  found=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
-    awk '$1 == "deb" && $3 ~ /^bookworm$/ { print $2; exit }')
-  if [ -z "$found" ]; then
-    found=$(awk '/^URIs:/ && $2 !~ /security/ { print $2; exit }' \
-      /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
-  fi
-  echo "${found:-http://deb.debian.org/debian}"
+  {
+    apt-get indextargets --no-release-info --format '$(TARGET_OF) $(RELEASE) $(REPO_URI)'
+    apt-get indextargets --format '$(TARGET_OF) $(CODENAME) $(REPO_URI)'
+  } 2>/dev/null | awk -v suite="$suite" '$1 == "deb" && $2 == suite { print $3; exit }'
 }
 
 in_root() {
@@ -91,7 +90,13 @@ mount_system() {
 prepare_seed_root() {
   [ -x "$seed_root/usr/bin/g++" ] && return
   local mirror
+  step="finding the Debian mirror in this machine's apt sources"
   mirror=$(debian_mirror)
+  if [ -z "$mirror" ]; then
+    say "this machine's apt has no source for Debian $suite to make the minimal root from: add one"
+    say "(a deb line for $suite in /etc/apt/sources.list, or a .sources file in /etc/apt/sources.list.d)"
+    exit 1
+  fi
   rm -rf --one-file-system "$seed_root.partial"
   mkdir -p "$cache"
   run_step "making a minimal $suite root from $mirror (once; kept in $seed_root)" \
@@ -175,4 +180,7 @@ say "$(in_root git -C /root/temporia log -1 --format='testing %h %s')"
 
 run_step "make test in the fresh root" in_root sh -c 'cd /root/temporia && make test'
 run_step "make run in a pseudo-terminal, until the calendar shows, then ESC" run_in_a_terminal
-say "make test and make run passed on a fresh $suite in $(($(date +%s) - started)) s"
+run_step "make package in a clone of its own, building no test" in_root sh -c \
+  'git clone -q /tmp/temporia.git /root/package && cd /root/package && make package &&
+   ls build/temporia_*.deb && test ! -e build/tests && test ! -e build/bench'
+say "make test, make run and make package passed on a fresh $suite in $(($(date +%s) - started)) s"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages TEMPORIA needs, when they are missing: `run` for building and
-# running the program (make run), `test` (the default) for the tests besides (make test, CI).
+# running the program (make run), `package` for the Debian package besides (make package), `test`
+# (the default) for the tests besides (make test, CI).
 # As a non-root user it only prints the apt-get line to run.
 set -euo pipefail
 
@@ -13,7 +14,10 @@ run_packages=(
   libcups2-dev
   libical-dev
 )
-# The tests, the benchmarks, the sanitizer build and the Debian package.
+# Making the Debian package (make package): its dependencies come from dpkg-shlibdeps.
+package_packages=(dpkg-dev)
+# The tests, the benchmarks, the sanitizer build, the Debian package's checks, the screenshots
+# and the icon's sizes.
 test_packages=(
   libgtest-dev
   libvterm-dev
@@ -22,17 +26,20 @@ test_packages=(
   clang-14 clang-format clang-tidy
   libclang-rt-14-dev
   tmux
-  man-db dpkg-dev lintian file python3-icalendar
+  man-db lintian file python3-icalendar
   radicale vdirsyncer python3-caldav
   cups-daemon cups cups-client poppler-utils
   locales
+  desktop-file-utils appstream
+  xvfb xterm xdotool imagemagick librsvg2-bin
 )
 
 case "${1:-test}" in
   run) packages=("${run_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
   *)
-    echo "usage: $0 [run|test]" >&2
+    echo "usage: $0 [run|package|test]" >&2
     exit 2
     ;;
 esac

@@ -5,9 +5,12 @@
 // pages, and are left out unless asked for.
 #include <sys/mman.h>
 
+#include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +33,9 @@ using temporia::dotmatrix::Page;
 
 constexpr char Synopsis[] =
     "Usage: temporia-print FILE.PRN [-o OUT.pdf] [--png] [--blank-pages] [--paper a4|letter]\n"
+    "                      [--max-pages N]\n"
     "       temporia-print --cups [QUEUE] FILE.PRN [--blank-pages] [--paper a4|letter]\n"
+    "                      [--max-pages N]\n"
     "       temporia-print --help | --version\n";
 constexpr char Description[] =
     R"(
@@ -44,41 +49,57 @@ unless -o names another.
   --paper a4|letter    the PDF's paper; the 11-inch page sits at the top of an A4
                        sheet. Default: the queue's paper with --cups, when it is
                        one of these; else the system's paper (PAPERSIZE, PAPERCONF
-                       or /etc/papersize), Letter when it is neither.
+                       or /etc/papersize, else the locale's LC_PAPER), Letter when
+                       it is neither.
+  --max-pages N        print at most N pages (default 2000): a stream with more
+                       has the first N printed and the rest left out
   --cups [QUEUE]       no file: the PDF goes to the print queue QUEUE, or to the
                        default printer, as one job titled "TEMPORIA FILE.PRN". The
                        print server is the one every print dialog uses (CUPS_SERVER,
                        client.conf).
 
 Exit status: 0 done; 1 the file could not be read or written, nothing was
-printed, or the queue is not there, stopped, or did not take the job; 2 a
-command line it does not understand.
+printed, the stream had more pages than --max-pages, or the queue is not
+there, stopped, or did not take the job; 2 a command line it does not
+understand.
 See temporia-print(1).
 )";
 constexpr char Version[] = "temporia-print " TEMPORIA_VERSION "\n";
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
+// A stream of form feeds and single characters makes a page of every other byte: a megabyte
+// would give half a million pages and a PDF of hundreds of megabytes. Years of monthly printouts
+// stay well below this.
+constexpr std::size_t DefaultMaxPages = 2000;
 
 struct Options {
   fs::path input;
   fs::path output;
   bool png = false;
   bool blankPages = false;
+  std::size_t maxPages = DefaultMaxPages;
   bool cups = false;
   std::string queue;  // with cups: empty for the default printer
   bool paperGiven = false;
   temporia::dotmatrix::Paper paper =
-      temporia::dotmatrix::SystemPaper(std::getenv("PAPERSIZE"), std::getenv("PAPERCONF"));
+      temporia::dotmatrix::SystemPaper(temporia::dotmatrix::PaperSettingsOfEnvironment());
   const char* answer = nullptr;  // the text of --help or --version, when asked
 };
 
-// The value of -o or --paper; false when it is missing or names no paper there is.
+// A whole number of at least one page.
+bool TakePageCount(std::string_view text, std::size_t& count) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  return error == std::errc{} && end == text.data() + text.size() && count > 0;
+}
+
+// The value of -o, --max-pages or --paper; false when it is missing or not one there can be.
 bool TakeOption(std::string_view argument, int& i, int argc, char** argv, Options& options) {
   if (i + 1 >= argc) return false;
   if (argument == "-o") {
     options.output = argv[++i];
     return true;
   }
+  if (argument == "--max-pages") return TakePageCount(argv[++i], options.maxPages);
   const std::optional<temporia::dotmatrix::Paper> paper =
       temporia::dotmatrix::PaperNamed(argv[++i]);
   if (paper) options.paper = *paper;
@@ -102,7 +123,7 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
       options.blankPages = true;
     else if (argument == "--cups")
       options.cups = true;
-    else if (argument == "-o" || argument == "--paper") {
+    else if (argument == "-o" || argument == "--paper" || argument == "--max-pages") {
       if (!TakeOption(argument, i, argc, argv, options)) return std::nullopt;
     } else if (argument.starts_with("-"))
       return std::nullopt;
@@ -125,26 +146,45 @@ int Answer(const char* text) {
   return std::fflush(stdout) == 0 ? 0 : ExitFailure;
 }
 
-// The stream is read a block at a time, so memory holds the sheets, not the bytes that made them.
-std::vector<Page> PrintStream(const fs::path& path, bool blankPages) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  temporia::dotmatrix::DotMatrixPrinter printer;
+[[noreturn]] void CannotRead(const fs::path& path) {
+  throw std::runtime_error("cannot read " + path.string() + ": " + std::strerror(errno));
+}
+
+struct Printed {
   std::vector<Page> pages;
+  bool stopped = false;  // the stream had more pages than it may print
+};
+
+// The stream is read a block at a time, so memory holds the sheets, not the bytes that made them,
+// and no more sheets than it may print: reading stops at the first page past them.
+Printed PrintStream(const fs::path& path, bool blankPages, std::size_t maxPages) {
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) CannotRead(path);
+  temporia::dotmatrix::DotMatrixPrinter printer;
+  Printed printed;
   const auto take = [&] {
-    for (Page& page : printer.TakeEjectedPages())
-      if (blankPages || !page.glyphs.empty()) pages.push_back(std::move(page));
+    for (Page& page : printer.TakeEjectedPages()) {
+      if (!blankPages && page.glyphs.empty()) continue;
+      if (printed.pages.size() == maxPages) {
+        printed.stopped = true;
+        return;
+      }
+      printed.pages.push_back(std::move(page));
+    }
   };
   std::vector<char> block(1 << 16);
-  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+  while (!printed.stopped &&
+         (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)) {
     printer.Feed({reinterpret_cast<const std::uint8_t*>(block.data()),
                   static_cast<std::size_t>(in.gcount())});
     take();
   }
-  if (in.bad()) throw std::runtime_error("cannot read " + path.string());
+  if (in.bad()) CannotRead(path);
+  if (printed.stopped) return printed;
   printer.Finish();
   take();
-  return pages;
+  return printed;
 }
 
 // OUT.png for a single sheet; OUT-1.png, OUT-2.png, ... for more.
@@ -188,16 +228,7 @@ void PrintOnQueue(const Options& options, const std::vector<Page>& pages) {
   Report(options.input, Pages(pages.size()) + " to " + queue.name);
 }
 
-int Run(const Options& options) {
-  const std::vector<Page> pages = PrintStream(options.input, options.blankPages);
-  if (pages.empty()) {
-    std::fprintf(stderr, "temporia-print: %s: nothing was printed\n", options.input.c_str());
-    return ExitFailure;
-  }
-  if (options.cups) {
-    PrintOnQueue(options, pages);
-    return 0;
-  }
+void WriteFiles(const Options& options, const std::vector<Page>& pages) {
   temporia::dotmatrix::WritePdf(pages, options.output, options.paper);
   Report(options.output, Pages(pages.size()));
   if (options.png)
@@ -206,6 +237,26 @@ int Run(const Options& options) {
       temporia::dotmatrix::WritePng(pages[i], png);
       Report(png, "page " + std::to_string(i + 1));
     }
+}
+
+int Run(const Options& options) {
+  const Printed printed = PrintStream(options.input, options.blankPages, options.maxPages);
+  const std::vector<Page>& pages = printed.pages;
+  if (pages.empty()) {
+    std::fprintf(stderr, "temporia-print: %s: nothing was printed\n", options.input.c_str());
+    return ExitFailure;
+  }
+  if (options.cups)
+    PrintOnQueue(options, pages);
+  else
+    WriteFiles(options, pages);
+  if (printed.stopped) {
+    std::fprintf(stderr,
+                 "temporia-print: %s: stopped after %s, the most it prints; the rest of the "
+                 "stream is not printed (--max-pages N prints more)\n",
+                 options.input.c_str(), Pages(pages.size()).c_str());
+    return ExitFailure;
+  }
   return 0;
 }
 

@@ -37,6 +37,7 @@ _temporia_notes() {
 _temporia_print() {
   case $prev in
     --paper) COMPREPLY=($(compgen -W 'a4 letter' -- "$cur")) ;;
+    --max-pages) ;;
     -o) _temporia_files '*.pdf' ;;
     --cups)
       # the queues the print server knows, or straight on to the stream
@@ -45,7 +46,7 @@ _temporia_print() {
       ;;
     *)
       if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '-o --png --blank-pages --paper --cups --help --version' -- "$cur"))
+        COMPREPLY=($(compgen -W '-o --png --blank-pages --paper --max-pages --cups --help --version' -- "$cur"))
       else
         _temporia_files '*.@(PRN|prn)'
       fi

@@ -4,10 +4,15 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "codepage/code_page_437.h"
 #include "codepage/utf8.h"
@@ -34,11 +39,49 @@ constexpr double PointsPerInch = 72;
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
 
-void Check(cairo_status_t status, const std::filesystem::path& path) {
-  if (status != CAIRO_STATUS_SUCCESS)
-    throw std::runtime_error("cannot write " + path.string() + ": " +
-                             cairo_status_to_string(status));
+[[noreturn]] void CannotWrite(const std::filesystem::path& path, std::string_view why) {
+  throw std::runtime_error("cannot write " + path.string() + ": " + std::string(why));
 }
+
+void Check(cairo_status_t status, const std::filesystem::path& path) {
+  if (status != CAIRO_STATUS_SUCCESS) CannotWrite(path, cairo_status_to_string(status));
+}
+
+// The file cairo writes a document into. Opened and written here rather than by cairo, whose own
+// files lose what the system said ("error while writing to output stream" for a missing
+// directory, a full disk or a denied permission alike).
+class OutputFile {
+ public:
+  explicit OutputFile(const std::filesystem::path& path)
+      : path_(path), file_(std::fopen(path.c_str(), "wb")) {
+    if (file_ == nullptr) CannotWrite(path_, std::strerror(errno));
+  }
+  ~OutputFile() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
+    auto& output = *static_cast<OutputFile*>(closure);
+    if (std::fwrite(data, 1, length, output.file_) == length) return CAIRO_STATUS_SUCCESS;
+    if (output.error_ == 0) output.error_ = errno;
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
+
+  // Once cairo is done with the file, whose status it gives: the system's reason for a write that
+  // failed, on the way or when the last bytes left the buffer, comes before cairo's own.
+  void Close(cairo_status_t status) {
+    if (std::fclose(std::exchange(file_, nullptr)) != 0 && error_ == 0) error_ = errno;
+    if (error_ != 0) CannotWrite(path_, std::strerror(error_));
+    Check(status, path_);
+  }
+
+ private:
+  std::filesystem::path path_;
+  std::FILE* file_;
+  int error_ = 0;
+};
 
 // The glyph's shapes scale with the box, so the text does not depend on the output resolution:
 // no hinting of outlines or advances.
@@ -138,7 +181,9 @@ void UseTextFontFile(const std::filesystem::path& file) {
 }
 
 void WritePdf(std::span<const Page> pages, const std::filesystem::path& path, const Paper& paper) {
-  Surface surface(cairo_pdf_surface_create(path.c_str(), paper.widthPoints, paper.heightPoints),
+  OutputFile output(path);
+  Surface surface(cairo_pdf_surface_create_for_stream(&OutputFile::Write, &output,
+                                                      paper.widthPoints, paper.heightPoints),
                   cairo_surface_destroy);
   Check(cairo_surface_status(surface.get()), path);
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, Creator);
@@ -149,7 +194,7 @@ void WritePdf(std::span<const Page> pages, const std::filesystem::path& path, co
     cairo_show_page(cr.get());
   }
   cairo_surface_finish(surface.get());
-  Check(cairo_surface_status(surface.get()), path);
+  output.Close(cairo_surface_status(surface.get()));
 }
 
 void WritePng(const Page& page, const std::filesystem::path& path, int dotsPerInch) {
@@ -163,7 +208,8 @@ void WritePng(const Page& page, const std::filesystem::path& path, int dotsPerIn
   cairo_paint(cr.get());
   DrawPage(cr.get(), page, dotsPerInch);
   cairo_surface_flush(surface.get());
-  Check(cairo_surface_write_to_png(surface.get(), path.c_str()), path);
+  OutputFile output(path);
+  output.Close(cairo_surface_write_to_png_stream(surface.get(), &OutputFile::Write, &output));
 }
 
 }  // namespace temporia::dotmatrix

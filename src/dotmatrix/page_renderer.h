@@ -3,7 +3,7 @@
 // their character boxes, so that frames printed line under line join without gaps.
 //
 // The PDF carries a fixed creation date: the same pages give the same bytes. Failures to write
-// throw std::runtime_error naming the file.
+// throw std::runtime_error naming the file and what the system said.
 //
 // The font is looked up in the system's fonts, which makes fontconfig read the cache of every
 // font directory. A process that renders again and again finds the font's file once

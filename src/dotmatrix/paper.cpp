@@ -1,8 +1,14 @@
 #include "dotmatrix/paper.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -11,6 +17,25 @@ namespace temporia::dotmatrix {
 namespace {
 
 constexpr std::array<Paper, 2> Papers = {LetterPaper, A4Paper};
+constexpr double PointsPerMillimetre = 72 / 25.4;
+
+bool Set(const char* value) {
+  return value != nullptr && *value != '\0';
+}
+
+// The locale names that choose no paper: the C locale under its names.
+bool ChoosesNoPaper(std::string_view name) {
+  return name == "C" || name == "POSIX" || name.starts_with("C.");
+}
+
+// The locale's sizes are whole millimetres: Letter's 215.9 mm are 216.
+std::optional<Paper> PaperOfSize(int widthMillimetres, int heightMillimetres) {
+  for (const Paper& paper : Papers)
+    if (std::lround(paper.widthPoints / PointsPerMillimetre) == widthMillimetres &&
+        std::lround(paper.heightPoints / PointsPerMillimetre) == heightMillimetres)
+      return paper;
+  return std::nullopt;
+}
 
 struct Medium {
   std::string_view media;
@@ -52,14 +77,40 @@ std::optional<Paper> PaperOfMedia(std::string_view media) {
   return std::nullopt;
 }
 
-Paper SystemPaper(const char* paperSize, const char* paperConf,
-                  const std::filesystem::path& systemFile) {
+PaperSettings PaperSettingsOfEnvironment() {
+  return {.paperSize = std::getenv("PAPERSIZE"),
+          .paperConf = std::getenv("PAPERCONF"),
+          .lcAll = std::getenv("LC_ALL"),
+          .lcPaper = std::getenv("LC_PAPER"),
+          .lang = std::getenv("LANG")};
+}
+
+Paper SystemPaper(const PaperSettings& settings, const std::filesystem::path& systemFile) {
   std::string name;
-  if (paperSize != nullptr && *paperSize != '\0')
-    name = Trimmed(paperSize);
+  if (Set(settings.paperSize))
+    name = Trimmed(settings.paperSize);
   else
-    name = NameInFile(paperConf != nullptr && *paperConf != '\0' ? paperConf : systemFile);
+    name = NameInFile(Set(settings.paperConf) ? settings.paperConf : systemFile);
+  if (name.empty()) return LocalePaper(settings).value_or(LetterPaper);
   return PaperNamed(name).value_or(LetterPaper);
+}
+
+std::optional<Paper> LocalePaper(const PaperSettings& settings) {
+  const char* name = Set(settings.lcAll)     ? settings.lcAll
+                     : Set(settings.lcPaper) ? settings.lcPaper
+                                             : settings.lang;
+  if (!Set(name) || ChoosesNoPaper(name)) return std::nullopt;
+  // A locale of its own, so that the program's locale stays as it is.
+  const locale_t locale = newlocale(LC_PAPER_MASK, name, static_cast<locale_t>(0));
+  if (locale == static_cast<locale_t>(0)) return std::nullopt;
+  // glibc gives the sizes as numbers in place of the strings.
+  const auto millimetres = [locale](nl_item item) {
+    return static_cast<int>(reinterpret_cast<std::intptr_t>(nl_langinfo_l(item, locale)));
+  };
+  const std::optional<Paper> paper =
+      PaperOfSize(millimetres(_NL_PAPER_WIDTH), millimetres(_NL_PAPER_HEIGHT));
+  freelocale(locale);
+  return paper;
 }
 
 }  // namespace temporia::dotmatrix

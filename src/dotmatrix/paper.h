@@ -25,11 +25,26 @@ std::optional<Paper> PaperNamed(std::string_view name);
 // for any other.
 std::optional<Paper> PaperOfMedia(std::string_view media);
 
-// The system's paper the way Debian's paper library finds it: the name in PAPERSIZE, else the
-// first name in the file PAPERCONF names, else in /etc/papersize. A4 or Letter; Letter, the
-// printer's own paper, for anything else or nothing. The two settings are passed in, nullptr
-// when unset.
-Paper SystemPaper(const char* paperSize, const char* paperConf,
+// The environment's settings that choose the paper, nullptr for one that is unset.
+struct PaperSettings {
+  const char* paperSize = nullptr;  // PAPERSIZE
+  const char* paperConf = nullptr;  // PAPERCONF
+  const char* lcAll = nullptr;      // LC_ALL, LC_PAPER and LANG, the locale's paper
+  const char* lcPaper = nullptr;
+  const char* lang = nullptr;
+};
+
+PaperSettings PaperSettingsOfEnvironment();
+
+// The system's paper the way the newer versions of Debian's paper library find it: the name in
+// PAPERSIZE, else the first name in the file PAPERCONF names, else in /etc/papersize; where none
+// names one, the paper of the locale (LC_PAPER). A4 or Letter; Letter, the printer's own paper,
+// for anything else or nothing.
+Paper SystemPaper(const PaperSettings& settings,
                   const std::filesystem::path& systemFile = "/etc/papersize");
+
+// The paper of the locale that LC_ALL, else LC_PAPER, else LANG names, told by its size: nothing
+// for another size, for the C locale, which chooses no paper, or for a locale this machine lacks.
+std::optional<Paper> LocalePaper(const PaperSettings& settings);
 
 }  // namespace temporia::dotmatrix

@@ -123,6 +123,8 @@ class NoteFileStore {
 
   // Closing also gives up the lock.
   void Close() { file_.reset(); }
+  // The name it was last opened under, as given; empty before.
+  const std::string& Path() const { return path_; }
 
  private:
   HostFile& File();

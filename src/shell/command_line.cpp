@@ -34,8 +34,8 @@ Host settings (environment variables):
       client.conf names.
       Default: the file LPT1.PRN in the calendar's directory, and every sheet also
       as a PDF there, LPT1-0001.pdf, LPT1-0002.pdf, ..., on the system's paper
-      (PAPERSIZE or /etc/papersize: a4 or letter); their paths are printed when
-      the program ends.
+      (PAPERSIZE or /etc/papersize, else the locale's LC_PAPER: a4 or letter);
+      their paths are printed when the program ends.
   TEMPORIA_DRIVE_<X>=DIRECTORY
       the host directory that stands for DOS drive X: (A to Z), so that a path such
       as C:\NOTES in CONFIG.TPR can be found. Default: none; a path on a drive that

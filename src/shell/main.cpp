@@ -22,6 +22,7 @@
 #include "platform/linux/host/home_directory.h"
 #include "platform/linux/host/host_files.h"
 #include "platform/linux/host/installed_files.h"
+#include "platform/linux/host/own_file_names.h"
 #include "platform/linux/printers/lpt1_printer.h"
 #include "platform/linux/printers/printouts.h"
 #include "platform/linux/printers/shown_before_blocking.h"
@@ -81,18 +82,57 @@ void ReportPrinting(const temporia::Printouts& printing) {
     std::fprintf(stderr, "temporia: %s\n", note.c_str());
 }
 
+struct OwnFile {
+  std::string dosPath;
+  bool withSideFiles = false;  // the note file's journal, kept months, sync state, ...
+};
+
+// The files the program takes as its own by their names, once start-up has read them.
+std::vector<OwnFile> OwnFiles(const temporia::Program& program) {
+  std::vector<OwnFile> own = {
+      {"CONFIG.TPR"}, {"HELP.TPR"}, {program.configuration.DriverFileName.Str()}};
+  if (!program.NoteFile.Path().empty()) own.push_back({program.NoteFile.Path(), true});
+  return own;
+}
+
+// The own file, or the note file's side file, that path is or would be made as.
+std::optional<std::string> OwnFileNamed(const temporia::Program& program,
+                                        const temporia::LinuxHostFiles& files,
+                                        const std::string& path) {
+  using temporia::OwnName;
+  for (const OwnFile& own : OwnFiles(program)) {
+    const std::optional<std::string> host = files.HostPathOf(own.dosPath);
+    if (!host) continue;
+    switch (temporia::NamesOwnFile(path, *host, own.withSideFiles)) {
+      case OwnName::File:
+        return own.dosPath;
+      case OwnName::SideFile:
+        return "a side file of " + own.dosPath;
+      case OwnName::None:
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
 int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker,
                temporia::Printouts& printing) {
   using namespace temporia;
   SystemClock clock(terminal);
   LinuxHostFiles hostFiles;
   const std::string installedHelpFile = InstalledDataFile("HELP.TPR");
-  // The files the program has opened, and the help files it opens only on F1.
-  const auto ownFile = [&](const FileIdentity& destination) -> std::optional<std::string> {
-    if (std::optional<std::string> opened = hostFiles.OpenedAs(destination)) return opened;
-    for (const std::string& help : {std::string("HELP.TPR"), installedHelpFile})
-      if (!help.empty() && hostFiles.IdentityOf(help) == destination) return help;
-    return std::nullopt;
+  const Program* running = nullptr;  // the program once it is made, for the names it read
+  // The files the program has opened, the help files it opens only on F1, and every name it
+  // would take for one of its files.
+  const auto ownFile =
+      [&](const std::string& path,
+          const std::optional<FileIdentity>& identity) -> std::optional<std::string> {
+    if (identity) {
+      if (std::optional<std::string> opened = hostFiles.OpenedAs(*identity)) return opened;
+      for (const std::string& help : {std::string("HELP.TPR"), installedHelpFile})
+        if (!help.empty() && hostFiles.IdentityOf(help) == identity) return help;
+    }
+    return running != nullptr ? OwnFileNamed(*running, hostFiles, path) : std::nullopt;
   };
   Lpt1Printer port(
       printing.Lpt1Destination(), [&terminal] { terminal.NoteActivity(); }, ownFile);
@@ -103,6 +143,7 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker,
   ShownBeforeWriting files(hostFiles, show);
   Platform platform{terminal, terminal, speaker, clock, printer, files};
   Program program(platform);
+  running = &program;
   program.installedHelpFile = installedHelpFile;
   if (StartUp(program)) {
     RunCalendarLoop(program);
@@ -111,6 +152,8 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker,
   terminal.Close();
   for (const std::string& message : program.exitMessages)
     std::fprintf(stderr, "%s\n", message.c_str());
+  if (const std::string why = port.Unreachable(); !why.empty())
+    std::fprintf(stderr, "temporia: the printer was not responding: %s\n", why.c_str());
   return 0;
 }
 
@@ -150,8 +193,7 @@ int main(int argc, char** argv) {
       return HomeFailure;
     }
     const auto speaker = temporia::MakeSpeaker(std::getenv("TEMPORIA_SPEAKER"), std::cerr);
-    temporia::Printouts printing(std::getenv("TEMPORIA_LPT1"), std::getenv("PAPERSIZE"),
-                                 std::getenv("PAPERCONF"));
+    temporia::Printouts printing(std::getenv("TEMPORIA_LPT1"));
     const int exitCode = RunToTheEnd(*speaker, printing);
     ReportPrinting(printing);
     return exitCode;

@@ -3,7 +3,9 @@
 #include "dotmatrix/paper.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -45,8 +47,51 @@ TEST(Paper, TheSettingComesFromPapersizeThenPaperconfThenTheSystemFile) {
       {nullptr, nullptr, missing, "letter"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(SystemPaper(c.paperSize, c.paperConf, c.systemFile).name, c.expected)
+    EXPECT_EQ(SystemPaper({.paperSize = c.paperSize, .paperConf = c.paperConf}, c.systemFile).name,
+              c.expected)
         << (c.paperSize ? c.paperSize : "-") << " " << c.systemFile;
+}
+
+// Where no setting names a paper, the locale's is taken: Letter in the United States, A4 in
+// Germany. The locales are made for the test, which the machine need not have.
+TEST(Paper, WhereNothingNamesOneTheLocalesPaperIsTaken) {
+  ScratchDirectory scratch;
+  for (const char* source : {"en_US", "de_DE"}) {
+    const std::string command = std::string("localedef -i ") + source + " -f UTF-8 '" +
+                                (scratch.Path() / source).string() + ".UTF-8' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    // localedef exits 1 for warnings about the locale's sources, with the locale written.
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << command;
+  }
+  ASSERT_EQ(setenv("LOCPATH", scratch.Path().c_str(), 1), 0);
+  const fs::path letterFile = scratch.Path() / "letter", missing = scratch.Path() / "missing";
+  std::ofstream(letterFile) << "letter\n";
+  const char *us = "en_US.UTF-8", *germany = "de_DE.UTF-8";
+  struct Case {
+    PaperSettings settings;
+    fs::path systemFile;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {{.lang = germany}, missing, "a4"},
+      {{.lang = us}, missing, "letter"},
+      {{.lcPaper = germany, .lang = us}, missing, "a4"},
+      {{.lcAll = us, .lcPaper = germany}, missing, "letter"},
+      {{.lcAll = germany, .lang = us}, missing, "a4"},
+      {{.paperConf = missing.c_str(), .lang = germany}, letterFile, "a4"},
+      {{.lang = germany}, letterFile, "letter"},
+      {{.paperSize = "letter", .lang = germany}, missing, "letter"},
+      {{.lang = "C.UTF-8"}, missing, "letter"},
+      {{.lang = "xx_XX.UTF-8"}, missing, "letter"},
+      {{}, missing, "letter"},
+  };
+  for (const Case& c : cases) {
+    const PaperSettings& s = c.settings;
+    EXPECT_EQ(SystemPaper(s, c.systemFile).name, c.expected)
+        << (s.lcAll ? s.lcAll : "-") << " " << (s.lcPaper ? s.lcPaper : "-") << " "
+        << (s.lang ? s.lang : "-") << " " << c.systemFile;
+  }
+  unsetenv("LOCPATH");
 }
 
 TEST(Paper, ThePdfSheetHasThePapersSize) {

@@ -33,13 +33,26 @@ std::string ReadFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs the command in directory; gives its exit status.
+// Runs the command in directory; gives its exit status. What it says on standard error goes to
+// errors when given, else nowhere.
 int RunCommand(const fs::path& directory, const std::string& arguments,
-               const std::string& prefix = "") {
+               const std::string& prefix = "", const fs::path& errors = "/dev/null") {
   const std::string command = "cd '" + directory.string() + "' && " + prefix + "'" +
-                              TEMPORIA_PRINT_BINARY + "' " + arguments + " >/dev/null 2>&1";
+                              TEMPORIA_PRINT_BINARY + "' " + arguments + " >/dev/null 2>'" +
+                              errors.string() + "'";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Answer {
+  int status;
+  std::string said;  // on standard error
+};
+
+Answer RunCommandSaying(const fs::path& directory, const std::string& arguments) {
+  ScratchDirectory elsewhere;  // so that the directory holds only what the command made
+  const int status = RunCommand(directory, arguments, "", elsewhere.Path() / "said");
+  return {status, ReadFile(elsewhere.Path() / "said")};
 }
 
 std::set<std::string> FilesIn(const fs::path& directory) {
@@ -88,6 +101,19 @@ const CommandCase CommandCases[] = {
     {"a paper there is", "A\f", "in.prn --paper A4", 0, {"in.prn", "in.pdf"}},
     {"a paper there is not", "A\f", "in.prn --paper a5", 2, {"in.prn"}},
     {"no paper named", "A\f", "in.prn --paper", 2, {"in.prn"}},
+    {"the pages past the limit are left out",
+     "A\fB\fC\f",
+     "in.prn --max-pages 2 --png",
+     1,
+     {"in.prn", "in.pdf", "in-1.png", "in-2.png"}},
+    {"as many pages as the limit", "A\fB\f", "in.prn --max-pages 2", 0, {"in.prn", "in.pdf"}},
+    {"blank sheets left out count for nothing",
+     "A\f\f\f\f",
+     "in.prn --max-pages 1",
+     0,
+     {"in.prn", "in.pdf"}},
+    {"a limit of no pages", "A\f", "in.prn --max-pages 0", 2, {"in.prn"}},
+    {"a limit that is no number", "A\f", "in.prn --max-pages 2x", 2, {"in.prn"}},
 };
 
 class TemporiaPrint : public ::testing::TestWithParam<CommandCase> {};
@@ -111,6 +137,53 @@ TEST(TemporiaPrintPaper, TheSystemsPaperOrTheOneNamed) {
   ASSERT_EQ(RunCommand(scratch.Path(), "in.prn -o named.pdf --paper letter", "PAPERSIZE=a4 "), 0);
   EXPECT_NE(ReadFile(scratch.Path() / "system.pdf").find(a4), std::string::npos);
   EXPECT_NE(ReadFile(scratch.Path() / "named.pdf").find(letter), std::string::npos);
+}
+
+// A character and a form feed, again and again: a page for every two bytes, which would be half
+// a million pages from a megabyte. The pages up to the limit are printed, and the rest is named.
+TEST(TemporiaPrintBounds, AStreamOfMorePagesThanTheLimitStopsThereAndSaysSo) {
+  ScratchDirectory scratch;
+  {
+    std::ofstream in(scratch.Path() / "in.prn", std::ios::binary);
+    std::string pages;
+    for (int i = 0; i < 1 << 19; ++i) pages += "x\f";
+    in << pages;
+  }
+  const Answer answer = RunCommandSaying(scratch.Path(), "in.prn");
+  EXPECT_EQ(answer.status, 1);
+  EXPECT_EQ(answer.said,
+            "temporia-print: in.prn: stopped after 2000 pages, the most it prints; the rest of "
+            "the stream is not printed (--max-pages N prints more)\n");
+  EXPECT_NE(ReadFile(scratch.Path() / "in.pdf").find("/Count 2000\n"), std::string::npos);
+  EXPECT_EQ(RunCommandSaying(scratch.Path(), "in.prn --max-pages 3 -o three.pdf").status, 1);
+  EXPECT_NE(ReadFile(scratch.Path() / "three.pdf").find("/Count 3\n"), std::string::npos);
+}
+
+// Each failure names the file and what the system said of it.
+TEST(TemporiaPrintFailures, NameTheFileAndTheSystemsReason) {
+  struct Case {
+    const char* arguments;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"in.prn -o /nonexistent/x.pdf",
+       "cannot write /nonexistent/x.pdf: No such file or directory"},
+      {"in.prn -o sub", "cannot write sub: Is a directory"},
+      {"in.prn -o /dev/full", "cannot write /dev/full: No space left on device"},
+      {"in.prn -o sub.pdf --png", "cannot write sub.png: Is a directory"},
+      {"missing.prn", "cannot read missing.prn: No such file or directory"},
+      {"sub", "cannot read sub: Is a directory"},
+  };
+  ScratchDirectory scratch;
+  std::ofstream(scratch.Path() / "in.prn", std::ios::binary) << "A\f";
+  fs::create_directory(scratch.Path() / "sub");
+  fs::create_directory(scratch.Path() / "sub.png");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Answer answer = RunCommandSaying(scratch.Path(), c.arguments);
+    EXPECT_EQ(answer.status, 1);
+    EXPECT_EQ(answer.said, "temporia-print: " + std::string(c.said) + "\n");
+  }
 }
 
 // A stream that strikes one place again and again, as a stuck program may leave it: the sheet

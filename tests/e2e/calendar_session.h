@@ -1,6 +1,10 @@
 // Helpers for sessions that start on the calendar and wait for it the way a user would.
 #pragma once
 
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -53,6 +57,19 @@ inline std::string StoredLine(const std::string& noteFile, int day, int line) {
 inline std::string Shipped(const char* name) {
   std::ifstream file(std::string(TEMPORIA_SOURCE_DIR) + "/data/" + name, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A locale of ISO-8859-1 made in the session's directory, for the program to find through LOCPATH:
+// the machine need not have one.
+inline void UseLatin1Locale(TerminalSession& session) {
+  const auto path = session.Directory() / "locales";
+  std::filesystem::create_directories(path);
+  const std::string command = "localedef -i de_DE -f ISO-8859-1 '" +
+                              (path / "de_DE.ISO-8859-1").string() + "' >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  // localedef exits 1 for warnings about the locale's sources, with the locale written.
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << command;
+  session.SetEnvironment("LOCPATH", path.string());
 }
 
 inline void StartOnTheCalendar(TerminalSession& session) {

@@ -214,11 +214,20 @@ TEST_F(CupsPrinting, TemporiaPrintSendsAStoredPrintoutAsOneJobOfAllItsPages) {
   const CommandResult refused = RunCommand(print + "Stopped " + months, server.Directory());
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.errors, "temporia-print: Stopped: the queue is stopped: Paper jam (paused)\n");
+  // Past the page limit, the pages up to it go, and the rest is named.
+  const CommandResult limited =
+      RunCommand(print + "--max-pages 1 Desk " + months, server.Directory());
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_EQ(limited.output, months + ": 1 page to Desk\n");
+  EXPECT_EQ(limited.errors, "temporia-print: " + months +
+                                ": stopped after 1 page, the most it prints; the rest of the "
+                                "stream is not printed (--max-pages N prints more)\n");
 
-  const std::vector<std::string> jobs = server.WaitForJobs(1, JobTimeout);
-  ASSERT_EQ(jobs.size(), 1u);
+  const std::vector<std::string> jobs = server.WaitForJobs(2, JobTimeout);
+  ASSERT_EQ(jobs.size(), 2u);
   EXPECT_EQ(Field(Run(PDFINFO, jobs[0]), "Pages"), "2");
   EXPECT_EQ(Count(Run(PDFTOTEXT, jobs[0]), "March"), 2u);
+  EXPECT_EQ(Field(Run(PDFINFO, jobs[1]), "Pages"), "1");
   EXPECT_TRUE(Completed("Desk-1"));
   EXPECT_TRUE(server.SpoolHolds("TEMPORIA months.prn"));
 }

@@ -1,9 +1,11 @@
 // Printing from the real program: F3 and RETURN put the shown month where TEMPORIA_LPT1 says;
-// a destination that fails ends the program saying why, and none is one of its own files.
+// a destination that fails ends the program saying why, or is named at its end when the printout
+// was given up; none is one of its own files, and nothing a print command starts outlives it.
 #include <signal.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,12 +148,23 @@ bool Gone(pid_t pid) {
   return false;
 }
 
+std::vector<pid_t> PidsIn(const TerminalSession& session) {
+  std::ifstream in(session.Directory() / "pids");
+  std::vector<pid_t> pids;
+  for (pid_t pid = 0; in >> pid;) pids.push_back(pid);
+  return pids;
+}
+
+// One in the command's process group, one moved to a session of its own; the shell waits.
+const std::string NeverEnding =
+    "|sleep 1000 & echo $! >> pids; setsid -f sh -c 'echo $$ >> pids; exec sleep 1000'; "
+    "sleep 1000";
+
 // The calendar waits a few seconds for a command that never ends, not for ever, and leaves none
-// of it behind.
-TEST(Printing, APrintCommandThatNeverEndsIsEndedWithItsWholeGroup) {
+// of it behind, wherever it went.
+TEST(Printing, APrintCommandThatNeverEndsIsEndedWithAllItStarted) {
   TerminalSession session(Options());
-  const std::string command = "|sleep 1000 & echo $! > pid; sleep 1000";
-  session.SetEnvironment("TEMPORIA_LPT1", command);
+  session.SetEnvironment("TEMPORIA_LPT1", NeverEnding);
   StartOnTheCalendar(session);
   ASSERT_TRUE(ToThePrintPrompt(session));
   const auto start = std::chrono::steady_clock::now();
@@ -160,11 +173,25 @@ TEST(Printing, APrintCommandThatNeverEndsIsEndedWithItsWholeGroup) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 6s);
   EXPECT_TRUE(WaitForTheReport(
       session, "Runtime error 160",
-      "LPT1: " + command + ": still running 3 s after the end of its page, and ended"));
-  std::ifstream pidFile(session.Directory() / "pid");
-  pid_t pid = 0;
-  ASSERT_TRUE(pidFile >> pid);
-  EXPECT_TRUE(Gone(pid));
+      "LPT1: " + NeverEnding + ": still running 3 s after the end of its page, and ended"));
+  ASSERT_EQ(PidsIn(session).size(), 2u);
+  for (const pid_t pid : PidsIn(session)) EXPECT_TRUE(Gone(pid)) << pid;
+}
+
+// Killed while the command runs, the program can do nothing more; what it started is ended all
+// the same.
+TEST(Printing, NothingAPrintCommandStartedOutlivesTheProgramKilled) {
+  TerminalSession session(Options());
+  session.SetEnvironment("TEMPORIA_LPT1", NeverEnding);
+  StartOnTheCalendar(session);
+  ASSERT_TRUE(ToThePrintPrompt(session));
+  session.SendKeys(keys::Enter);
+  // The screen stands still meanwhile, so the file is watched on its own.
+  for (int i = 0; i < 400 && PidsIn(session).size() < 2; ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(PidsIn(session).size(), 2u);
+  session.Kill(SIGKILL);
+  EXPECT_EQ(session.WaitForExit(), 128 + SIGKILL);
+  for (const pid_t pid : PidsIn(session)) EXPECT_TRUE(Gone(pid)) << pid;
 }
 
 struct FaultCase {
@@ -177,16 +204,22 @@ struct FaultCase {
 const FaultCase FaultCases[] = {
     {"a device that refuses every write", false, "/dev/full", ": No space left on device"},
     {"a file the user may not create", true, "out.prn", ": Permission denied"},
+    {"a directory", false, "/", ": Is a directory"},
+    {"a file in a directory that is not there", false, "no-such-directory/out.prn",
+     ": No such file or directory"},
 };
+
+std::string PathOf(TerminalSession& session, const FaultCase& c) {
+  return c.destination.starts_with("/") ? c.destination
+                                        : (session.Directory() / c.destination).string();
+}
 
 // The not-responding dialog comes first; I goes on regardless, and the first page byte fails.
 TEST(Printing, ADestinationThatFailsEndsTheProgramWithItsPathAndTheSystemsReason) {
   for (const FaultCase& c : FaultCases) {
     SCOPED_TRACE(c.name);
     TerminalSession session({.fakeTime = FakeNow, .unprivileged = c.unprivileged});
-    const std::string path = c.destination.starts_with("/")
-                                 ? c.destination
-                                 : (session.Directory() / c.destination).string();
+    const std::string path = PathOf(session, c);
     session.SetEnvironment("TEMPORIA_LPT1", path);
     session.WriteFile("NOTEFILE.TPR", "");
     std::filesystem::permissions(session.Directory() / "NOTEFILE.TPR", std::filesystem::perms::all);
@@ -196,6 +229,33 @@ TEST(Printing, ADestinationThatFailsEndsTheProgramWithItsPathAndTheSystemsReason
     session.SendKeys("I");
     EXPECT_EQ(session.WaitForExit(), 160);
     EXPECT_TRUE(WaitForTheReport(session, "Runtime error 160", "LPT1: " + path + c.reason));
+  }
+}
+
+// ESC gives the printout up; the reason the dialog has no room for is told once the screen is
+// given back, and the end is still an orderly one.
+TEST(Printing, ADestinationGivenUpAtTheDialogIsNamedWithTheSystemsReasonAtTheEnd) {
+  for (const FaultCase& c : FaultCases) {
+    SCOPED_TRACE(c.name);
+    TerminalSession session({.fakeTime = FakeNow, .unprivileged = c.unprivileged});
+    const std::string path = PathOf(session, c);
+    session.SetEnvironment("TEMPORIA_LPT1", path);
+    session.WriteFile("NOTEFILE.TPR", "");
+    std::filesystem::permissions(session.Directory() / "NOTEFILE.TPR", std::filesystem::perms::all);
+    StartOnTheCalendar(session);
+    session.SendKeys(keys::F3);
+    ASSERT_TRUE(session.WaitForText(3, 20, "The Printer Is Not Responding."));
+    session.SendKeys(keys::Esc);
+    ASSERT_TRUE(session.WaitUntil([&] { return RowContains(session, 20, "Month  :"); },
+                                  "the calendar's legend"));
+    session.SendKeys(keys::Esc);
+    EXPECT_EQ(session.WaitForExit(), 0);
+    EXPECT_TRUE(session.WaitUntil(
+        [&] {
+          return session.Output().find("temporia: the printer was not responding: LPT1: " + path +
+                                       c.reason + "\r\n") != std::string::npos;
+        },
+        "the reason on standard error"));
   }
 }
 
@@ -216,6 +276,56 @@ TEST(Printing, NoneOfTheProgramsOwnFilesIsAPrinter) {
     EXPECT_NE(session.Output().find(", one of TEMPORIA's own files, not a printer\r\n"),
               std::string::npos);
     EXPECT_EQ(session.ReadFile(own), before);
+  }
+}
+
+// Every file in the directory and below, with its bytes.
+std::map<std::string, std::string> FilesIn(const TerminalSession& session) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(session.Directory()))
+    if (entry.is_regular_file()) {
+      const std::string name = entry.path().lexically_relative(session.Directory()).string();
+      files[name] = session.ReadFile(name);
+    }
+  return files;
+}
+
+// A name the program would take for one of its files, whatever its case and whether a file is
+// there yet or not, is no printer either: a printout made under it would be read as that file at
+// the next start. Nor is a name the note file keeps its journal, kept months or sync state under.
+TEST(Printing, NoNameThatTheProgramTakesForOneOfItsFilesIsAPrinter) {
+  struct Case {
+    const char* stored;   // the note file or HELP.TPR under this name, when given
+    const char* setting;  // in the session's directory
+    const char* own;
+  };
+  const Case cases[] = {
+      {"notefile.tpr", "NOTEFILE.TPR", ".\\NOTEFILE.TPR"},
+      {"help.tpr", "HELP.TPR", "HELP.TPR"},
+      {nullptr, "help.tpr", "HELP.TPR"},
+      {nullptr, "Config.Tpr", "CONFIG.TPR"},
+      {nullptr, "ibmgraph.drv", "IBMGRAPH.DRV"},
+      {nullptr, "NOTEFILE.TPR.id", "a side file of .\\NOTEFILE.TPR"},
+      {nullptr, "notefile.tpr.sync", "a side file of .\\NOTEFILE.TPR"},
+      {nullptr, "NOTEFILE.TPR.journal", "a side file of .\\NOTEFILE.TPR"},
+      {nullptr, "NOTEFILE.TPR.journal-unused-2", "a side file of .\\NOTEFILE.TPR"},
+      {nullptr, "NOTEFILE.TPR.kept", "a side file of .\\NOTEFILE.TPR"},
+      {nullptr, "NOTEFILE.TPR.conflicts/x.prn", "a side file of .\\NOTEFILE.TPR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    TerminalSession session(Options());
+    if (c.stored != nullptr) session.WriteFile(c.stored, "");
+    const std::string setting = (session.Directory() / c.setting).string();
+    session.SetEnvironment("TEMPORIA_LPT1", setting);
+    StartOnTheCalendar(session);
+    const std::map<std::string, std::string> before = FilesIn(session);
+    session.SendKeys(keys::F3);
+    EXPECT_EQ(session.WaitForExit(), 5);
+    EXPECT_TRUE(WaitForTheReport(
+        session, "Runtime error 5",
+        "LPT1: " + setting + ": is " + c.own + ", one of TEMPORIA's own files, not a printer"));
+    EXPECT_EQ(FilesIn(session), before);
   }
 }
 

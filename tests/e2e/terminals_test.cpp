@@ -124,6 +124,28 @@ TEST(Terminals, AnUnknownTypeIsNamedInOneLine) {
       << session.Output();
 }
 
+// In an 8-bit locale the legends' arrows come from the terminal's line-drawing set only where it
+// draws them; screen and tmux hand them to a terminal that shows bare letters.
+TEST(Terminals, InAnEightBitLocaleTheArrowsFallBackToAscii) {
+  for (const char* term : {"screen", "tmux-256color", "xterm-256color"}) {
+    SCOPED_TRACE(term);
+    TerminalSession session({.fakeTime = FakeNow, .term = term, .lang = "de_DE.ISO-8859-1"});
+    UseLatin1Locale(session);
+    StartOnTheCalendar(session);
+    EXPECT_TRUE(session.WaitForText(3, 20, "Month  : <>    │Year     : ^v"));
+    ASSERT_TRUE(WaitForTheClockToTick(session));
+    session.SendKeys(keys::F2);
+    EXPECT_TRUE(session.WaitForText(3, 22, "Move Cursor :<^v>"));
+    EXPECT_EQ(session.Text(3, 21, 11), "< > on line");
+    EXPECT_EQ(session.Text(58, 7, 1), "<");  // the day whose notes are beside
+    session.SendKeys(keys::Esc);
+    ASSERT_TRUE(session.WaitForText(3, 20, "Month  : "));
+    ASSERT_TRUE(WaitForTheClockToTick(session));
+    session.SendKeys(keys::Esc);
+    EXPECT_EQ(session.WaitForExit(), 0);
+  }
+}
+
 void OpenTheNotepad(TerminalSession& session) {
   StartOnTheCalendar(session);
   ASSERT_TRUE(WaitForTheClockToTick(session));

@@ -23,19 +23,6 @@ std::string Padded(std::string text, std::size_t width) {
   return text;
 }
 
-// A locale of ISO-8859-1 made in the session's directory, for the program to find through LOCPATH:
-// the machine need not have one.
-void UseLatin1Locale(TerminalSession& session) {
-  const auto path = session.Directory() / "locales";
-  std::filesystem::create_directories(path);
-  const std::string command = "localedef -i de_DE -f ISO-8859-1 '" +
-                              (path / "de_DE.ISO-8859-1").string() + "' >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  // localedef exits 1 for warnings about the locale's sources, with the locale written.
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << command;
-  session.SetEnvironment("LOCPATH", path.string());
-}
-
 std::string NotesList(const TerminalSession& session) {
   const std::string command =
       "cd '" + session.Directory().string() + "' && " + TEMPORIA_NOTES_BINARY + " list";

@@ -23,6 +23,10 @@ done
 for command in temporia temporia-notes temporia-print; do
   [ -x "$prefix/bin/$command" ] || fail "$command is not installed as a command"
 done
+for file in applications/dev.temporia.temporia.desktop metainfo/dev.temporia.temporia.metainfo.xml \
+  icons/hicolor/scalable/apps/temporia.svg icons/hicolor/48x48/apps/temporia.png; do
+  [ -f "$prefix/share/$file" ] || fail "share/$file is not installed"
+done
 for source in "$source_dir"/docs/man/*.1; do
   page=$(basename "$source" .1)
   [ -f "$prefix/share/man/man1/$page.1.gz" ] || fail "no manual page for $page"

@@ -27,7 +27,13 @@ dpkg-deb --contents "$package" | awk '{print $6}' | sed 's|^\./||' | grep -v '/$
     usr/share/doc/temporia/README.md usr/share/doc/temporia/copyright \
     usr/share/doc/temporia/changelog.gz usr/share/temporia/CONFIG.TPR \
     usr/share/temporia/HELP.TPR usr/share/temporia/IBMGRAPH.DRV \
-    usr/share/zsh/vendor-completions/_temporia
+    usr/share/zsh/vendor-completions/_temporia \
+    usr/share/applications/dev.temporia.temporia.desktop \
+    usr/share/metainfo/dev.temporia.temporia.metainfo.xml \
+    usr/share/icons/hicolor/scalable/apps/temporia.svg
+  for icon in "$source_dir"/packaging/desktop/icons/*/apps/temporia.png; do
+    echo "usr/share/icons/hicolor/${icon#"$source_dir"/packaging/desktop/icons/}"
+  done
   for command in temporia temporia-notes temporia-print; do
     echo "usr/share/bash-completion/completions/$command"
   done
@@ -39,6 +45,8 @@ dpkg-deb --contents "$package" | awk '{print $6}' | sed 's|^\./||' | grep -v '/$
 diff -u "$work/expected" "$work/contents" >&2 || fail "the package holds other files"
 
 lintian --fail-on error,warning "$package" >&2 || fail "lintian finds errors or warnings"
+dpkg-deb -f "$package" Description | grep -q "syncs the notes with a CalDAV server" ||
+  fail "the description does not name the sync"
 # The installed README's links lead to installed files.
 grep -o '](docs/[^)#]*' "$source_dir/README.md" | sed 's|^](|usr/share/doc/temporia/|' | sort -u |
   while read -r linked; do grep -qx "$linked" "$work/contents" || fail "README links to $linked"; done
@@ -86,6 +94,24 @@ for command in temporia temporia-notes temporia-print; do
   case $command in temporia) expected=64 ;; *) expected=2 ;; esac
   [ $status -eq $expected ] || fail "$command --no-such-option exits with $status, not $expected"
 done
+# The menu entry opens the installed calendar in a terminal, under the Office and Calendar
+# categories, with an icon the package holds; what software centres show of it is valid too.
+desktop=$root/usr/share/applications/dev.temporia.temporia.desktop
+desktop-file-validate "$desktop" >&2 || fail "desktop-file-validate finds faults in the entry"
+grep -qx 'Terminal=true' "$desktop" && grep -qx 'Exec=temporia' "$desktop" &&
+  grep -qx 'Categories=Office;Calendar;' "$desktop" || fail "the desktop entry: $(cat "$desktop")"
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+[ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no icon $icon.svg"
+for png in "$root"/usr/share/icons/hicolor/*/apps/"$icon".png; do
+  size=$(basename "$(dirname "$(dirname "$png")")")
+  [ "$(file -b "$png" | sed -n 's/^PNG image data, \([0-9]*\) x \([0-9]*\),.*/\1x\2/p')" = "$size" ] ||
+    fail "$png is not $size"
+done
+appstreamcli validate --pedantic --no-net "$root/usr/share/metainfo/dev.temporia.temporia.metainfo.xml" \
+  >"$work/appstream" 2>&1 || { cat "$work/appstream" >&2; fail "appstreamcli validate finds faults"; }
+grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/dev.temporia.temporia.metainfo.xml" ||
+  fail "the metainfo does not name release $version"
+
 # bash completes the options from the installed completion.
 completed=$(bash -c '. "$1"; COMP_WORDS=(temporia-print --paper ""); COMP_CWORD=2
   _temporia temporia-print "" --paper; echo "${COMPREPLY[*]}"' sh \

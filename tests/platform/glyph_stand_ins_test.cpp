@@ -13,8 +13,25 @@ TEST(GlyphStandIns, LineDrawingSetDrawsDoubleLinesSingle) {
       {201, 'l'}, {218, 'l'}, {205, 'q'}, {196, 'q'}, {186, 'x'},  {179, 'x'},  {187, 'k'},
       {188, 'j'}, {200, 'm'}, {206, 'n'}, {219, '0'}, {'A', '\0'}, {130, '\0'},
   };
-  for (auto [code, letter] : known)
-    EXPECT_EQ(Cp437LineDrawing(static_cast<std::uint8_t>(code)), letter) << code;
+  for (auto [code, letter] : known) {
+    EXPECT_EQ(Cp437LineDrawing(static_cast<std::uint8_t>(code), true), letter) << code;
+    EXPECT_EQ(Cp437LineDrawing(static_cast<std::uint8_t>(code), false), letter) << code;
+  }
+}
+
+// Where the set has no arrows the legends' arrows fall to their ASCII stand-ins.
+TEST(GlyphStandIns, ArrowsComeFromTheLineDrawingSetOnlyWhereItDrawsThem) {
+  const struct {
+    int code;
+    char letter, ascii;
+  } arrows[] = {{0x1A, '+', '>'}, {0x1B, ',', '<'}, {0x18, '-', '^'}, {0x19, '.', 'v'},
+                {0x10, '+', '>'}, {0x11, ',', '<'}, {0x1E, '-', '^'}, {0x1F, '.', 'v'}};
+  for (const auto& arrow : arrows) {
+    const auto code = static_cast<std::uint8_t>(arrow.code);
+    EXPECT_EQ(Cp437LineDrawing(code, true), arrow.letter) << arrow.code;
+    EXPECT_EQ(Cp437LineDrawing(code, false), '\0') << arrow.code;
+    EXPECT_EQ(Cp437Ascii(code), arrow.ascii) << arrow.code;
+  }
 }
 
 TEST(GlyphStandIns, AsciiStandInsArePrintable) {

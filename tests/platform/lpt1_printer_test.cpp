@@ -81,6 +81,14 @@ std::vector<pid_t> PidsIn(const std::filesystem::path& file) {
   return pids;
 }
 
+bool HoldsPids(const std::filesystem::path& file, std::size_t count) {
+  for (int i = 0; i < 400; ++i) {
+    if (PidsIn(file).size() >= count) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
 // A print command runs on its own; the test gives it a moment to get to its end.
 bool BecomesNotReady(Lpt1Printer& printer) {
   for (int i = 0; i < 400; ++i) {
@@ -145,10 +153,13 @@ TEST_F(Lpt1PrinterTest, TheDefaultFileIsMadeByTheFirstByteAndAppendedTo) {
   EXPECT_EQ(Contents("LPT1.PRN"), "\ragain+");
 }
 
+// Why it took nothing stays to be told once the screen is given back, until a byte goes through.
 TEST_F(Lpt1PrinterTest, AFileThatCannotBeWrittenIsNotReadyAndItsPageAFault) {
   Lpt1Printer printer("no-such-directory/out.prn", {});
+  EXPECT_EQ(printer.Unreachable(), "");
   EXPECT_NE(printer.PrintCharacter('\r'), PrinterReady);
   EXPECT_NE(printer.Status(), PrinterReady);
+  EXPECT_EQ(printer.Unreachable(), "LPT1: no-such-directory/out.prn: No such file or directory");
   EXPECT_EQ(RuntimeErrorOf([&] { Write(printer, "page"); }), 160);
   EXPECT_EQ(ReasonOf([&] { Write(printer, "page"); }),
             "LPT1: no-such-directory/out.prn: No such file or directory");
@@ -156,6 +167,11 @@ TEST_F(Lpt1PrinterTest, AFileThatCannotBeWrittenIsNotReadyAndItsPageAFault) {
   std::filesystem::create_directory("no-such-directory");
   printer.PrintCharacter('\r');
   EXPECT_EQ(printer.Status(), PrinterReady);
+  EXPECT_EQ(printer.Unreachable(), "");
+
+  Lpt1Printer directory("no-such-directory", {});
+  directory.PrintCharacter('\r');
+  EXPECT_EQ(directory.Unreachable(), "LPT1: no-such-directory: Is a directory");
 }
 
 TEST_F(Lpt1PrinterTest, AMissingPrinterDeviceIsNotRespondingAndNeverMade) {
@@ -172,29 +188,40 @@ TEST_F(Lpt1PrinterTest, AMissingPrinterDeviceIsNotRespondingAndNeverMade) {
 TEST_F(Lpt1PrinterTest, ADeviceThatRefusesAWriteIsADeviceFault) {
   Lpt1Printer printer("/dev/full", {});
   EXPECT_NE(printer.PrintCharacter('\r'), PrinterReady);
+  EXPECT_EQ(printer.Unreachable(), "LPT1: /dev/full: No space left on device");
   EXPECT_EQ(RuntimeErrorOf([&] { Write(printer, "page"); }), 160);
   EXPECT_EQ(ReasonOf([&] { Write(printer, "page"); }), "LPT1: /dev/full: No space left on device");
 }
 
-// Appended to, the note file would end every later lookup with a part record.
+// Appended to, the note file would end every later lookup with a part record; made where the
+// program looks for one of its files, a printout would be read as that file at the next start.
 TEST_F(Lpt1PrinterTest, OneOfTheProgramsOwnFilesIsRefusedBeforeAByteIsWritten) {
   machine.WriteFile("NOTEFILE.TPR", "notes");
   const std::optional<FileIdentity> notes = machine.files.IdentityOf("NOTEFILE.TPR");
   ASSERT_TRUE(notes);
-  const auto ownFile = [&](const FileIdentity& destination) -> std::optional<std::string> {
-    if (destination != *notes) return {};
-    return ".\\NOTEFILE.TPR";
+  const auto ownFile =
+      [&](const std::string& path,
+          const std::optional<FileIdentity>& identity) -> std::optional<std::string> {
+    if (identity == notes) return ".\\NOTEFILE.TPR";
+    if (path == "help.tpr") return "HELP.TPR";
+    return {};
   };
   std::filesystem::create_symlink("NOTEFILE.TPR", "printer.prn");
-  for (const char* destination : {"NOTEFILE.TPR", "printer.prn"}) {
-    SCOPED_TRACE(destination);
-    Lpt1Printer printer(destination, {}, ownFile);
+  struct Case {
+    const char* destination;
+    const char* own;
+  };
+  for (const Case& c : {Case{"NOTEFILE.TPR", ".\\NOTEFILE.TPR"},
+                        Case{"printer.prn", ".\\NOTEFILE.TPR"}, Case{"help.tpr", "HELP.TPR"}}) {
+    SCOPED_TRACE(c.destination);
+    Lpt1Printer printer(c.destination, {}, ownFile);
     EXPECT_EQ(RuntimeErrorOf([&] { printer.PrintCharacter('\r'); }), 5);
     EXPECT_EQ(ReasonOf([&] { Write(printer, "page"); }),
-              std::string("LPT1: ") + destination +
-                  ": is .\\NOTEFILE.TPR, one of TEMPORIA's own files, not a printer");
+              std::string("LPT1: ") + c.destination + ": is " + c.own +
+                  ", one of TEMPORIA's own files, not a printer");
   }
   EXPECT_EQ(machine.FileBytes("NOTEFILE.TPR"), "notes");
+  EXPECT_FALSE(std::filesystem::exists("help.tpr"));
 
   Lpt1Printer other("other.prn", {}, ownFile);
   Write(other, "page");
@@ -308,6 +335,29 @@ TEST_F(Lpt1PrinterTest, NothingACommandLeftRunningOutlivesItsPrintoutOrTheProgra
   }
   ASSERT_EQ(PidsIn("pids").size(), 1u);
   EXPECT_TRUE(Gone(PidsIn("pids")[0]));
+}
+
+// setsid takes a process out of the command's session and process group; it is ended all the
+// same, at the end of the printout and when the program ends in the middle of one.
+TEST_F(Lpt1PrinterTest, NothingACommandStartedOutlivesItWhateverSessionItMovedTo) {
+  const std::string away = "setsid -f sh -c 'echo $$ >> pids; exec sleep 1000'";
+  {
+    Lpt1Printer printer("|" + away + "; cat > /dev/null", {});
+    printer.BeginPage();
+    Write(printer, "page");
+    ASSERT_TRUE(HoldsPids("pids", 1));
+    EXPECT_EQ(RuntimeErrorOf([&] { printer.EndJob(); }), 0);
+    EXPECT_TRUE(Gone(PidsIn("pids")[0]));
+  }
+  std::filesystem::remove("pids");
+  {
+    Lpt1Printer printer("|" + away + " & " + away + " & cat > /dev/null", {});
+    printer.BeginPage();
+    Write(printer, "half a page");
+    ASSERT_TRUE(HoldsPids("pids", 2));
+  }
+  ASSERT_EQ(PidsIn("pids").size(), 2u);
+  for (const pid_t pid : PidsIn("pids")) EXPECT_TRUE(Gone(pid)) << pid;
 }
 
 }  // namespace

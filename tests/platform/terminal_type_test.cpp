@@ -9,11 +9,13 @@ TEST(TerminalType, TypesThatCannotShowTheProgramAreNamedWithWhatToSet) {
   const struct {
     const char* term;
     const char* problem;  // nullptr: usable
+    bool arrows = false;  // the line-drawing set draws arrows
   } cases[] = {
       {"xterm-256color", nullptr},
       {"tmux-256color", nullptr},
       {"screen-256color", nullptr},
-      {"linux", nullptr},
+      {"screen", nullptr},
+      {"linux", nullptr, true},
       {"vt220", nullptr},
       {"vt100", nullptr},
       {"dumb", "TERM=dumb cannot place the cursor"},
@@ -23,6 +25,7 @@ TEST(TerminalType, TypesThatCannotShowTheProgramAreNamedWithWhatToSet) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.term == nullptr ? "(unset)" : c.term);
+    EXPECT_EQ(LineDrawingHasArrows(c.term), c.arrows);
     const auto problem = TerminalTypeProblem(c.term);
     if (c.problem == nullptr) {
       EXPECT_EQ(problem, std::nullopt);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_errors.h"
@@ -315,6 +316,12 @@ std::optional<std::string> LinuxHostFiles::OpenedAs(const FileIdentity& identity
   for (const OpenedFile& file : opened_)
     if (file.identity == identity) return file.dosPath;
   return std::nullopt;
+}
+
+std::optional<std::string> LinuxHostFiles::HostPathOf(std::string_view dosPath) const {
+  HostPath host = Resolve(dosPath);
+  if (host.error != 0) return std::nullopt;
+  return std::move(host.path);
 }
 
 bool LinuxHostFiles::Remove(std::string_view dosPath) {

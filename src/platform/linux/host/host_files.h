@@ -35,6 +35,9 @@ class LinuxHostFiles : public HostFiles {
   // The DOS name under which the program opened the file of identity, if it has: the program's
   // own files, kept safe from printouts.
   std::optional<std::string> OpenedAs(const FileIdentity& identity) const;
+  // The host path the DOS name stands for, whether a file is there yet or not; nothing when the
+  // name leads nowhere (a directory that is not there, no such drive, names alike but for case).
+  std::optional<std::string> HostPathOf(std::string_view dosPath) const;
 
  private:
   struct HostPath {

@@ -4,7 +4,6 @@
 #include <linux/lp.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -19,6 +18,7 @@
 #include <utility>
 
 #include "platform/dos_errors.h"
+#include "platform/linux/printers/command_keeper.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {
@@ -69,8 +69,7 @@ ssize_t WriteWithoutSigpipe(int fd, std::span<const std::uint8_t> bytes) {
   return written;
 }
 
-// Whether the process has ended. It is left unreaped, so that its number, which is also that
-// of its process group, cannot pass to another process before the rest of the group is ended.
+// Whether the process has ended. It is left unreaped until the command is done with.
 bool HasEnded(pid_t pid) {
   siginfo_t info{};
   return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
@@ -145,7 +144,9 @@ std::uint8_t Lpt1Printer::PrintCharacter(std::uint8_t character) {
   int error = 0;
   const Sent sent = Send({&character, 1}, PortStallLimitMs, error);
   trouble_ = sent == Sent::All ? 0 : sent == Sent::TimedOut ? PrinterTimeOut : NotResponding;
+  if (sent == Sent::All) unreachable_.clear();
   if (sent == Sent::Failed) {
+    unreachable_ = std::strerror(error);
     Close();
     return NotResponding;
   }
@@ -179,6 +180,7 @@ void Lpt1Printer::WriteDevice(std::span<const std::uint8_t> bytes) {
   const Sent sent = Send(bytes, DeviceStallLimitMs, error);
   if (sent == Sent::All) {
     trouble_ = 0;
+    unreachable_.clear();
     return;
   }
   trouble_ = NotResponding;
@@ -202,7 +204,7 @@ void Lpt1Printer::EndJob() {
 }
 
 // The command gets the end of its input and a moment to hand the job on; then whatever is left
-// of its process group is ended. One that failed or had to be ended has lost the page.
+// of it is ended. One that failed or had to be ended has lost the page.
 void Lpt1Printer::EndCommand() {
   Close();
   trouble_ = 0;  // the next printout has a command of its own
@@ -216,8 +218,10 @@ void Lpt1Printer::EndCommand() {
   if (const std::string why = WhyCommandFailed(status); !why.empty()) Fail(DeviceWriteFault, why);
 }
 
+// Its lifeline closed, the keeper ends whatever the command started, wherever that went, and
+// then itself.
 void Lpt1Printer::EndCommandGroup(int& status) {
-  ::kill(-command_, SIGKILL);
+  ::close(std::exchange(lifeline_, -1));
   while (::waitpid(command_, &status, 0) < 0 && errno == EINTR) {
   }
   command_ = -1;
@@ -244,6 +248,7 @@ bool Lpt1Printer::Open() {
 bool Lpt1Printer::OpenPath() {
   struct stat info {};
   const bool exists = ::stat(target_.c_str(), &info) == 0;
+  RefuseOwnFile(exists ? &info : nullptr);
   int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
   if (!exists || S_ISREG(info.st_mode)) flags |= O_APPEND;
   // A printer that is not plugged in has no device file; one is never made in its place.
@@ -251,10 +256,11 @@ bool Lpt1Printer::OpenPath() {
   fd_ = ::open(target_.c_str(), flags, 0666);
   if (fd_ < 0 || ::fstat(fd_, &info) != 0) {
     openError_ = errno;
+    unreachable_ = std::strerror(openError_);
     Close();
     return false;
   }
-  RefuseOwnFile(info);
+  RefuseOwnFile(&info);  // made or put there since
   const unsigned major = ::major(info.st_rdev), minor = ::minor(info.st_rdev);
   if (S_ISREG(info.st_mode))
     kind_ = Kind::File;
@@ -268,12 +274,15 @@ bool Lpt1Printer::OpenPath() {
 }
 
 // Appending a printout to the note file would spoil it for every later lookup; the files the
-// program reads are no printer either.
-void Lpt1Printer::RefuseOwnFile(const struct stat& info) {
-  if (!ownFile_ || !S_ISREG(info.st_mode)) return;
-  const FileIdentity identity{static_cast<std::uint64_t>(info.st_dev),
-                              static_cast<std::uint64_t>(info.st_ino)};
-  if (const std::optional<std::string> own = ownFile_(identity)) {
+// program reads are no printer either. Nor is a name the program would take for one of them
+// later: a printout made there would be read as the file at the next start.
+void Lpt1Printer::RefuseOwnFile(const struct stat* info) {
+  if (!ownFile_) return;
+  std::optional<FileIdentity> identity;
+  if (info != nullptr && S_ISREG(info->st_mode))
+    identity = FileIdentity{static_cast<std::uint64_t>(info->st_dev),
+                            static_cast<std::uint64_t>(info->st_ino)};
+  if (const std::optional<std::string> own = ownFile_(target_, identity)) {
     Close();
     Fail(AccessDenied, "is " + *own + ", one of TEMPORIA's own files, not a printer");
   }
@@ -283,35 +292,12 @@ void Lpt1Printer::RefuseOwnFile(const struct stat& info) {
 // It gets the printout on its input and a session of its own, away from the calendar's
 // terminal; what it writes is thrown away, for the terminal shows the calendar.
 bool Lpt1Printer::StartCommand() {
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
-  std::string shell = "/bin/sh", option = "-c";
-  char* arguments[] = {shell.data(), option.data(), target_.data(), nullptr};
-  pid_t pid = -1;
-  const int error = posix_spawn(&pid, shell.c_str(), &actions, &attributes, arguments, environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(ends[0]);
-  if (error != 0) {
-    ::close(ends[1]);
+  KeptCommand started;
+  if (const int error = StartKeptCommand(target_, started); error != 0)
     Fail(DeviceWriteFault, std::string("cannot be started: ") + std::strerror(error));
-  }
-  command_ = pid;
-  fd_ = ends[1];
+  command_ = started.keeper;
+  lifeline_ = started.lifeline;
+  fd_ = started.input;
   ::fcntl(fd_, F_SETFL, O_NONBLOCK);
   return true;
 }
@@ -376,9 +362,17 @@ int Lpt1Printer::WriteErrorNumber(int hostError) {
   return DeviceWriteFault;
 }
 
-void Lpt1Printer::Fail(int code, std::string_view why) const {
+std::string Lpt1Printer::Unreachable() const {
+  return unreachable_.empty() ? "" : Said(unreachable_);
+}
+
+std::string Lpt1Printer::Said(std::string_view why) const {
   const std::string destination = IsCommand() ? "|" + target_ : target_;
-  throw RuntimeError(code, "LPT1: " + destination + ": " + std::string(why));
+  return "LPT1: " + destination + ": " + std::string(why);
+}
+
+void Lpt1Printer::Fail(int code, std::string_view why) const {
+  throw RuntimeError(code, Said(why));
 }
 
 }  // namespace temporia

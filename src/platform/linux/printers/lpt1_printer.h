@@ -8,7 +8,8 @@
 //     command starts with the page's first byte, the bytes of the readiness checks before it
 //     sent ahead, so a printout given up at its prompt runs nothing. The printer is ready while
 //     the command runs; at the printout's end its input is closed, it has a few seconds to hand
-//     the job on, and then its whole process group is ended: none outlives the printout.
+//     the job on, and then everything it started is ended, whatever session or process group
+//     it moved to: none outlives the printout, nor the program, however that ends.
 // The carriage returns of the readiness checks and the LPT1 stream reach the destination in the
 // order they are sent. Nothing is opened or started before the first printout, so a printer that
 // is not set up never stops the program from starting. A destination that cannot take the bytes
@@ -39,9 +40,12 @@ std::uint8_t BiosStatusOfUsbPrinter(int portStatus);
 
 class Lpt1Printer : public PrinterPort {
  public:
-  // The name the program knows one of its own files by, when destination is one; nothing for
-  // any other file.
-  using OwnFileCheck = std::function<std::optional<std::string>(const FileIdentity& destination)>;
+  // What the program knows the destination by when it is one of its own files, or where one of
+  // them would be made, for "is ..." (".\NOTEFILE.TPR"); nothing for any other. The check is
+  // made with the path before anything is opened or made there, with the identity of the file
+  // found there, and again with the identity of the file opened.
+  using OwnFileCheck = std::function<std::optional<std::string>(
+      const std::string& path, const std::optional<FileIdentity>& identity)>;
 
   // noteActivity is told whenever bytes have gone out, so that the terminal's key check does not
   // wait for input between the writes of a printout.
@@ -58,6 +62,11 @@ class Lpt1Printer : public PrinterPort {
   void BeginPage() override { pageBegun_ = true; }
   void EndJob() override;
 
+  // Why the destination took nothing at the last try ("LPT1: /srv/out: Is a directory"), for the
+  // user to read once the screen is given back: the not-responding dialog cannot say it. Empty
+  // when the last byte went through, or none was tried.
+  std::string Unreachable() const;
+
  private:
   enum class Kind { File, Stream, ParallelPort, UsbPrinter, Command };
   enum class Sent { All, TimedOut, Failed };
@@ -68,7 +77,7 @@ class Lpt1Printer : public PrinterPort {
   bool NamesDevice() const;
   bool Open();
   bool OpenPath();
-  void RefuseOwnFile(const struct stat& info);
+  void RefuseOwnFile(const struct stat* info);
   bool StartCommand();
   void Close();
   void EndCommand();
@@ -77,6 +86,7 @@ class Lpt1Printer : public PrinterPort {
   Sent Send(std::span<const std::uint8_t> bytes, int stallLimitMs, int& error);
   Sent SendNow(std::span<const std::uint8_t> bytes, int stallLimitMs, int& error);
   int WriteErrorNumber(int hostError);
+  std::string Said(std::string_view why) const;  // why, after the destination it is of
   [[noreturn]] void Fail(int code, std::string_view why) const;
 
   std::string target_;
@@ -84,9 +94,11 @@ class Lpt1Printer : public PrinterPort {
   OwnFileCheck ownFile_;
   Kind kind_ = Kind::File;
   int fd_ = -1;
-  pid_t command_ = -1;        // started for this printout's page, not yet reaped
+  pid_t command_ = -1;        // the keeper of this printout's command, not yet reaped
+  int lifeline_ = -1;         // the keeper's, held while the command may run
   std::uint8_t trouble_ = 0;  // status bits from the last open or send that went wrong
   int openError_ = 0;         // what the system said when the destination last failed to open
+  std::string unreachable_;   // what the system said when the last byte could not be sent
   bool pageBegun_ = false;    // this printout has begun its page
   bool commandStarted_ = false;
   std::string held_;  // a command's bytes from before its page

@@ -7,8 +7,8 @@ namespace temporia {
 
 namespace fs = std::filesystem;
 
-Printouts::Printouts(const char* lpt1Setting, const char* paperSize, const char* paperConf)
-    : Printouts(lpt1Setting, dotmatrix::SystemPaper(paperSize, paperConf)) {}
+Printouts::Printouts(const char* lpt1Setting)
+    : Printouts(lpt1Setting, dotmatrix::SystemPaper(dotmatrix::PaperSettingsOfEnvironment())) {}
 
 Printouts::Printouts(const char* lpt1Setting, dotmatrix::Paper paper)
     : lpt1(lpt1Setting != nullptr ? lpt1Setting : ""),

@@ -1,8 +1,8 @@
 // Where the calendar's printouts go, from the host's settings: TEMPORIA_LPT1 alone, or beside
 // LPT1.PRN the virtual printer's sheets, saved as PDF files in the current directory (no setting)
-// or sent to a print queue (cups, cups:QUEUE), on the system's paper as PAPERSIZE and PAPERCONF
-// name it. The sheets saved and the notes of the queue are there to report once the screen is
-// given back.
+// or sent to a print queue (cups, cups:QUEUE), on the system's paper as the environment chooses
+// it (dotmatrix::SystemPaper). The sheets saved and the notes of the queue are there to report
+// once the screen is given back.
 #pragma once
 
 #include <filesystem>
@@ -19,8 +19,8 @@
 namespace temporia {
 
 struct Printouts {
-  // Each setting nullptr when it is not set.
-  Printouts(const char* lpt1Setting, const char* paperSize, const char* paperConf);
+  // lpt1Setting is TEMPORIA_LPT1, nullptr when it is not set.
+  explicit Printouts(const char* lpt1Setting);
   Printouts(const Printouts&) = delete;
   Printouts& operator=(const Printouts&) = delete;
 

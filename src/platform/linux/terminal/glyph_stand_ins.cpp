@@ -29,6 +29,9 @@ struct LineDrawing {
   char letter;
 };
 
+// The letters of the set's arrows, which the VT100 itself never had.
+constexpr std::string_view ArrowLetters = "+,-.";
+
 constexpr LineDrawing LineDrawings[] = {
     {0x04, '`'}, {0x07, '~'}, {0x10, '+'}, {0x11, ','}, {0x18, '-'}, {0x19, '.'}, {0x1A, '+'},
     {0x1B, ','}, {0x1E, '-'}, {0x1F, '.'}, {0x9C, '}'}, {0xB0, 'h'}, {0xB1, 'a'}, {0xB2, 'a'},
@@ -55,10 +58,12 @@ std::bitset<256> Cp437GlyphsIn(std::span<const char32_t, 128> upperHalf) {
   return shown;
 }
 
-char Cp437LineDrawing(std::uint8_t code) {
+char Cp437LineDrawing(std::uint8_t code, bool withArrows) {
   const auto* found = std::find_if(std::begin(LineDrawings), std::end(LineDrawings),
                                    [code](const LineDrawing& entry) { return entry.code == code; });
-  return found == std::end(LineDrawings) ? '\0' : found->letter;
+  if (found == std::end(LineDrawings)) return '\0';
+  if (!withArrows && ArrowLetters.find(found->letter) != std::string_view::npos) return '\0';
+  return found->letter;
 }
 
 char Cp437Ascii(std::uint8_t code) {

@@ -15,7 +15,8 @@ std::bitset<256> Cp437GlyphsIn(std::span<const char32_t, 128> upperHalf);
 
 // The letter of the VT100 line-drawing set that draws the code ('q' a horizontal line, 'l' an
 // upper-left corner, ...; double lines become single ones), or 0 when the set has nothing like it.
-char Cp437LineDrawing(std::uint8_t code);
+// The arrows are letters of the set only where the terminal draws them (withArrows).
+char Cp437LineDrawing(std::uint8_t code, bool withArrows);
 
 // A printable ASCII character that stands in for the code where neither it nor a line-drawing
 // letter can be shown.

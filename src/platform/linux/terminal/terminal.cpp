@@ -111,6 +111,7 @@ Terminal::Terminal() : escapeWait_(EscapeWait()) {
   if (!unicode_) {
     upperHalf = LocaleUpperHalf();
     localeGlyphs_ = Cp437GlyphsIn(*upperHalf);
+    lineDrawingArrows_ = LineDrawingHasArrows(std::getenv("TERM"));
   }
   decoder_ = KeyDecoder(TerminfoKeys(), upperHalf);
   display_.Resize(COLS, LINES);
@@ -207,7 +208,7 @@ void Terminal::DrawCell(const CellUpdate& cell) {
   wchar_t text[2] = {};
   if (unicode_ || localeGlyphs_[cell.code]) {
     text[0] = static_cast<wchar_t>(Cp437Glyph(cell.code));
-  } else if (const char letter = Cp437LineDrawing(cell.code); letter != '\0') {
+  } else if (const char letter = Cp437LineDrawing(cell.code, lineDrawingArrows_); letter != '\0') {
     const chtype lineDrawing = NCURSES_ACS(letter);
     text[0] = static_cast<wchar_t>(lineDrawing & A_CHARTEXT);
     style.attributes |= lineDrawing & A_ALTCHARSET;

@@ -75,6 +75,7 @@ class Terminal final : public Screen, public Keyboard {
   screen* screen_ = nullptr;
   bool unicode_ = true;
   std::bitset<256> localeGlyphs_;  // what an 8-bit locale shows as it is
+  bool lineDrawingArrows_ = false;
   TerminalColours colours_;
   DisplayBuffer display_;
   std::optional<CursorShape> shownShape_;

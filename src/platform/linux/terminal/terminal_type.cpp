@@ -32,4 +32,8 @@ std::optional<std::string> TerminalTypeProblem(const char* term) {
   return std::nullopt;
 }
 
+bool LineDrawingHasArrows(const char* term) {
+  return term != nullptr && std::string_view(term).starts_with("linux");
+}
+
 }  // namespace temporia

@@ -12,4 +12,9 @@ namespace temporia {
 // it is not set).
 std::optional<std::string> TerminalTypeProblem(const char* term);
 
+// Whether the terminal's line-drawing set draws the arrows its terminfo entry offers. Only the
+// Linux console's does: xterm's entry offers none, and screen's and tmux's offer them but hand
+// them on to the terminal they run in, which in an 8-bit locale shows the bare letters , + - .
+bool LineDrawingHasArrows(const char* term);
+
 }  // namespace temporia
