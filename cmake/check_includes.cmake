@@ -4,8 +4,12 @@
 # map is told with the file, its room and the rule, and then the check fails. The build runs it
 # before it compiles a room (STAMP is the file it touches when all is well); by hand:
 #   cmake -P cmake/check_includes.cmake
+# TREE, when given, is another tree of src/ and commands/ to check against the same map.
 cmake_minimum_required(VERSION 3.22)
 get_filename_component(root ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+if(DEFINED TREE)
+  set(root ${TREE})
+endif()
 
 set(rooms "")
 macro(temporia_room folder)
