@@ -7,7 +7,7 @@ namespace temporia::fuzz {
 
 namespace {
 
-constexpr int FileNotFound = 2, PathNotFound = 3;
+constexpr int FileNotFound = 2, PathNotFound = 3, FileExists = 80;
 
 std::string Key(std::string_view dosPath) {
   std::string key;
@@ -48,6 +48,7 @@ class MemoryFile : public HostFile {
   }
   bool TryLock() override { return true; }
   FileIdentity Identity() override { return IdentityOfBytes(bytes_); }
+  std::string FullName() override { return "M:\\" + std::to_string(Identity().inode); }
 
  private:
   std::string& bytes_;
@@ -64,8 +65,14 @@ std::unique_ptr<HostFile> MemoryFiles::Open(std::string_view dosPath, FileMode m
     return nullptr;
   }
   auto found = files_.find(key);
-  if (found == files_.end() && (mode == FileMode::Read || mode == FileMode::ReadWrite)) {
+  const bool existing =
+      mode == FileMode::Read || mode == FileMode::ReadWrite || mode == FileMode::ReadOwn;
+  if (found == files_.end() && existing) {
     error = FileNotFound;
+    return nullptr;
+  }
+  if (found != files_.end() && mode == FileMode::CreateNew) {
+    error = FileExists;
     return nullptr;
   }
   if (found == files_.end()) found = files_.emplace(key, std::string()).first;
@@ -75,6 +82,14 @@ std::unique_ptr<HostFile> MemoryFiles::Open(std::string_view dosPath, FileMode m
 
 bool MemoryFiles::Remove(std::string_view dosPath) {
   return files_.erase(Key(dosPath)) > 0;
+}
+
+bool MemoryFiles::Rename(std::string_view from, std::string_view to) {
+  const auto found = files_.find(Key(from));
+  if (found == files_.end() || files_.contains(Key(to))) return false;
+  files_.emplace(Key(to), std::move(found->second));
+  files_.erase(found);
+  return true;
 }
 
 std::optional<FileIdentity> MemoryFiles::IdentityOf(std::string_view dosPath) {

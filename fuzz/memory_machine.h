@@ -26,6 +26,7 @@ class MemoryFiles : public HostFiles {
  public:
   std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) override;
   bool Remove(std::string_view dosPath) override;
+  bool Rename(std::string_view from, std::string_view to) override;
   std::optional<FileIdentity> IdentityOf(std::string_view dosPath) override;
   std::string FailureReason() const override { return {}; }
 

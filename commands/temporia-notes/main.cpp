@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <sstream>
@@ -269,6 +270,16 @@ DateRange ImportRange(const Arguments& arguments, const NoteImport& import) {
   return range;
 }
 
+// Who has the note file, and what the user can do about it.
+std::string InUseBy(std::string_view holder) {
+  if (holder == "temporia-notes")
+    return " is in use by another temporia-notes; run this again once it is done. ";
+  if (holder == "temporia") return " is open in TEMPORIA; leave the calendar first. ";
+  if (holder.empty())
+    return " is in use by TEMPORIA or another temporia-notes; try again once it is free. ";
+  return " is locked by another program, " + std::string(holder) + "; try again once it is free. ";
+}
+
 // The note file opened for writing, and so locked; the exit status when it cannot be, said on
 // standard error with what is left undone.
 std::optional<int> OpenToWrite(NoteFileStore& store, LinuxHostFiles& files, const std::string& path,
@@ -276,8 +287,7 @@ std::optional<int> OpenToWrite(NoteFileStore& store, LinuxHostFiles& files, cons
   const NoteFileOpening opening = store.Open(files, path);
   if (opening.outcome == NoteFileOpened::Unusable) return CannotOpen(path, opening);
   if (opening.outcome == NoteFileOpened::InUse)
-    return Fail(path + " is open in TEMPORIA; leave the calendar first. Nothing is " +
-                std::string(undone));
+    return Fail(path + InUseBy(opening.holder) + "Nothing is " + std::string(undone));
   Warn(path, opening.repairs);
   return std::nullopt;
 }
@@ -306,6 +316,7 @@ int ImportCalendar(const Arguments& arguments) {
       calendar->TakeEvents(options, [&](const CalendarEvent& event) { import.Take(event); });
   Warn(calendarPath, read.notices);
   import.Write();
+  Warn(path, store.TakeNotices());
   return ReportImport(calendarPath, path, import.Report(), read.leftOut);
 }
 
@@ -336,6 +347,7 @@ int SyncWithVdir(const Arguments& arguments) {
       SyncNotes(store, places, identity.id,
                 chrono::floor<chrono::seconds>(chrono::system_clock::now()), LocalTimeOf);
   for (const std::string& line : report.messages) std::cerr << "temporia-notes: " << line << '\n';
+  Warn(path, store.TakeNotices());
   if (!report.refusal.empty()) return Fail(report.refusal);
   std::cout << SyncSummary(directory, report);
   return std::cout.flush() ? Success : Failure;
@@ -484,7 +496,15 @@ int Run(const std::vector<std::string_view>& words) {
   if (!arguments) return Refuse(problem);
   const Command* command = CommandNamed(arguments->command);
   if (command == nullptr) return Refuse("unknown command \"" + arguments->command + "\"");
-  return command->run(*arguments);
+  try {
+    return command->run(*arguments);
+  } catch (const std::bad_alloc&) {
+    std::string files;
+    for (const std::string& file : arguments->files) files += " " + file;
+    return Fail("not enough memory for " + arguments->command +
+                (files.empty() ? " on the calendar's note file" : files) +
+                "; what was written is whole, the rest is not done");
+  }
 }
 
 }  // namespace

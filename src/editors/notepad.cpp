@@ -115,7 +115,8 @@ void NotepadRun::Start() {
 void NotepadRun::SaveIfChanged(std::int16_t monthRecordNumber) {
   if (RecordChanged)
     WriteMonthRecord(program.console, program.NoteFile, program.Record, monthRecordNumber,
-                     program.configuration.MainFg, program.configuration.MainBg);
+                     program.configuration.MainFg, program.configuration.MainBg,
+                     program.exitMessages);
 }
 
 void NotepadRun::GoToPage(int page) {

@@ -12,6 +12,10 @@ namespace temporia {
 namespace {
 
 constexpr std::size_t TypedPathWidth = 30;
+// The data directory is taken whole, however long; a line longer than this is longer than any
+// path a system takes, and the host refuses the note file's path made of it as it stands, so
+// what is read of it is never opened as another, shorter path.
+constexpr std::size_t LongestDataPath = 65536;
 
 // The fourteen lines of a configuration, in the order ReadConfiguration reads them.
 std::array<std::string, 14> ConfigurationLines(const Configuration& c) {
@@ -75,8 +79,8 @@ Configuration ReadConfiguration(TextFile& setupText) {
     }
   }
   c.PrinterFont = setupText.ReadText(c.PrinterFont.chars.size());
-  c.dataPathLine = setupText.ReadText(c.dataPathLine.chars.size());
-  c.DataPath = c.dataPathLine.Str().substr(0, c.DataPath.chars.size());
+  c.dataPathLine = setupText.ReadText(LongestDataPath);
+  c.DataPath = c.dataPathLine.substr(0, c.DataPath.chars.size());
   c.SoundWord = setupText.ReadText(c.SoundWord.chars.size());
   c.DriverFileName = setupText.ReadText(c.DriverFileName.chars.size());
   return c;

@@ -24,14 +24,14 @@ struct Configuration {
   std::int16_t HelpFg = 0, HelpBg = 0;
   ShortString<10> PrinterFont;
   ShortString<30> DataPath;
-  ShortString<255> dataPathLine;  // the line whole, which the host's directory may need
+  std::string dataPathLine;  // the line whole, which the host's directory may need
   ShortString<3> SoundWord;
   ShortString<12> DriverFileName;
 };
 
 // The settings of the generic CONFIG.TPR, the one the program writes when asked to; the program
 // holds them until the user's file has been read.
-inline constexpr Configuration GenericConfiguration{
+inline const Configuration GenericConfiguration{
     .PanelFg = 15,
     .PanelBg = 12,
     .NotepadFg = 15,
@@ -44,7 +44,7 @@ inline constexpr Configuration GenericConfiguration{
     .HelpBg = 15,
     .PrinterFont = ShortString<10>("Condensed"),
     .DataPath = ShortString<30>("."),
-    .dataPathLine = ShortString<255>("."),
+    .dataPathLine = ".",
     .SoundWord = ShortString<3>("ON "),
     .DriverFileName = ShortString<12>(GenericDriverFileName),
 };

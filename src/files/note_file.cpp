@@ -1,6 +1,7 @@
 #include "files/note_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <string>
@@ -44,13 +45,6 @@ std::string Plural(std::size_t n, std::string_view thing) {
   return std::to_string(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
 }
 
-std::vector<std::uint8_t> ReadAll(HostFile& file) {
-  std::vector<std::uint8_t> bytes(file.Size());
-  file.Seek(0);
-  bytes.resize(file.Read(bytes));
-  return bytes;
-}
-
 MonthRecord RecordAt(const std::uint8_t* bytes) {
   MonthRecordBytes record;
   std::memcpy(record.data(), bytes, record.size());
@@ -82,13 +76,16 @@ NoteFileOpening NoteFileStore::Open(HostFiles& files, std::string_view path) {
     opening.reason = files.FailureReason();
   } else if (!file_->TryLock()) {
     opening.error = 0;
+    opening.holder = file_->LockHolder();
     file_.reset();
     opening.outcome = NoteFileOpened::InUse;
   } else {
     files_ = &files;
     path_ = opening.path;
     identity_ = file_->Identity();
+    fullName_ = file_->FullName();
     opening.repairs = FinishCutShortSaves();
+    opening.unusedJournal = std::exchange(unusedJournal_, {});
   }
   return opening;
 }
@@ -118,27 +115,55 @@ std::vector<std::string> NoteFileStore::FinishCutShortSaves() {
   return repairs;
 }
 
+// Only a journal of this note file whose records still hold one of their two months each is
+// finished; whatever else has the journal's name is not used, and kept aside for the user.
 std::optional<std::string> NoteFileStore::ReplayJournal() {
   const std::string journalPath = JournalPath(path_);
   int error = 0;
-  const std::unique_ptr<HostFile> journal = files_->Open(journalPath, FileMode::Read, error);
-  if (!journal) return std::nullopt;
-  const std::optional<std::vector<JournalEntry>> entries = DecodeJournal(ReadAll(*journal));
+  const std::unique_ptr<HostFile> journal = files_->Open(journalPath, FileMode::ReadOwn, error);
+  if (!journal && error == FileNotFound) return std::nullopt;
+  if (!journal) return SetJournalAside(files_->FailureReason());
+  const JournalCheck check =
+      CheckJournal(*journal, fullName_, RecordCount(), [&](const JournalEntry& entry) {
+        const std::optional<MonthOfYear> held = MonthHeldBy(entry.recordNumber);
+        return held && ((held->month == entry.replacedMonth && held->year == entry.replacedYear) ||
+                        HoldsMonth(entry.bytes.data(), held->month, held->year));
+      });
+  if (check.found == JournalFound::Unfit) return SetJournalAside(journalPath + " " + check.why);
   std::string done = "a save that was cut short before it wrote to the note file was dropped";
-  if (entries) {
+  if (check.found == JournalFound::Whole) {
     HostFile& file = File();
-    const std::uint64_t records = file.Size() / MonthRecordSize;
-    for (const JournalEntry& entry : *entries) {
-      if (entry.recordNumber >= records) continue;
+    ReadJournalEntries(*journal, check, [&](const JournalEntry& entry) {
       file.Seek(entry.recordNumber * MonthRecordSize);
       file.Write(entry.bytes);
-    }
+    });
     file.Flush();
-    done = "a save that was cut short was finished: " + Plural(entries->size(), "record") +
-           " written again from " + journalPath;
+    done = "a save that was cut short was finished: " + Plural(check.records, "record") +
+           " written again from " + journalPath +
+           (check.earlierForm ? ", a journal of an earlier TEMPORIA" : "");
   }
   files_->Remove(journalPath);
   return done;
+}
+
+// Under a name of its own, never over another file: the journal may be the only copy of a save.
+std::string NoteFileStore::SetJournalAside(const std::string& why) {
+  const std::string journalPath = JournalPath(path_);
+  for (int n = 1; n <= MostKeptFiles; ++n) {
+    const std::string aside = UnusedJournalPath(path_, n);
+    if (!files_->Rename(journalPath, aside)) continue;
+    unusedJournal_ = aside;
+    return why + "; it was not used, and is kept as " + aside;
+  }
+  unusedJournal_ = journalPath;
+  return why + "; it was not used, and cannot be moved aside: " + files_->FailureReason();
+}
+
+std::optional<MonthOfYear> NoteFileStore::MonthHeldBy(std::uint64_t number) {
+  std::array<std::uint8_t, 4> start{};
+  File().Seek(number * MonthRecordSize);
+  if (File().Read(start) < start.size()) return std::nullopt;
+  return MonthOfYear{WordAt(start.data(), 0), WordAt(start.data(), 2)};
 }
 
 std::optional<std::string> NoteFileStore::TakeOffPartRecord() {
@@ -257,20 +282,40 @@ std::optional<NoteFileGone> NoteFileStore::WriteMonthRecords(
 bool NoteFileStore::WriteJournal(std::span<const NumberedRecord> records) {
   const std::uint64_t count = RecordCount();
   std::vector<JournalEntry> entries;
-  for (const NumberedRecord& record : records)
-    if (record.number < count) entries.push_back({record.number, EncodeMonthRecord(record.record)});
-  int error = 0;
-  const std::unique_ptr<HostFile> journal =
-      files_->Open(JournalPath(path_), FileMode::Create, error);
+  for (const NumberedRecord& record : records) {
+    if (record.number >= count) continue;
+    const MonthOfYear held = MonthHeldBy(record.number).value_or(MonthOfYear{});
+    entries.push_back({record.number, held.month, held.year, EncodeMonthRecord(record.record)});
+  }
+  const std::unique_ptr<HostFile> journal = CreateJournal();
   if (!journal) return false;
   try {
-    journal->Write(EncodeJournal(entries));
+    journal->Write(EncodeJournal(fullName_, entries));
     journal->Flush();
     return true;
   } catch (const RuntimeError&) {
     files_->Remove(JournalPath(path_));
     return false;
   }
+}
+
+// The journal is made new; while the note file is open and locked no journal of ours is there,
+// so whatever has its name (a file, a link) was put there meanwhile: it is moved aside, never
+// opened.
+std::unique_ptr<HostFile> NoteFileStore::CreateJournal() {
+  const std::string journalPath = JournalPath(path_);
+  int error = 0;
+  std::unique_ptr<HostFile> journal = files_->Open(journalPath, FileMode::CreateNew, error);
+  if (journal || error != FileExists) return journal;
+  Notice(SetJournalAside(journalPath + " was put there while the note file was open"));
+  unusedJournal_.clear();
+  return files_->Open(journalPath, FileMode::CreateNew, error);
+}
+
+void NoteFileStore::Notice(std::string notice) {
+  if (std::find(noticesGiven_.begin(), noticesGiven_.end(), notice) != noticesGiven_.end()) return;
+  noticesGiven_.push_back(notice);
+  notices_.push_back(std::move(notice));
 }
 
 void NoteFileStore::WriteRecords(std::span<const NumberedRecord> records) {
@@ -317,9 +362,9 @@ std::string NoteFileStore::KeepBeside(std::span<const NumberedRecord> records) {
   }
   for (int n = 1; n <= MostKeptFiles; ++n) {
     const std::string kept = path_ + ".kept" + (n == 1 ? "" : "-" + std::to_string(n));
-    if (files_->IdentityOf(kept)) continue;
     int error = 0;
-    const std::unique_ptr<HostFile> file = files_->Open(kept, FileMode::Create, error);
+    const std::unique_ptr<HostFile> file = files_->Open(kept, FileMode::CreateNew, error);
+    if (!file && error == FileExists) continue;
     if (!file) return {};
     try {
       file->Write(bytes);

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "files/month_record.h"
@@ -40,8 +41,12 @@ struct NoteFileOpening {
   std::string path;    // directory and name as opened
   int error = 0;       // the DOS error number when Unusable
   std::string reason;  // when Unusable, the file and the system's reason, for the user
+  std::string holder;  // when InUse, the program that has it, when the host can tell
   // What the open found left by a save that was cut short, and what it did about it.
   std::vector<std::string> repairs;
+  // Where a journal that did not fit the note file is now, unused: moved aside, or under its own
+  // name when it could not be moved. Empty when there was none.
+  std::string unusedJournal;
 };
 
 // A save that found the note file's name standing for another file, or for none: the file was
@@ -121,6 +126,10 @@ class NoteFileStore {
   [[nodiscard]] std::optional<NoteFileGone> WriteMonthRecords(
       std::span<const NumberedRecord> inPlace, std::span<NumberedRecord> appended);
 
+  // What the saves did beside the note file that the user should know of (a file in the way of
+  // the journal, moved aside), each said once; taking them empties the list.
+  std::vector<std::string> TakeNotices() { return std::exchange(notices_, {}); }
+
   // Closing also gives up the lock.
   void Close() { file_.reset(); }
   // The name it was last opened under, as given; empty before.
@@ -131,6 +140,11 @@ class NoteFileStore {
   RuntimeError PastTheLastRecord() const;
   std::vector<std::string> FinishCutShortSaves();
   std::optional<std::string> ReplayJournal();
+  std::string SetJournalAside(const std::string& why);
+  std::unique_ptr<HostFile> CreateJournal();
+  // The month the record holds, as its first bytes say; nothing past the end.
+  std::optional<MonthOfYear> MonthHeldBy(std::uint64_t number);
+  void Notice(std::string notice);
   std::optional<std::string> TakeOffPartRecord();
   std::optional<NoteFileGone> CheckStillTheFile(std::span<const NumberedRecord> records);
   std::string KeepBeside(std::span<const NumberedRecord> records);
@@ -143,7 +157,10 @@ class NoteFileStore {
 
   HostFiles* files_ = nullptr;
   std::string path_;
-  FileIdentity identity_;  // of the file opened, which the name must still stand for
+  FileIdentity identity_;      // of the file opened, which the name must still stand for
+  std::string fullName_;       // its full name on the host, which its journals carry
+  std::string unusedJournal_;  // where a journal the open did not use is now
+  std::vector<std::string> notices_, noticesGiven_;
   std::unique_ptr<HostFile> file_;
   std::vector<std::uint8_t> block_;  // what a lookup reads at a time
 };

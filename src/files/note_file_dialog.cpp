@@ -36,7 +36,18 @@ WindowLines Gone(const NoteFileGone& gone) {
           kept.empty() ? "This month could not be kept." : "This month is kept in " + kept + "."};
 }
 
-WindowLines InUse(std::string_view directory) {
+// The name alone, as in Gone: the whole path may not fit the window.
+WindowLines SetAside(std::string_view directory, const std::string& aside) {
+  return {"The notefile in " + std::string(directory),
+          "had a journal that does not fit it; none of it was used.",
+          "It is kept as " + aside.substr(aside.find_last_of("\\/") + 1) + ". Press a key."};
+}
+
+// The tool holds the file for moments only; another calendar until its user leaves it.
+WindowLines InUse(std::string_view directory, std::string_view holder) {
+  if (holder == "temporia-notes")
+    return {"The notefile in " + std::string(directory), "is in use by temporia-notes.",
+            "Start TEMPORIA again once it is done."};
   return {"The notefile in " + std::string(directory), "is in use by another TEMPORIA.",
           "Leave that one first, then start this one again."};
 }
@@ -74,14 +85,17 @@ bool OpenNoteFile(Console& console, NoteFileStore& store, HostFiles& files,
     case NoteFileOpened::Existing:
     case NoteFileOpened::Created:
       afterwards.insert(afterwards.end(), opening.repairs.begin(), opening.repairs.end());
-      if (!opening.repairs.empty()) ShowNoteFileWindow(console, PutRight(where.shownDirectory));
+      if (!opening.unusedJournal.empty())
+        ShowNoteFileWindow(console, SetAside(where.shownDirectory, opening.unusedJournal));
+      else if (!opening.repairs.empty())
+        ShowNoteFileWindow(console, PutRight(where.shownDirectory));
       return true;
     case NoteFileOpened::Unusable:
       ShowNoteFileWindow(console, CannotOpenOrCreate(where.shownDirectory), afterwards);
       afterwards.push_back(opening.reason);
       return false;
     case NoteFileOpened::InUse:
-      ShowNoteFileWindow(console, InUse(where.shownDirectory), afterwards);
+      ShowNoteFileWindow(console, InUse(where.shownDirectory, opening.holder), afterwards);
       return false;
   }
   return false;
@@ -95,9 +109,13 @@ std::int16_t LocateMonthRecord(Console& console, NoteFileStore& store, MonthReco
 }
 
 void WriteMonthRecord(Console& console, NoteFileStore& store, const MonthRecord& buffer,
-                      std::int16_t recordNumber, int mainFg, int mainBg) {
+                      std::int16_t recordNumber, int mainFg, int mainBg,
+                      std::vector<std::string>& afterwards) {
   ShowStatus(console, "Writing NoteFile ... ", mainFg, mainBg);
-  if (const std::optional<NoteFileGone> gone = store.WriteMonthRecord(buffer, recordNumber)) {
+  const std::optional<NoteFileGone> gone = store.WriteMonthRecord(buffer, recordNumber);
+  const std::vector<std::string> notices = store.TakeNotices();
+  afterwards.insert(afterwards.end(), notices.begin(), notices.end());
+  if (gone) {
     const WindowLines lines = Gone(*gone);
     ShowNoteFileWindow(console, lines);
     throw RuntimeError(DiskWriteError, Joined(lines) + "\n" + gone->reason);

@@ -21,10 +21,11 @@ struct NoteFileLocation {
 };
 
 // Opens the note file, with "New File ..." on the StatusLine when it had to be created. False
-// when it can be neither opened nor created, or when another TEMPORIA has it open: a window has
-// said so, a key has been read and nothing has been written. What the user should read once the
-// screen is given back (why the file could not be used, what an open put right) goes into
-// afterwards.
+// when it can be neither opened nor created, or when another TEMPORIA or temporia-notes has it
+// open: a window has said so, a key has been read and nothing has been written. A save cut short
+// that the open put right, or a journal it did not use and moved aside, gets a window too. What the
+// user should read once the screen is given back (why the file could not be used, what an open put
+// right) goes into afterwards.
 bool OpenNoteFile(Console& console, NoteFileStore& store, HostFiles& files,
                   const NoteFileLocation& where, int mainFg, int mainBg,
                   std::vector<std::string>& afterwards);
@@ -36,8 +37,11 @@ std::int16_t LocateMonthRecord(Console& console, NoteFileStore& store, MonthReco
 
 // The buffer as record recordNumber, with "Writing NoteFile ... " on the StatusLine; the text
 // stays after the write. A note file deleted or replaced since it was opened gets a window, then
-// runtime error 101 saying where the month was kept.
+// runtime error 101 saying where the month was kept. What the save did beside the note file (a
+// file in the way of its journal moved aside) goes into afterwards, without a window: a save
+// may be the last thing done before the terminal is gone.
 void WriteMonthRecord(Console& console, NoteFileStore& store, const MonthRecord& buffer,
-                      std::int16_t recordNumber, int mainFg, int mainBg);
+                      std::int16_t recordNumber, int mainFg, int mainBg,
+                      std::vector<std::string>& afterwards);
 
 }  // namespace temporia

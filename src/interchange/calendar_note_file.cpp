@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 std::string DataPathOf(HostFiles& files, const fs::path& directory) {
   std::optional<TextFile> setupText = OpenTextFile(files, (directory / "CONFIG.TPR").string());
   if (!setupText) setupText.emplace(GenericConfigFile());
-  return ReadConfiguration(*setupText).DataPath.Str();
+  return ReadConfiguration(*setupText).dataPathLine;
 }
 
 std::string WithSlashes(std::string path) {

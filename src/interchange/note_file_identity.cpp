@@ -13,6 +13,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/linux/host/host_files.h"
+
 namespace temporia {
 
 namespace {
@@ -44,19 +46,13 @@ std::string SystemReason() {
 }
 
 // The identity file's text when it holds an identity, nothing when there is no file; a file
-// that is there but holds none is a problem, named in reason.
+// that is there but holds none, or is no file of our own (a link, a file of several names), is a
+// problem, named in reason.
 std::optional<std::string> ReadIdentity(const std::string& path, std::string& reason) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno != ENOENT) reason = path + ": " + SystemReason();
-    return std::nullopt;
-  }
-  char buffer[IdentityDigits + 2];
-  const ssize_t count = ::read(fd, buffer, sizeof buffer);
-  ::close(fd);
-  std::string_view text(buffer, count > 0 ? static_cast<std::size_t>(count) : 0);
-  if (text.ends_with('\n')) text.remove_suffix(1);
-  if (IsIdentity(text)) return std::string(text);
+  std::optional<std::string> text = ReadOwnFile(path, IdentityDigits + 1, reason);
+  if (!text) return std::nullopt;
+  if (text->ends_with('\n')) text->pop_back();
+  if (IsIdentity(*text)) return text;
   reason = path + " holds no identity; it is left as it is";
   return std::nullopt;
 }

@@ -1,7 +1,5 @@
 #include "interchange/note_sync.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -28,6 +26,7 @@
 #include "interchange/sync_state.h"
 #include "interchange/vdir.h"
 #include "platform/dos_errors.h"
+#include "platform/linux/host/host_files.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {
@@ -665,8 +664,8 @@ class Sync {
   // short and run again keeps it once; the path of the copy.
   std::string KeepCopy(const std::string& name) {
     const std::string text = ReadItem(directory_, name);
-    if (::mkdir(places_.conflictDirectory.c_str(), 0777) != 0 && errno != EEXIST)
-      throw std::runtime_error(places_.conflictDirectory + ": " + std::strerror(errno));
+    std::string problem;
+    if (!MakeOwnDirectory(places_.conflictDirectory, problem)) throw std::runtime_error(problem);
     char hash[20];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Hashed(text)));
     const std::string stem = name.substr(0, name.size() - ItemEnding.size());

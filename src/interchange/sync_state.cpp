@@ -1,11 +1,10 @@
 #include "interchange/sync_state.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 #include <utility>
+
+#include "platform/linux/host/host_files.h"
 
 namespace temporia {
 
@@ -15,6 +14,9 @@ namespace chrono = std::chrono;
 
 constexpr std::string_view FirstLine = "temporia-notes sync state 2";
 constexpr std::string_view EarlierFirstLine = "temporia-notes sync state 1";
+// Several times the lines of every day the largest note file holds and of a vdir's worth of
+// items: a larger file is no state of ours, and is not read.
+constexpr std::size_t LargestState = std::size_t{256} << 20;
 
 std::string HexText(std::uint64_t value) {
   char text[17];
@@ -110,12 +112,12 @@ class StateReader {
 }  // namespace
 
 std::optional<SyncState> ReadSyncState(const std::string& path, std::string& problem) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    if (errno == ENOENT) return SyncState{};
-    problem = path + ": " + std::strerror(errno);
+  const std::optional<std::string> text = ReadOwnFile(path, LargestState, problem);
+  if (!text) {
+    if (problem.empty()) return SyncState{};
     return std::nullopt;
   }
+  std::istringstream file(*text);
   SyncState state;
   std::string line;
   if (!std::getline(file, line) || (line != FirstLine && line != EarlierFirstLine)) {

@@ -127,7 +127,7 @@ void RemoveLeftovers(const std::string& path) {
 
 std::string ReadItem(const std::string& directory, const std::string& name) {
   const std::string path = PathOf(directory, name);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) Throw(path, errno);
   std::string text;
   char buffer[16384];

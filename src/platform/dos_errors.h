@@ -12,6 +12,7 @@ enum DosError : int {
   PathNotFound = 3,
   TooManyOpenFiles = 4,
   AccessDenied = 5,
+  FileExists = 80,
   DiskReadError = 100,  // read past the end
   DiskWriteError = 101,
   FileNotOpen = 103,
@@ -32,6 +33,7 @@ inline constexpr DosErrorName DosErrorNames[] = {
     {PathNotFound, "path not found"},
     {TooManyOpenFiles, "too many open files"},
     {AccessDenied, "access denied"},
+    {FileExists, "file exists"},
     {DiskReadError, "read past the end"},
     {DiskWriteError, "disk full or write error"},
     {FileNotOpen, "file not open"},

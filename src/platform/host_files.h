@@ -17,6 +17,12 @@ enum class FileMode {
   ReadWrite,     // an existing file, for reading and writing
   Create,        // a new empty file (an existing one is emptied), for reading and writing
   OpenOrCreate,  // an existing file as it stands, else a new empty one, for reading and writing
+  // The two ways to a file of the program's own beside the note file (its journal, the months
+  // it keeps), which no link may lead anywhere else: a new file where no file or link of that
+  // name is (FileExists when one is), for reading and writing; or an existing one for reading,
+  // refused unless it is a plain file of one name that belongs to the user.
+  CreateNew,
+  ReadOwn,
 };
 
 // Which file a name stands for: two names with the same identity are one file, and a name whose
@@ -47,6 +53,12 @@ class HostFile {
   // An exclusive lock held until the file is closed. False when another process holds one.
   virtual bool TryLock() = 0;
   virtual FileIdentity Identity() = 0;
+  // The file's full name on the host, the same however it was reached, for a record that must
+  // say which file it belongs to.
+  virtual std::string FullName() = 0;
+  // The program that holds the lock TryLock could not take ("temporia-notes"); empty when the
+  // host cannot tell.
+  virtual std::string LockHolder() { return {}; }
   // Moves the position past a hole it stands in (bytes a sparse file keeps no data for, which
   // read as zeros), for a reader that is looking for something other than zeros. Files that
   // know of no holes stay where they are.
@@ -60,6 +72,9 @@ class HostFiles {
   virtual std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) = 0;
   // Deletes the file. False when it cannot; the caller has a failure to report already.
   virtual bool Remove(std::string_view dosPath) = 0;
+  // Gives the file, or the link, at from the name to, which must be free: false when it is not
+  // or the host refuses, with the reason in FailureReason.
+  virtual bool Rename(std::string_view from, std::string_view to) = 0;
   // The file the name stands for now; nothing when there is none.
   virtual std::optional<FileIdentity> IdentityOf(std::string_view dosPath) = 0;
   // Why the latest Open failed, for the user: the host's name of the file and the system's

@@ -11,6 +11,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 
 #include "files/config_file.h"
 #include "files/printer_driver_file.h"
+#include "platform/dos_errors.h"
 #include "platform/linux/host/home_directory.h"
 #include "platform/linux/host/host_files.h"
 #include "platform/linux/host/installed_files.h"
@@ -169,6 +171,12 @@ int RunToTheEnd(temporia::Speaker& speaker, temporia::Printouts& printing) {
   } catch (const temporia::TerminationRequest& request) {
     terminal.Close();
     return SignalExitBase + request.signal;
+  } catch (const std::bad_alloc&) {
+    // Every file is read a block or a record at a time, so no file the program was given gets
+    // here; the report is the program's own for dynamic memory exhausted.
+    terminal.Close();
+    std::fprintf(stderr, "Runtime error %d\nnot enough memory\n", temporia::OutOfMemory);
+    return temporia::OutOfMemory;
   }
 }
 

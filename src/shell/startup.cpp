@@ -87,7 +87,7 @@ bool StartUp(Program& program) {
   ClearMonthRecord(program.Record);
   EndDataPathWithBackslash(program);
   const NoteFileLocation noteFile{program.configuration.DataPath,
-                                  program.configuration.dataPathLine.View(), program.NoteFileName};
+                                  program.configuration.dataPathLine, program.NoteFileName};
   if (!OpenNoteFile(console, program.NoteFile, program.platform.files, noteFile,
                     program.configuration.MainFg, program.configuration.MainBg,
                     program.exitMessages))

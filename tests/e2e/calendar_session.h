@@ -44,6 +44,20 @@ inline bool ScreenShows(const TerminalSession& session, std::string_view text) {
   return session.Picture().find(text) != std::string::npos;
 }
 
+// A month record as the note file stores it: Month and Year little-endian, then 31 days of six
+// 19-byte lines of 18 blanks, the first day's title set.
+inline std::string StoredMonth(int month, int year, std::string_view firstTitle) {
+  constexpr std::size_t RecordSize = 3538;
+  std::string record(RecordSize, ' ');
+  record[0] = static_cast<char>(month);
+  record[1] = 0;
+  record[2] = static_cast<char>(year & 0xFF);
+  record[3] = static_cast<char>(year >> 8);
+  for (std::size_t line = 0; line < 31 * 6; ++line) record[4 + 19 * line] = 18;
+  record.replace(5, firstTitle.size(), firstTitle);
+  return record;
+}
+
 // Line 1 (the title) to 6 of a day in the first month record of a note file, as many characters
 // as its length byte says.
 inline std::string StoredLine(const std::string& noteFile, int day, int line) {

@@ -21,17 +21,6 @@ using namespace std::chrono_literals;
 // The month record layout: Month and Year little-endian, then 31 days of six 19-byte lines.
 constexpr std::size_t RecordSize = 3538;
 
-std::string Record(int month, int year, std::string_view firstTitle) {
-  std::string record(RecordSize, ' ');
-  record[0] = static_cast<char>(month);
-  record[1] = 0;
-  record[2] = static_cast<char>(year & 0xFF);
-  record[3] = static_cast<char>(year >> 8);
-  for (std::size_t line = 0; line < 31 * 6; ++line) record[4 + 19 * line] = 18;
-  record.replace(5, firstTitle.size(), firstTitle);
-  return record;
-}
-
 bool ScreenContains(const TerminalSession& session, std::string_view text) {
   return session.Picture().find(text) != std::string::npos;
 }
@@ -186,7 +175,7 @@ TEST(HostileConditions, AFullDiskWhileWritingTheGenericConfigurationIsRuntimeErr
 // The disk fills up as the Notepad appends the month's record: runtime error 101, and the
 // records already in the file stay as they were, with nothing of the new one after them.
 TEST(HostileConditions, AFullDiskWhileWritingARecordIsRuntimeError101AndKeepsTheOtherRecords) {
-  const std::string notes = Record(1, 1991, "Old note") + Record(2, 1991, "Another");
+  const std::string notes = StoredMonth(1, 1991, "Old note") + StoredMonth(2, 1991, "Another");
   TerminalSession session({.fakeTime = FakeNow, .fileSizeLimit = notes.size() + RecordSize / 2});
   session.WriteFile("NOTEFILE.TPR", notes);
   StartOnTheCalendar(session);
@@ -229,7 +218,7 @@ TEST(HostileConditions, AThousandCharactersTypedIntoTheNotepadFillThePageAndNoMo
 // leaving it as it was.
 TEST(HostileConditions, AReadOnlyNoteFileIsRefusedAndLeftAsItWas) {
   TerminalSession session({.fakeTime = FakeNow, .unprivileged = true});
-  const std::string notes = Record(12, 2026, "Dentist");
+  const std::string notes = StoredMonth(12, 2026, "Dentist");
   session.WriteFile("NOTEFILE.TPR", notes);
   std::filesystem::permissions(session.Directory() / "NOTEFILE.TPR",
                                std::filesystem::perms::owner_read |
@@ -258,7 +247,7 @@ TEST(HostileConditions, AMonthPastRecord32767IsRuntimeError156AndTheFileStaysAsI
     std::filesystem::resize_file(path, 32768 * RecordSize);  // blank records of month 0
     {
       std::ofstream file(path, std::ios::binary | std::ios::app);
-      file << Record(12, 2026, "Too far");
+      file << StoredMonth(12, 2026, "Too far");
     }
     StartOnTheCalendar(session);
     session.SendKeys(key);

@@ -80,6 +80,18 @@ TEST(ConfigurationLines, ReadByTheRulesOfTheFile) {
     EXPECT_EQ(SettingsRead(c.contents), c.settings) << c.what;
 }
 
+// The data directory shows in its first 30 characters, and is looked up whole however long.
+TEST(ConfigurationLines, TheDataDirectoryIsKeptWholeBesideWhatIsShown) {
+  std::string directory = "/srv";
+  while (directory.size() < 300) directory += "/a-directory-with-a-long-name";
+  TextFile setupText("0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\nCondensed\r\n" + directory +
+                     "\r\nON \r\nIBMGRAPH.DRV\r\n");
+  const Configuration read = ReadConfiguration(setupText);
+  EXPECT_EQ(read.dataPathLine, directory);
+  EXPECT_EQ(read.DataPath.View(), directory.substr(0, 30));
+  EXPECT_EQ(read.SoundWord.View(), "ON ");
+}
+
 // A start in a directory without CONFIG.TPR, holding sub\config.tpr (first colour 7) and an empty
 // directory.
 struct MissingConfig {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ class KilledFiles : public HostFiles {
   bool Remove(std::string_view dosPath) override {
     Step();
     return files_.Remove(dosPath);
+  }
+  bool Rename(std::string_view from, std::string_view to) override {
+    return files_.Rename(from, to);
   }
   std::optional<FileIdentity> IdentityOf(std::string_view dosPath) override {
     return files_.IdentityOf(dosPath);
@@ -69,6 +73,7 @@ class KilledFiles : public HostFiles {
     }
     bool TryLock() override { return file_->TryLock(); }
     FileIdentity Identity() override { return file_->Identity(); }
+    std::string FullName() override { return file_->FullName(); }
 
    private:
     std::unique_ptr<HostFile> file_;
@@ -166,20 +171,23 @@ class NoNewFiles : public HostFiles {
  public:
   explicit NoNewFiles(HostFiles& files) : files_(files) {}
   std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) override {
-    if (mode == FileMode::Create) {
-      error = 5;
-      return nullptr;
-    }
-    return files_.Open(dosPath, mode, error);
+    refused_ = mode == FileMode::Create || mode == FileMode::CreateNew;
+    if (!refused_) return files_.Open(dosPath, mode, error);
+    error = 5;
+    return nullptr;
   }
   bool Remove(std::string_view dosPath) override { return files_.Remove(dosPath); }
+  bool Rename(std::string_view, std::string_view) override { return !(refused_ = true); }
   std::optional<FileIdentity> IdentityOf(std::string_view dosPath) override {
     return files_.IdentityOf(dosPath);
   }
-  std::string FailureReason() const override { return "Permission denied"; }
+  std::string FailureReason() const override {
+    return refused_ ? "Permission denied" : files_.FailureReason();
+  }
 
  private:
   HostFiles& files_;
+  bool refused_ = false;
 };
 
 // The journal is a safeguard, not a condition: where it cannot be made, the month is still saved.
@@ -194,37 +202,173 @@ TEST_F(NoteFileSafetyTest, ASaveOverAMonthGoesAheadWhereNoJournalCanBeMade) {
   EXPECT_FALSE(JournalLeft());
 }
 
-// A journal beside the note file is a save cut short: whole, it is finished; cut short itself,
-// it is dropped, since the note file was not touched before it was whole.
-TEST_F(NoteFileSafetyTest, AJournalLeftBesideTheNoteFileIsFinishedOrDropped) {
-  const std::string before = RecordBytes(1, 1991, "one") + RecordBytes(2, 1991, "two");
-  const MonthRecordBytes changed = [] {
-    MonthRecord r;
-    ClearMonthRecord(r);
-    r.Month = 2;
-    r.Year = 1991;
-    r.Line(1, 1) = "changed";
-    return EncodeMonthRecord(r);
-  }();
-  const std::vector<std::uint8_t> journal = EncodeJournal({{{1, changed}}});
-  struct Case {
-    std::size_t journalBytes;
-    std::string found, said;
+// A journal as the earlier TEMPORIA wrote it: no note file's name, no months replaced.
+std::string EarlierFormJournal(std::uint32_t recordNumber, const std::string& record) {
+  const auto word = [](std::uint32_t value) {
+    return std::string{static_cast<char>(value), static_cast<char>(value >> 8),
+                       static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
   };
-  const std::string after = before.substr(0, 3538) + std::string(changed.begin(), changed.end());
-  for (const Case& c :
-       {Case{journal.size(), after, "was finished: 1 record written again"},
-        Case{journal.size() - 1, before, "was dropped"},
-        Case{journal.size() / 2, before, "was dropped"}, Case{3, before, "was dropped"}}) {
-    SCOPED_TRACE(std::to_string(c.journalBytes) + " bytes of the journal");
-    machine.WriteFile("NOTEFILE.TPR", before);
-    machine.WriteFile("NOTEFILE.TPR.journal",
-                      std::string(journal.begin(),
-                                  journal.begin() + static_cast<std::ptrdiff_t>(c.journalBytes)));
+  const std::string bytes = "TPRJRNL1" + word(1) + word(recordNumber) + record;
+  std::uint32_t hash = 2166136261u;
+  for (const char c : bytes) hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
+  return bytes + word(hash);
+}
+
+// A journal beside the note file is a save cut short: whole, of this note file, and with each
+// record still holding one of its two months, it is finished; cut short itself, it is dropped,
+// since the note file was not touched before it was whole. Anything else is not used: it is kept
+// aside under a name of its own, and the note file stays as it was.
+TEST_F(NoteFileSafetyTest, AJournalIsFinishedOnlyIntoItsNoteFileAndWhereItsMonthsStillAre) {
+  const std::string before = RecordBytes(1, 1991, "one") + RecordBytes(2, 1991, "two");
+  const std::string changed = RecordBytes(2, 1991, "changed");
+  const std::string after = before.substr(0, 3538) + changed;
+  const std::string reordered = RecordBytes(2, 1991, "two") + RecordBytes(1, 1991, "one");
+  const std::string noteFile = (fs::canonical(machine.Directory()) / "NOTEFILE.TPR").string();
+  const auto journal = [&](std::string_view name, std::uint64_t number, std::uint16_t month) {
+    MonthRecordBytes bytes;
+    std::copy(changed.begin(), changed.end(), bytes.begin());
+    const std::vector<std::uint8_t> encoded = EncodeJournal(name, {{{number, month, 1991, bytes}}});
+    return std::string(encoded.begin(), encoded.end());
+  };
+  const std::string own = journal(noteFile, 1, 2);
+  struct Case {
+    const char* name;
+    std::string noteFile, journal, found, said;
+    bool setAside;
+  };
+  const Case cases[] = {
+      {"whole", before, own, after, "was finished: 1 record written again", false},
+      {"whole, the record written already", after, own, after, "was finished", false},
+      {"cut short by a byte", before, own.substr(0, own.size() - 1), before, "was dropped", false},
+      {"cut short in half", before, own.substr(0, own.size() / 2), before, "was dropped", false},
+      {"cut short in its name", before, own.substr(0, 20), before, "was dropped", false},
+      {"cut short in its first bytes", before, own.substr(0, 3), before, "was dropped", false},
+      {"empty", before, "", before, "was dropped", false},
+      {"another note file's", before, journal("/elsewhere/NOTEFILE.TPR", 1, 2), before,
+       "is the journal of a save into /elsewhere/NOTEFILE.TPR", true},
+      {"stale, the file restored in another order", reordered, own, reordered,
+       "was written for record 1 holding 1991-02, and the record holds another month now", true},
+      {"stale, the file restored shorter", before.substr(0, 3538), own, before.substr(0, 3538),
+       "past the end of the note file", true},
+      {"of the earlier form", before, EarlierFormJournal(1, changed), after,
+       "finished: 1 record written again from .\\NOTEFILE.TPR.journal, a journal of an earlier",
+       false},
+      {"of the earlier form, stale", reordered, EarlierFormJournal(1, changed), reordered,
+       "holds another month now", true},
+      {"no journal at all", before, "not a journal of anyone's", before,
+       "is no journal of a save of TEMPORIA's", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(machine.Directory() / "NOTEFILE.TPR.journal-unused");
+    machine.WriteFile("NOTEFILE.TPR", c.noteFile);
+    machine.WriteFile("NOTEFILE.TPR.journal", c.journal);
     EXPECT_TRUE(AsNextOpenFindsIt() == c.found);
     ASSERT_EQ(repairs.size(), 1u);
     EXPECT_NE(repairs[0].find(c.said), std::string::npos) << repairs[0];
     EXPECT_FALSE(JournalLeft());
+    EXPECT_EQ(machine.FileBytes("NOTEFILE.TPR.journal-unused"), c.setAside ? c.journal : "");
+    if (c.setAside) {
+      EXPECT_NE(repairs[0].find("it was not used, and is kept as .\\NOTEFILE.TPR.journal-unused"),
+                std::string::npos)
+          << repairs[0];
+    }
+  }
+}
+
+// What is not a journal of the program's own making is not opened to be read as one, however
+// large, and whatever it leads to stays as it was; each is kept aside under a name of its own.
+TEST_F(NoteFileSafetyTest, ALinkOrAHugeFileAsTheJournalIsKeptAsideUnread) {
+  const std::string before = RecordBytes(1, 1991, "one");
+  const fs::path dir = machine.Directory();
+  machine.WriteFile("victim", "the user's own file");
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a link", [&] { fs::create_symlink(dir / "victim", dir / "NOTEFILE.TPR.journal"); },
+       "a link, which is not followed"},
+      {"a dangling link",
+       [&] { fs::create_symlink(dir / "nothing", dir / "NOTEFILE.TPR.journal"); },
+       "a link, which is not followed"},
+      {"a hard link", [&] { fs::create_hard_link(dir / "victim", dir / "NOTEFILE.TPR.journal"); },
+       "a file of more than one name"},
+      {"8 GiB of nothing",
+       [&] {
+         machine.WriteFile("NOTEFILE.TPR.journal", "");
+         fs::resize_file(dir / "NOTEFILE.TPR.journal", std::uintmax_t{8} << 30);
+       },
+       "is larger than any save into the note file can leave"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    machine.WriteFile("NOTEFILE.TPR", before);
+    c.plant();
+    EXPECT_TRUE(AsNextOpenFindsIt() == before);
+    ASSERT_EQ(repairs.size(), 1u);
+    EXPECT_NE(repairs[0].find(c.said), std::string::npos) << repairs[0];
+    const std::string aside =
+        "NOTEFILE.TPR.journal-unused" + (++n == 1 ? "" : "-" + std::to_string(n));
+    EXPECT_NE(repairs[0].find(aside), std::string::npos) << repairs[0];
+    EXPECT_TRUE(fs::exists(fs::symlink_status(dir / aside)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "NOTEFILE.TPR.journal")));
+    EXPECT_EQ(machine.FileBytes("victim"), "the user's own file");
+    EXPECT_FALSE(fs::exists(dir / "nothing"));
+  }
+}
+
+// Where the journal cannot be moved aside (a directory the user may not write in) it is still not
+// used, and the window says so and names it where it is.
+TEST_F(NoteFileSafetyTest, AJournalThatCannotBeMovedAsideIsLeftUnusedAndNamed) {
+  const std::string before = RecordBytes(1, 1991, "one");
+  machine.WriteFile("NOTEFILE.TPR", before);
+  fs::create_symlink("elsewhere", machine.Directory() / "NOTEFILE.TPR.journal");
+  machine.keyboard.Then([&] {
+    EXPECT_EQ(Text(12, 12, 56), "had a journal that does not fit it; none of it was used.");
+    EXPECT_EQ(Text(12, 13, 48), "It is kept as NOTEFILE.TPR.journal. Press a key.");
+  });
+  machine.keyboard.Type(" ");
+  NoNewFiles files(machine.files);
+  NoteFileStore store;
+  std::vector<std::string> afterwards;
+  ASSERT_TRUE(
+      OpenNoteFile(console, store, files, {".\\", ".\\", "NOTEFILE.TPR"}, 0, 7, afterwards));
+  EXPECT_TRUE(machine.keyboard.Empty());
+  ASSERT_EQ(afterwards.size(), 1u);
+  EXPECT_NE(afterwards[0].find("a link, which is not followed"), std::string::npos)
+      << afterwards[0];
+  EXPECT_NE(afterwards[0].find("it was not used, and cannot be moved aside"), std::string::npos);
+  EXPECT_TRUE(fs::is_symlink(machine.Directory() / "NOTEFILE.TPR.journal"));
+  EXPECT_TRUE(machine.FileBytes("NOTEFILE.TPR") == before);
+}
+
+// While the program has the note file, whatever is put under the journal's name is moved aside
+// before the save, never written through, and the user is told; the save still has its journal.
+TEST_F(NoteFileSafetyTest, AFileOrLinkPutWhereTheJournalGoesIsMovedAsideAndNotWrittenThrough) {
+  const fs::path dir = machine.Directory();
+  machine.WriteFile("victim", "the user's own file");
+  for (const bool dangling : {false, true}) {
+    SCOPED_TRACE(dangling ? "a dangling link" : "a link");
+    fs::remove(dir / "NOTEFILE.TPR.journal-unused");
+    machine.WriteFile("NOTEFILE.TPR", RecordBytes(1, 1991, "one"));
+    NoteFileStore store;
+    ASSERT_EQ(store.Open(machine.files, ".\\", "NOTEFILE.TPR").outcome, NoteFileOpened::Existing);
+    fs::create_symlink(dir / (dangling ? "nothing" : "victim"), dir / "NOTEFILE.TPR.journal");
+    EXPECT_FALSE(store.WriteMonthRecord(TitledMonth(1, 1991, "changed"), 0));
+    EXPECT_EQ(machine.FileBytes("NOTEFILE.TPR"), RecordBytes(1, 1991, "changed"));
+    EXPECT_EQ(machine.FileBytes("victim"), "the user's own file");
+    EXPECT_FALSE(fs::exists(dir / "nothing"));
+    EXPECT_TRUE(fs::is_symlink(dir / "NOTEFILE.TPR.journal-unused"));
+    EXPECT_FALSE(JournalLeft());
+    const std::vector<std::string> notices = store.TakeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("was put there while the note file was open; it was not used, and "
+                              "is kept as .\\NOTEFILE.TPR.journal-unused"),
+              std::string::npos)
+        << notices[0];
   }
 }
 
@@ -257,15 +401,20 @@ TEST_F(NoteFileSafetyTest, ANoteFileDeletedOrReplacedIsNotWrittenAndTheMonthIsKe
   struct Case {
     const char* name;
     bool replaced;
-    bool keptBefore;  // a kept file of an earlier run is there already
+    bool keptBefore;          // a kept file of an earlier run is there already
+    bool keptAsLink = false;  // or a link that leads nowhere, under the kept file's name
   };
-  for (const Case c : {Case{"deleted", false, false}, Case{"replaced", true, false},
-                       Case{"replaced again", true, true}}) {
+  for (const Case c :
+       {Case{"deleted", false, false}, Case{"replaced", true, false},
+        Case{"replaced again", true, true}, Case{"a link where it is kept", true, true, true}}) {
     SCOPED_TRACE(c.name);
     FakeMachine fresh;
     Program p(fresh.platform);
     fresh.WriteFile("NOTEFILE.TPR", original);
-    if (c.keptBefore) fresh.WriteFile("NOTEFILE.TPR.kept", "earlier");
+    if (c.keptAsLink)
+      fs::create_symlink("nothing", fresh.Directory() / "NOTEFILE.TPR.kept");
+    else if (c.keptBefore)
+      fresh.WriteFile("NOTEFILE.TPR.kept", "earlier");
     std::vector<std::string> afterwards;
     ASSERT_TRUE(OpenNoteFile(p.console, p.NoteFile, fresh.files, {".\\", ".\\", "NOTEFILE.TPR"}, 0,
                              7, afterwards));
@@ -286,7 +435,7 @@ TEST_F(NoteFileSafetyTest, ANoteFileDeletedOrReplacedIsNotWrittenAndTheMonthIsKe
     });
     fresh.keyboard.Type(" ");
     try {
-      WriteMonthRecord(p.console, p.NoteFile, p.Record, 0, 0, 7);
+      WriteMonthRecord(p.console, p.NoteFile, p.Record, 0, 0, 7, p.exitMessages);
       ADD_FAILURE() << "the save went into a file no one reads";
     } catch (const RuntimeError& error) {
       EXPECT_EQ(error.code, 101);
@@ -296,7 +445,10 @@ TEST_F(NoteFileSafetyTest, ANoteFileDeletedOrReplacedIsNotWrittenAndTheMonthIsKe
     EXPECT_TRUE(fresh.keyboard.Empty());
     EXPECT_EQ(fresh.FileBytes("NOTEFILE.TPR"), c.replaced ? replacement : "");
     EXPECT_TRUE(fresh.FileBytes(kept) == std::string(edited.begin(), edited.end()));
-    if (c.keptBefore) {
+    if (c.keptAsLink) {
+      EXPECT_TRUE(fs::is_symlink(fresh.Directory() / "NOTEFILE.TPR.kept"));
+      EXPECT_FALSE(fs::exists(fresh.Directory() / "nothing"));
+    } else if (c.keptBefore) {
       EXPECT_EQ(fresh.FileBytes("NOTEFILE.TPR.kept"), "earlier");
     }
   }

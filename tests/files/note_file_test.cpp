@@ -1,6 +1,7 @@
 #include "files/note_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -34,11 +35,13 @@ class ReadOnlyFiles : public HostFiles {
  public:
   explicit ReadOnlyFiles(HostFiles& files) : files_(files) {}
   std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) override {
-    if (mode == FileMode::Read) return files_.Open(dosPath, mode, error);
+    if (mode == FileMode::Read || mode == FileMode::ReadOwn)
+      return files_.Open(dosPath, mode, error);
     error = 5;
     return nullptr;
   }
   bool Remove(std::string_view) override { return false; }
+  bool Rename(std::string_view, std::string_view) override { return false; }
   std::optional<FileIdentity> IdentityOf(std::string_view dosPath) override {
     return files_.IdentityOf(dosPath);
   }
@@ -146,13 +149,13 @@ TEST_F(NoteFileTest, WritesOverwriteTheirRecordInPlaceOrAppend) {
   ASSERT_TRUE(Open());
   ASSERT_EQ(Locate(3, 1991), 2);
   program.Record.Line(1, 1) = "changed";
-  WriteMonthRecord(console, store, program.Record, 2, 0, 7);
+  WriteMonthRecord(console, store, program.Record, 2, 0, 7, program.exitMessages);
   EXPECT_EQ(Text(40, 24, 21), "Writing NoteFile ... ");
   std::string expected = FiveRecords().replace(7076, 3538, RecordBytes(3, 1991, "changed"));
   EXPECT_TRUE(NoteFile() == expected);
 
   ASSERT_EQ(Locate(8, 2027), 5);
-  WriteMonthRecord(console, store, program.Record, 5, 0, 7);
+  WriteMonthRecord(console, store, program.Record, 5, 0, 7, program.exitMessages);
   EXPECT_TRUE(NoteFile() == expected + RecordBytes(8, 2027, std::string(18, ' ')));
   EXPECT_EQ(NoteFile().size(), 21228u);
   EXPECT_EQ(Locate(8, 2027), 5);
@@ -247,14 +250,16 @@ TEST_F(NoteFileTest, AnAppendTheDiskCannotTakeIsRuntimeError101AndLeavesTheFileA
 
   ASSERT_EQ(Locate(3, 1991), 2);
   program.Record.Line(1, 1) = "lost";
-  EXPECT_EQ(RuntimeErrorOf([&] { WriteMonthRecord(console, store, program.Record, 2, 0, 7); }),
+  EXPECT_EQ(RuntimeErrorOf([&] {
+              WriteMonthRecord(console, store, program.Record, 2, 0, 7, program.exitMessages);
+            }),
             101);
   EXPECT_TRUE(NoteFile() == twoRecords);
 
   // A record written over in place needs no more room.
   ASSERT_EQ(Locate(2, 1991), 1);
   program.Record.Line(1, 1) = "changed";
-  WriteMonthRecord(console, store, program.Record, 1, 0, 7);
+  WriteMonthRecord(console, store, program.Record, 1, 0, 7, program.exitMessages);
   EXPECT_TRUE(NoteFile() == RecordBytes(1, 1991, "one") + RecordBytes(2, 1991, "changed"));
 }
 
@@ -266,6 +271,7 @@ struct UnusableCase {
   bool readOnly, heldByAnother;
   std::array<std::string, 3> lines;
   std::string reason = {};  // for after the screen; none for a file in use, the window says all
+  const char* holder = nullptr;  // the name of the program holding it, when not this one's
 };
 
 class UnusableNoteFile : public ::testing::TestWithParam<UnusableCase> {
@@ -279,8 +285,21 @@ class UnusableNoteFile : public ::testing::TestWithParam<UnusableCase> {
     if (GetParam().heldByAnother && !other->TryLock()) ADD_FAILURE() << "no lock for the other";
     ReadOnlyFiles readOnly(machine.files);
     HostFiles& files = GetParam().readOnly ? readOnly : static_cast<HostFiles&>(machine.files);
-    return OpenNoteFile(program.console, store, files,
-                        {GetParam().directory, GetParam().directory, "NOTEFILE.TPR"}, 0, 7, said);
+    // The lock's holder is known by the name of its process: this one, named for the case.
+    std::array<char, 16> ownName{};
+    prctl(PR_GET_NAME, ownName.data());
+    if (GetParam().holder) prctl(PR_SET_NAME, GetParam().holder);
+    const auto named = [&] { prctl(PR_SET_NAME, ownName.data()); };
+    try {
+      const bool opened =
+          OpenNoteFile(program.console, store, files,
+                       {GetParam().directory, GetParam().directory, "NOTEFILE.TPR"}, 0, 7, said);
+      named();
+      return opened;
+    } catch (...) {
+      named();
+      throw;
+    }
   }
   std::string Text(int column, int row, std::size_t length) {
     return TextAt(machine.screen.Page(), column, row, static_cast<int>(length));
@@ -334,7 +353,15 @@ INSTANTIATE_TEST_SUITE_P(
                                    false,
                                    true,
                                    {"The notefile in .\\", "is in use by another TEMPORIA.",
-                                    "Leave that one first, then start this one again."}}),
+                                    "Leave that one first, then start this one again."}},
+                      UnusableCase{"HeldByTheNotesTool",
+                                   ".\\",
+                                   false,
+                                   true,
+                                   {"The notefile in .\\", "is in use by temporia-notes.",
+                                    "Start TEMPORIA again once it is done."},
+                                   {},
+                                   "temporia-notes"}),
     CaseName());
 
 TEST_F(NoteFileTest, TheErrorWindowShowsAllThreeLinesForTheLongestDirectory) {

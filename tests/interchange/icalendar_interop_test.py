@@ -299,7 +299,8 @@ class Notes(unittest.TestCase):
             fcntl.flock(held, fcntl.LOCK_EX)
             result = self.run_notes("import", "new.ics")
         self.assertEqual(result.returncode, 1)
-        self.assertIn(b"is open in TEMPORIA", result.stderr)
+        self.assertIn(b"is locked by another program, python", result.stderr)
+        self.assertIn(b"Nothing is imported", result.stderr)
         with open(self.path("NOTEFILE.TPR"), "rb") as file:
             self.assertEqual(file.read(), original)
 

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "platform/dos_errors.h"
 #include "support/fake_platform.h"
 
 namespace temporia::testing {
@@ -150,8 +152,118 @@ TEST_F(HostFilesTest, TheLockShutsOutASecondOpeningUntilTheFirstCloses) {
   ASSERT_TRUE(first && second);
   EXPECT_TRUE(first->TryLock());
   EXPECT_FALSE(second->TryLock());
+  EXPECT_EQ(second->LockHolder(), "temporia_unit_t");  // the holder's name, cut as the system does
   first.reset();
   EXPECT_TRUE(second->TryLock());
+}
+
+// A file of the program's own is never reached through a link: made new, any name already taken
+// is refused and what it leads to is left alone; read, only a plain file of one name is taken.
+TEST_F(HostFilesTest, OwnFilesAreMadeNewAndReadOnlyWhenNoLinkLeadsToThem) {
+  const fs::path dir = machine.Directory();
+  machine.WriteFile("victim", "victim");
+  struct Case {
+    const char* name;
+    void (*plant)(const fs::path& dir);
+    const char* readRefusal;  // nullptr when it is read
+  };
+  const Case cases[] = {
+      {"a plain file", [](const fs::path& d) { std::ofstream(d / "OWN") << "own"; }, nullptr},
+      {"a link", [](const fs::path& d) { fs::create_symlink(d / "victim", d / "OWN"); },
+       "./OWN: a link, which is not followed"},
+      {"a dangling link", [](const fs::path& d) { fs::create_symlink(d / "nothing", d / "OWN"); },
+       "./OWN: a link, which is not followed"},
+      {"a hard link", [](const fs::path& d) { fs::create_hard_link(d / "victim", d / "OWN"); },
+       "./OWN: a file of more than one name"},
+      {"a directory", [](const fs::path& d) { fs::create_directory(d / "OWN"); },
+       "./OWN: not a plain file"},
+      {"a FIFO", [](const fs::path& d) { ::mkfifo((d / "OWN").c_str(), 0600); },
+       "./OWN: not a plain file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir / "OWN");
+    c.plant(dir);
+    int error = 0;
+    EXPECT_EQ(files.Open("OWN", FileMode::CreateNew, error), nullptr);
+    EXPECT_EQ(error, FileExists);
+    const auto read = files.Open("OWN", FileMode::ReadOwn, error);
+    EXPECT_EQ(read != nullptr, c.readRefusal == nullptr);
+    if (c.readRefusal) {
+      EXPECT_NE(files.FailureReason().find(c.readRefusal), std::string::npos)
+          << files.FailureReason();
+    }
+    EXPECT_EQ(machine.FileBytes("victim"), "victim");
+    EXPECT_FALSE(fs::exists(dir / "nothing"));
+  }
+  fs::remove(dir / "OWN");
+  int error = 0;
+  const auto made = files.Open("OWN", FileMode::CreateNew, error);
+  ASSERT_NE(made, nullptr);
+  made->Write(std::vector<std::uint8_t>{'n', 'e', 'w'});
+  EXPECT_EQ(machine.FileBytes("OWN"), "new");
+}
+
+// A directory of the program's own is made, or taken when it is one; a link to a directory is
+// not, since what goes into it would land elsewhere.
+TEST_F(HostFilesTest, AnOwnDirectoryIsMadeOrTakenButNeverReachedThroughALink) {
+  const fs::path dir = machine.Directory();
+  fs::create_directory_symlink(dir / "Data", dir / "linked");
+  struct Case {
+    const char* name;
+    bool made;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"new", true, ""}, Case{"Data", true, ""},
+                        Case{"linked", false, "a link, which is not followed"},
+                        Case{"notefile.tpr", false, "not a directory"}}) {
+    std::string reason;
+    EXPECT_EQ(MakeOwnDirectory((dir / c.name).string(), reason), c.made) << c.name;
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+  }
+  EXPECT_TRUE(fs::is_directory(dir / "new"));
+}
+
+// Moving a file aside never takes a name that is there: not a file's, not a link's.
+TEST_F(HostFilesTest, ARenameNeverPutsAFileOverAnother) {
+  const fs::path dir = machine.Directory();
+  fs::create_symlink(dir / "nothing", dir / "TAKEN");
+  EXPECT_FALSE(files.Rename("NOTEFILE.TPR", "TAKEN"));
+  EXPECT_NE(files.FailureReason().find("./TAKEN: File exists"), std::string::npos)
+      << files.FailureReason();
+  EXPECT_EQ(machine.FileBytes("notefile.tpr"), "notefile.tpr");
+  EXPECT_TRUE(fs::is_symlink(dir / "TAKEN"));
+  EXPECT_TRUE(files.Rename("TAKEN", "MOVED"));
+  EXPECT_TRUE(fs::is_symlink(dir / "MOVED"));
+  EXPECT_FALSE(fs::exists(dir / "nothing"));
+}
+
+// The one name of a file, however it is reached, for a journal to say which note file it is of.
+TEST_F(HostFilesTest, AFilesFullNameIsTheSameHoweverItIsReached) {
+  fs::create_directory_symlink(machine.Directory() / "Data", machine.Directory() / "link");
+  const std::string expected = (fs::canonical(machine.Directory()) / "Data/Notes.TXT").string();
+  for (const char* dosPath : {"DATA\\NOTES.TXT", ".\\data\\..\\Data\\notes.txt", "LINK\\NOTES.TXT",
+                              "C:\\DATA\\NOTES.TXT"}) {
+    int error = 0;
+    const auto file = files.Open(dosPath, FileMode::Read, error);
+    ASSERT_NE(file, nullptr) << dosPath;
+    EXPECT_EQ(file->FullName(), expected) << dosPath;
+  }
+}
+
+// A path is used whole, however long; one longer than the system takes is refused as it stands,
+// never opened as the shorter path that part of it would be.
+TEST_F(HostFilesTest, APathOfAnyLengthIsUsedWholeOrRefused) {
+  std::string deep = ".";
+  for (int i = 0; deep.size() < 300; ++i) deep += "/directory-" + std::to_string(i);
+  fs::create_directories(machine.Directory() / deep);
+  machine.WriteFile(deep + "/NOTES.TXT", "deep");
+  EXPECT_EQ(Opened(deep + "\\NOTES.TXT"), "deep");
+  const std::string tooLong = std::string(5000, '/') + "Data\\Notes.TXT";
+  EXPECT_EQ(Opened(tooLong), "error 3");
+  EXPECT_NE(files.FailureReason().find("5014 characters, longer than the 4095 a path can have"),
+            std::string::npos)
+      << files.FailureReason();
 }
 
 TEST_F(HostFilesTest, SizeLeavesThePositionWhereItWas) {

@@ -3,14 +3,19 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,8 +36,9 @@ struct ErrorNumber {
 
 // Whatever else the host refuses (permissions, a read-only file system, a directory where a file
 // was named) DOS would have called access denied.
-constexpr std::array<ErrorNumber, 9> DosErrors = {{
+constexpr std::array<ErrorNumber, 10> DosErrors = {{
     {ENOENT, FileNotFound},
+    {EEXIST, FileExists},
     {ENOTDIR, PathNotFound},
     {ENAMETOOLONG, PathNotFound},
     {ELOOP, PathNotFound},
@@ -51,6 +57,14 @@ int DosErrorOf(int hostError) {
 
 std::string Reason(const std::string& path, int hostError) {
   return path + ": " + std::strerror(hostError);
+}
+
+// The program a process runs, by the name the system keeps for it.
+std::string ProcessName(const std::string& pid) {
+  std::ifstream comm("/proc/" + pid + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
 }
 
 class PosixFile : public HostFile {
@@ -128,6 +142,39 @@ class PosixFile : public HostFile {
     return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
   }
 
+  // The directory as the system resolves it, links and all, and the name in it.
+  std::string FullName() override {
+    const fs::path path(path_);
+    std::error_code error;
+    const fs::path directory =
+        fs::canonical(path.parent_path().empty() ? fs::path(".") : path.parent_path(), error);
+    if (error) return fs::absolute(path, error).lexically_normal().string();
+    return (directory / path.filename()).string();
+  }
+
+  // The system lists every lock with the process that took it; that process's name says which
+  // program it is. A file system whose files show another device than their locks (btrfs
+  // subvolumes) is matched by the inode alone.
+  std::string LockHolder() override {
+    struct stat status {};
+    if (::fstat(fd_, &status) < 0) return {};
+    char file[64];
+    std::snprintf(file, sizeof file, "%02x:%02x:%llu", major(status.st_dev), minor(status.st_dev),
+                  static_cast<unsigned long long>(status.st_ino));
+    const std::string inode = ":" + std::to_string(status.st_ino);
+    std::string sameInode;
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+      std::istringstream words(line);
+      std::string number, kind, mandatory, access, pid, lockedFile;
+      words >> number >> kind >> mandatory >> access >> pid >> lockedFile;
+      if (kind != "FLOCK") continue;
+      if (lockedFile == file) return ProcessName(pid);
+      if (sameInode.empty() && lockedFile.ends_with(inode)) sameInode = pid;
+    }
+    return sameInode.empty() ? std::string() : ProcessName(sameInode);
+  }
+
   // Why the file is no file to read and write: a FIFO, a device or a directory.
   std::string NotRegular() const {
     struct stat status {};
@@ -158,6 +205,34 @@ class PosixFile : public HostFile {
   bool nameToSync_;
 };
 
+// The words for what an own file cannot be, where the system's own would mislead.
+std::string OwnFileRefusal(const std::string& path, int error) {
+  switch (error) {
+    case ELOOP:
+      return path + ": a link, which is not followed to a file of TEMPORIA's own";
+    case EEXIST:
+      return path + ": there already";
+    case EMLINK:
+      return path + ": a file of more than one name (a hard link), not taken as one of TEMPORIA's";
+    case EPERM:
+      return path + ": another user's file, not taken as one of TEMPORIA's";
+    case EISDIR:
+      return path + ": not a plain file, not taken as one of TEMPORIA's";
+    default:
+      return Reason(path, error);
+  }
+}
+
+// The host's error number for what makes the open file no own file to read, 0 when it is one.
+int OwnFileFault(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) < 0) return errno;
+  if (!S_ISREG(status.st_mode)) return EISDIR;
+  if (status.st_nlink != 1) return EMLINK;
+  if (status.st_uid != ::geteuid()) return EPERM;
+  return 0;
+}
+
 int OpenFlags(FileMode mode) {
   switch (mode) {
     case FileMode::Read:
@@ -168,6 +243,10 @@ int OpenFlags(FileMode mode) {
       return O_RDWR | O_CREAT | O_TRUNC;
     case FileMode::OpenOrCreate:
       return O_RDWR | O_CREAT;
+    case FileMode::CreateNew:
+      return O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+    case FileMode::ReadOwn:
+      return O_RDONLY | O_NOFOLLOW;
   }
   return O_RDONLY;
 }
@@ -237,6 +316,59 @@ std::string Ambiguous(const fs::path& directory, std::string_view name,
 
 }  // namespace
 
+OwnFile OpenOwnFile(const std::string& hostPath, OwnFileUse use) {
+  const FileMode mode = use == OwnFileUse::CreateNew ? FileMode::CreateNew : FileMode::ReadOwn;
+  const int fd = ::open(hostPath.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) return {-1, errno, OwnFileRefusal(hostPath, errno)};
+  if (const int fault = use == OwnFileUse::Read ? OwnFileFault(fd) : 0; fault != 0) {
+    ::close(fd);
+    return {-1, fault, OwnFileRefusal(hostPath, fault)};
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return {fd, 0, {}};
+}
+
+bool MakeOwnDirectory(const std::string& hostPath, std::string& reason) {
+  if (::mkdir(hostPath.c_str(), 0777) == 0) return true;
+  struct stat status {};
+  const int error = errno;
+  if (error == EEXIST && ::lstat(hostPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+    return true;
+  reason = error != EEXIST           ? Reason(hostPath, error)
+           : S_ISLNK(status.st_mode) ? OwnFileRefusal(hostPath, ELOOP)
+                                     : hostPath + ": not a directory";
+  return false;
+}
+
+std::optional<std::string> ReadOwnFile(const std::string& hostPath, std::size_t mostBytes,
+                                       std::string& reason) {
+  const OwnFile own = OpenOwnFile(hostPath, OwnFileUse::Read);
+  if (own.fd < 0) {
+    if (own.error != ENOENT) reason = own.reason;
+    return std::nullopt;
+  }
+  struct stat status {};
+  std::string text;
+  if (::fstat(own.fd, &status) == 0 && static_cast<std::uint64_t>(status.st_size) <= mostBytes) {
+    text.resize(static_cast<std::size_t>(status.st_size));
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::read(own.fd, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) reason = Reason(hostPath, errno);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    text.resize(done);
+  } else {
+    reason = hostPath + ": larger than the " + std::to_string(mostBytes) +
+             " bytes it can be; it is left as it is";
+  }
+  ::close(own.fd);
+  if (!reason.empty()) return std::nullopt;
+  return text;
+}
+
 DriveDirectories DrivesFromEnvironment() {
   DriveDirectories drives;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
@@ -251,6 +383,13 @@ LinuxHostFiles::HostPath LinuxHostFiles::Resolve(std::string_view dosPath) const
   // A NUL would end the host's name early and open another file than the one named.
   if (dosPath.find('\0') != std::string_view::npos)
     return {{}, PathNotFound, "a file name with a NUL character in it"};
+  // The system takes no longer path; a shorter one made of it would name another file.
+  if (dosPath.size() >= PATH_MAX)
+    return {{},
+            PathNotFound,
+            std::string(dosPath.substr(0, 40)) + "...: " + std::to_string(dosPath.size()) +
+                " characters, longer than the " + std::to_string(PATH_MAX - 1) +
+                " a path can have on this system"};
   fs::path at = ".";
   if (dosPath.size() >= 2 && dosPath[1] == ':' && IsDriveLetter(dosPath[0])) {
     const char letter = Upper(dosPath[0]);
@@ -292,10 +431,21 @@ std::unique_ptr<HostFile> LinuxHostFiles::Open(std::string_view dosPath, FileMod
   failure_ = host.reason;
   if (error != 0) return nullptr;
   // Without O_NONBLOCK a FIFO named here would hang the open; only regular files are taken.
-  const bool creates = mode == FileMode::Create || mode == FileMode::OpenOrCreate;
-  const bool existed = creates && ::access(host.path.c_str(), F_OK) == 0;
-  const int fd = ::open(host.path.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) {
+  const bool creates =
+      mode == FileMode::Create || mode == FileMode::OpenOrCreate || mode == FileMode::CreateNew;
+  const bool existed =
+      creates && mode != FileMode::CreateNew && ::access(host.path.c_str(), F_OK) == 0;
+  int fd = -1;
+  if (mode == FileMode::CreateNew || mode == FileMode::ReadOwn) {
+    const OwnFile own = OpenOwnFile(
+        host.path, mode == FileMode::CreateNew ? OwnFileUse::CreateNew : OwnFileUse::Read);
+    fd = own.fd;
+    if (fd < 0) {
+      error = DosErrorOf(own.error);
+      failure_ = own.reason;
+      return nullptr;
+    }
+  } else if ((fd = ::open(host.path.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0666)) < 0) {
     error = DosErrorOf(errno);
     failure_ = Reason(host.path, errno);
     return nullptr;
@@ -327,6 +477,22 @@ std::optional<std::string> LinuxHostFiles::HostPathOf(std::string_view dosPath) 
 bool LinuxHostFiles::Remove(std::string_view dosPath) {
   const HostPath host = Resolve(dosPath);
   return host.error == 0 && ::unlink(host.path.c_str()) == 0;
+}
+
+// The system's rename would put the file over one already at the new name; the name is taken
+// only when it is free. A file system without that kind of rename gets a link and an unlink,
+// which also never replace.
+bool LinuxHostFiles::Rename(std::string_view from, std::string_view to) {
+  const HostPath source = Resolve(from), target = Resolve(to);
+  failure_ = source.error != 0 ? source.reason : target.reason;
+  if (source.error != 0 || target.error != 0) return false;
+  if (::renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(), RENAME_NOREPLACE) ==
+      0)
+    return true;
+  if ((errno == EINVAL || errno == ENOSYS) && ::link(source.path.c_str(), target.path.c_str()) == 0)
+    return ::unlink(source.path.c_str()) == 0 || (failure_ = Reason(source.path, errno), false);
+  failure_ = Reason(target.path, errno);
+  return false;
 }
 
 std::optional<FileIdentity> LinuxHostFiles::IdentityOf(std::string_view dosPath) {

@@ -22,6 +22,30 @@ using DriveDirectories = std::array<std::string, 26>;
 // TEMPORIA_DRIVE_A to TEMPORIA_DRIVE_Z from the environment.
 DriveDirectories DrivesFromEnvironment();
 
+// A file of TEMPORIA's own beside the note file, at a host path: the save's journal, the months
+// kept beside it, the notes tool's identity and sync state. No link is ever followed to one, so
+// that a link planted under its name leads no write, and no read taken as the program's own, to
+// another file. For writing it is always made new: a name taken by a file or a link is EEXIST.
+// For reading, a link (ELOOP), a file of more than one name (EMLINK), another user's file (EPERM)
+// and what is not a plain file (EISDIR) are refused.
+enum class OwnFileUse { Read, CreateNew };
+struct OwnFile {
+  int fd = -1;         // the open file, -1 when refused
+  int error = 0;       // else the host's error number
+  std::string reason;  // and the file and what is wrong, for the user
+};
+OwnFile OpenOwnFile(const std::string& hostPath, OwnFileUse use);
+
+// A directory of TEMPORIA's own at a host path, made when it is not there; false, with the
+// reason, when it cannot be made or the name is taken by anything but a directory (a link to one
+// included, which would lead what goes into it elsewhere).
+bool MakeOwnDirectory(const std::string& hostPath, std::string& reason);
+
+// The whole of an own file, if it is no larger than mostBytes. Nothing when it cannot be had:
+// reason then says why, and stays empty when there is no such file.
+std::optional<std::string> ReadOwnFile(const std::string& hostPath, std::size_t mostBytes,
+                                       std::string& reason);
+
 class LinuxHostFiles : public HostFiles {
  public:
   LinuxHostFiles() : LinuxHostFiles(DrivesFromEnvironment()) {}
@@ -29,6 +53,7 @@ class LinuxHostFiles : public HostFiles {
 
   std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) override;
   bool Remove(std::string_view dosPath) override;
+  bool Rename(std::string_view from, std::string_view to) override;
   std::optional<FileIdentity> IdentityOf(std::string_view dosPath) override;
   std::string FailureReason() const override { return failure_; }
 

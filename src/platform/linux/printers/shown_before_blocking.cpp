@@ -24,6 +24,8 @@ class ShownFile final : public HostFile {
   bool Truncate(std::uint64_t size) override { return file_->Truncate(size); }
   bool TryLock() override { return file_->TryLock(); }
   FileIdentity Identity() override { return file_->Identity(); }
+  std::string FullName() override { return file_->FullName(); }
+  std::string LockHolder() override { return file_->LockHolder(); }
 
  private:
   std::unique_ptr<HostFile> file_;
@@ -66,6 +68,11 @@ std::unique_ptr<HostFile> ShownBeforeWriting::Open(std::string_view dosPath, Fil
 
 bool ShownBeforeWriting::Remove(std::string_view dosPath) {
   return files_.Remove(dosPath);
+}
+
+bool ShownBeforeWriting::Rename(std::string_view from, std::string_view to) {
+  show_();
+  return files_.Rename(from, to);
 }
 
 }  // namespace temporia

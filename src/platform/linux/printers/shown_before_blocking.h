@@ -37,6 +37,7 @@ class ShownBeforeWriting final : public HostFiles {
 
   std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) override;
   bool Remove(std::string_view dosPath) override;
+  bool Rename(std::string_view from, std::string_view to) override;
   std::optional<FileIdentity> IdentityOf(std::string_view dosPath) override {
     return files_.IdentityOf(dosPath);
   }
