@@ -91,10 +91,12 @@ fuzz: sanitized
 	@$(SANITIZER_OPTIONS) bash scripts/fuzz.sh $(SANITIZED) $(FUZZ_SECONDS) $(JOBS) $(FUZZERS)
 
 # The figures of docs/performance.md: benchmarks on the fake machine and the program in a
-# pseudo-terminal, each beside its baseline. Takes about a minute, half of it the idle calendar.
+# pseudo-terminal, each measured in turn with its baseline, round after round. Takes about ten
+# minutes. A whole run writes its table into docs/performance.md; with BENCH_FLAGS (a filter, say)
+# the table is only shown.
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target temporia temporia_bench
-	$(BUILD)/bench/temporia_bench $(BENCH_FLAGS)
+	$(BUILD)/bench/temporia_bench $(or $(BENCH_FLAGS),--docs=docs/performance.md)
 
 # DESTDIR, when given, is put in front of PREFIX, as for staged installs. The list of what was
 # installed is kept apart from CMake's own, which every install (a package build, a test) rewrites.

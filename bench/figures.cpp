@@ -1,6 +1,12 @@
 #include "bench/figures.h"
 
+#include <sys/utsname.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
 
 namespace temporia::bench {
 
@@ -28,6 +34,12 @@ constexpr Quantity Time(std::string_view benchmark) {
 constexpr Quantity TimeInMicroseconds(std::string_view benchmark) {
   return {benchmark, {}, 1e3};
 }
+constexpr Quantity Peak(std::string_view benchmark) {
+  return {benchmark, PeakCounter};
+}
+
+// Where the notes tool's peak memory has to stay, however large the note file and the vdir.
+constexpr double NotesPeakLimit = 16.0 * 1024 * 1024 / 1e6;
 
 // The figures, in the order of the performance notes.
 std::vector<Figure> Figures(const std::vector<std::string>& locateNames,
@@ -74,7 +86,7 @@ std::vector<Figure> Figures(const std::vector<std::string>& locateNames,
        {names::IdleFootprint, ResidentCounter},
        "the trivial ncursesw program",
        {names::CursesScreenStartUp, ResidentCounter},
-       {MarkKind::AtMost, 5}},
+       {MarkKind::RatioAtMost, 1.1}},
       {"Resident memory after F6 on 32767 records",
        "MB",
        {names::FootprintAfterF6, ResidentCounter},
@@ -86,7 +98,13 @@ std::vector<Figure> Figures(const std::vector<std::string>& locateNames,
        {names::FootprintAfterPrintout, ResidentCounter},
        "the idle calendar",
        {names::IdleFootprint, ResidentCounter},
-       {}},
+       {MarkKind::RatioAtMost, 1.1}},
+      {"Shared libraries mapped after a printout to the virtual printer",
+       "",
+       {names::FootprintAfterPrintout, LibrariesCounter},
+       "the idle calendar",
+       {names::IdleFootprint, LibrariesCounter},
+       {MarkKind::RatioAtMost, 1}},
       {"Right to the next month drawn",
        "ms",
        Time(names::RightKey),
@@ -165,6 +183,24 @@ std::vector<Figure> Figures(const std::vector<std::string>& locateNames,
                      "",
                      {},
                      {MarkKind::AtMost, 1}});
+  figures.push_back({"Peak memory of an import of 36500 days",
+                     "MB",
+                     Peak(names::ImportMemory),
+                     "cat of the same .ics",
+                     Peak(names::CatOfTheImportedFile),
+                     {MarkKind::AtMost, NotesPeakLimit}});
+  figures.push_back({"Peak memory of an export of 36500 days",
+                     "MB",
+                     Peak(names::ExportMemory),
+                     "cat of the same note file",
+                     Peak(names::CatOfTheExportedNoteFile),
+                     {MarkKind::AtMost, NotesPeakLimit}});
+  figures.push_back({"Peak memory of a sync of 100000 vdir items, nothing changed",
+                     "MB",
+                     Peak(names::SyncMemory),
+                     "cat of the same items",
+                     Peak(names::CatOfTheVdir),
+                     {MarkKind::AtMost, NotesPeakLimit}});
   return figures;
 }
 
@@ -190,10 +226,22 @@ std::string Number(double v) {
   return text;
 }
 
+std::string WithUnit(const std::string& number, const std::string& unit) {
+  return unit.empty() ? number : number + " " + unit;
+}
+
 // A dash for a figure whose benchmark did not run.
 std::string Shown(std::optional<double> value, const std::string& unit) {
+  return value ? WithUnit(Number(*value), unit) : "—";
+}
+
+// The median, and the range of the samples when there are several that differ.
+std::string Shown(const std::optional<Measurement>& value, const std::string& unit) {
   if (!value) return "—";
-  return unit.empty() ? Number(*value) : Number(*value) + " " + unit;
+  std::string shown = WithUnit(Number(value->median), unit);
+  const std::string lowest = Number(value->lowest), highest = Number(value->highest);
+  if (value->samples > 1 && lowest != highest) shown += " (" + lowest + "–" + highest + ")";
+  return shown;
 }
 
 std::string MarkText(const Mark& mark, const std::string& unit) {
@@ -225,25 +273,41 @@ std::string SequentialReadName(int records) {
   return "Baseline/SequentialRead/" + std::to_string(records) + "Records";
 }
 
+void RegisterInterleaved(int rounds, const std::vector<Measured>& group) {
+  for (int round = 0; round < rounds; ++round)
+    for (const Measured& measured : group) {
+      benchmark::internal::Benchmark* registered =
+          benchmark::RegisterBenchmark(measured.name.c_str(), measured.function);
+      if (measured.setUp) measured.setUp(registered);
+    }
+}
+
 void FigureReporter::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
   // Keyed by the name as registered, without the iteration count and timing the report adds.
-  for (const Run& run : runs) {
-    if (run.error_occurred) continue;
-    const std::string aggregate = run.aggregate_name.empty() ? "" : "_" + run.aggregate_name;
-    runs_.insert_or_assign(run.run_name.function_name + aggregate, run);
-  }
+  for (const Run& run : runs)
+    if (!run.error_occurred && run.aggregate_name.empty())
+      runs_[run.run_name.function_name].push_back(run);
 }
 
-std::optional<double> FigureReporter::Value(const Quantity& quantity) const {
-  // With repetitions the median stands for the benchmark.
-  auto found = runs_.find(std::string(quantity.benchmark) + "_median");
-  if (found == runs_.end()) found = runs_.find(std::string(quantity.benchmark));
+std::optional<Measurement> FigureReporter::Value(const Quantity& quantity) const {
+  const auto found = runs_.find(std::string(quantity.benchmark));
   if (found == runs_.end()) return std::nullopt;
-  if (quantity.counter.empty()) return quantity.scale * Milliseconds(found->second);
-  const auto counter = found->second.counters.find(std::string(quantity.counter));
-  if (counter == found->second.counters.end()) return std::nullopt;
-  return counter->second.value;
+  std::vector<double> values;
+  for (const Run& run : found->second) {
+    if (quantity.counter.empty()) {
+      values.push_back(quantity.scale * Milliseconds(run));
+    } else if (const auto counter = run.counters.find(std::string(quantity.counter));
+               counter != run.counters.end()) {
+      values.push_back(counter->second.value);
+    }
+  }
+  if (values.empty()) return std::nullopt;
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  const double median =
+      values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+  return Measurement{median, values.front(), values.back(), values.size()};
 }
 
 bool PrintFigures(std::ostream& out, const FigureReporter& results) {
@@ -255,11 +319,13 @@ bool PrintFigures(std::ostream& out, const FigureReporter& results) {
   bool allMet = true;
   out << "\n| Figure | Measured | Baseline | Ratio | Mark | |\n|---|---|---|---|---|---|\n";
   for (const Figure& figure : Figures(locateNames, readNames)) {
-    const std::optional<double> measured = results.Value(figure.measured);
-    const std::optional<double> baseline = results.Value(figure.baseline);
+    const std::optional<Measurement> measured = results.Value(figure.measured);
+    const std::optional<Measurement> baseline = results.Value(figure.baseline);
     std::optional<double> ratio;
-    if (measured && baseline && *baseline > 0) ratio = *measured / *baseline;
-    const std::string verdict = Verdict(figure.mark, measured, ratio);
+    if (measured && baseline && baseline->median > 0) ratio = measured->median / baseline->median;
+    const std::optional<double> median =
+        measured ? std::optional<double>(measured->median) : std::nullopt;
+    const std::string verdict = Verdict(figure.mark, median, ratio);
     allMet = allMet && verdict != "MISSES";
     const std::string baselineText =
         figure.baselineLabel.empty() ? "—"
@@ -269,6 +335,44 @@ bool PrintFigures(std::ostream& out, const FigureReporter& results) {
         << verdict << " |\n";
   }
   return allMet;
+}
+
+namespace {
+
+constexpr std::string_view LatestRunBegins = "<!-- the latest run: written by make bench -->";
+constexpr std::string_view LatestRunEnds = "<!-- end of the latest run -->";
+
+std::string Processor() {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  for (std::string line; std::getline(cpuinfo, line);)
+    if (line.starts_with("model name")) return line.substr(line.find(':') + 2);
+  return "an unknown processor";
+}
+
+std::string Machine() {
+  utsname system{};
+  uname(&system);
+  const std::time_t now = std::time(nullptr);
+  char date[32];
+  std::strftime(date, sizeof date, "%Y-%m-%d", std::gmtime(&now));
+  std::ostringstream text;
+  text << "Run on " << date << ": " << Processor() << ", " << benchmark::CPUInfo::Get().num_cpus
+       << " cores, " << system.sysname << " " << system.release << "; built by GCC " << __GNUC__
+       << "." << __GNUC_MINOR__ << ".\n";
+  return text.str();
+}
+
+}  // namespace
+
+bool WriteLatestRun(const std::filesystem::path& notes, const std::string& table) {
+  std::ifstream in(notes);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::size_t begins = text.find(LatestRunBegins), ends = text.find(LatestRunEnds);
+  if (begins == std::string::npos || ends == std::string::npos || ends < begins) return false;
+  const std::size_t from = begins + LatestRunBegins.size();
+  std::ofstream out(notes);
+  out << text.substr(0, from) << "\n" << Machine() << table << "\n" << text.substr(ends);
+  return static_cast<bool>(out);
 }
 
 }  // namespace temporia::bench

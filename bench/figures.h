@@ -1,9 +1,13 @@
 // The figures `make bench` ends with: each measured quantity beside the baseline it is judged
-// against in the same run, their ratio, and the mark it has to meet.
+// against in the same run, their ratio, and the mark it has to meet. A figure and its baseline are
+// measured in turn, round after round, and each is shown as the median of its samples with their
+// range.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -39,6 +43,13 @@ inline constexpr const char* AgendaOfAWeek = "Notes/Agenda/7Days/TwoMonthsLastOf
 inline constexpr const char* SyncNothingChanged = "Notes/Sync/36500Days/NothingChanged";
 inline constexpr const char* SyncOneDayChanged = "Notes/Sync/36500Days/OneDayChanged";
 inline constexpr const char* ExportOfTheSameNoteFile = "Baseline/Export/36500Days";
+inline constexpr const char* ImportMemory = "Notes/Memory/Import/36500Days";
+inline constexpr const char* CatOfTheImportedFile = "Baseline/Memory/CatOfTheIcs/36500Days";
+inline constexpr const char* ExportMemory = "Notes/Memory/Export/36500Days";
+inline constexpr const char* CatOfTheExportedNoteFile =
+    "Baseline/Memory/CatOfTheNoteFile/36500Days";
+inline constexpr const char* SyncMemory = "Notes/Memory/Sync/100000Items";
+inline constexpr const char* CatOfTheVdir = "Baseline/Memory/CatOfTheVdir/100000Items";
 }  // namespace names
 
 // LocateMonthRecord on a note file of that many records, the month stored last, and the one-pass
@@ -55,6 +66,19 @@ inline constexpr const char* BusiestSecondCounter = "busiest_second_bytes";
 inline constexpr const char* LibrariesCounter = "libraries";
 inline constexpr const char* ResidentCounter = "resident_mb";
 inline constexpr const char* ItemsCounter = "items_written";
+inline constexpr const char* PeakCounter = "peak_mb";  // the largest resident memory of a process
+
+// One benchmark of a group, and how its registration is set up (unit, iterations, timing).
+struct Measured {
+  std::string name;
+  std::function<void(benchmark::State&)> function;
+  std::function<void(benchmark::internal::Benchmark*)> setUp = {};
+};
+
+// Registers the group's benchmarks rounds times, each round all of them one after the other
+// (A B A B …), so that a change in the machine's load falls on a figure and its baseline alike.
+// Each registration gives one sample.
+void RegisterInterleaved(int rounds, const std::vector<Measured>& group);
 
 // The time per iteration in milliseconds times scale, or one of the benchmark's counters.
 struct Quantity {
@@ -63,19 +87,29 @@ struct Quantity {
   double scale = 1;
 };
 
-// Shows the results as the console reporter does and keeps them for the figures.
+// A quantity over its samples.
+struct Measurement {
+  double median = 0, lowest = 0, highest = 0;
+  std::size_t samples = 0;
+};
+
+// Shows the results as the console reporter does and keeps every sample for the figures.
 class FigureReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override;
   // Nothing when the benchmark did not run (filtered out, or it failed).
-  std::optional<double> Value(const Quantity& quantity) const;
+  std::optional<Measurement> Value(const Quantity& quantity) const;
 
  private:
-  std::map<std::string, Run> runs_;
+  std::map<std::string, std::vector<Run>> runs_;
 };
 
-// The table of figures, as Markdown, so that it reads in a terminal and pastes into the docs.
-// False when a figure that ran misses its mark.
+// The table of figures, as Markdown, so that it reads in a terminal and goes into the docs as it
+// is. False when a figure that ran misses its mark.
 bool PrintFigures(std::ostream& out, const FigureReporter& results);
+
+// Puts the machine and the table of this run in place of the last run's in the performance notes,
+// between their markers. False, with the notes left as they were, when the markers are missing.
+bool WriteLatestRun(const std::filesystem::path& notes, const std::string& table);
 
 }  // namespace temporia::bench

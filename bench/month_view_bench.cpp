@@ -43,8 +43,11 @@ void CopyLines(benchmark::State& state) {
 }  // namespace
 
 void RegisterMonthViewBenchmarks() {
-  benchmark::RegisterBenchmark(names::LayOutMonthView, LayOut)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(names::CopyMonthViewLines, CopyLines)->Unit(benchmark::kMicrosecond);
+  const auto inMicroseconds = [](benchmark::internal::Benchmark* benchmark) {
+    benchmark->Unit(benchmark::kMicrosecond)->MinTime(0.1);
+  };
+  RegisterInterleaved(5, {{names::LayOutMonthView, LayOut, inMicroseconds},
+                          {names::CopyMonthViewLines, CopyLines, inMicroseconds}});
 }
 
 }  // namespace temporia::bench

@@ -102,13 +102,20 @@ void SequentialRead(benchmark::State& state, int records) {
 }  // namespace
 
 void RegisterNoteFileBenchmarks() {
-  benchmark::RegisterBenchmark(names::AgendaOfAWeek, AgendaOfAWeek)->Unit(benchmark::kMillisecond);
+  constexpr int Rounds = 5;
+  const auto inMilliseconds = [](benchmark::internal::Benchmark* benchmark) {
+    benchmark->Unit(benchmark::kMillisecond)->MinTime(0.2);
+  };
   for (const int records : NoteFileSizes) {
-    benchmark::RegisterBenchmark(LocateMonthRecordName(records).c_str(), LocateMonthRecordLast,
-                                 records)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(SequentialReadName(records).c_str(), SequentialRead, records)
-        ->Unit(benchmark::kMillisecond);
+    std::vector<Measured> group = {
+        {LocateMonthRecordName(records),
+         [records](benchmark::State& state) { LocateMonthRecordLast(state, records); },
+         inMilliseconds},
+        {SequentialReadName(records),
+         [records](benchmark::State& state) { SequentialRead(state, records); }, inMilliseconds}};
+    if (records == LargestNoteFile)
+      group.push_back({names::AgendaOfAWeek, AgendaOfAWeek, inMilliseconds});
+    RegisterInterleaved(Rounds, group);
   }
 }
 

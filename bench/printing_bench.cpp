@@ -106,11 +106,16 @@ void SheetLaidOut(benchmark::State& state) {
 }  // namespace
 
 void RegisterPrintingBenchmarks() {
-  benchmark::RegisterBenchmark(names::Printout, Printout)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(names::PrintoutHandedOver, PrintoutHandedOver)
-      ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(names::PdfPage, PdfPage)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark(names::SheetLaidOut, SheetLaidOut)->Unit(benchmark::kMillisecond);
+  constexpr int Rounds = 5;
+  const auto in = [](benchmark::TimeUnit unit) {
+    return
+        [unit](benchmark::internal::Benchmark* benchmark) { benchmark->Unit(unit)->MinTime(0.1); };
+  };
+  RegisterInterleaved(
+      Rounds, {{names::Printout, Printout, in(benchmark::kMicrosecond)},
+               {names::PrintoutHandedOver, PrintoutHandedOver, in(benchmark::kMicrosecond)}});
+  RegisterInterleaved(Rounds, {{names::PdfPage, PdfPage, in(benchmark::kMillisecond)},
+                               {names::SheetLaidOut, SheetLaidOut, in(benchmark::kMillisecond)}});
 }
 
 }  // namespace temporia::bench

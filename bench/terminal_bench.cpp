@@ -98,11 +98,21 @@ void StartUp(benchmark::State& state) {
 
 // The bytes of the program's first screen, shown again by cat: starting a process and getting
 // those bytes through the terminal, with nothing of the program's own work.
+// The program's output up to its complete first screen, recorded once for every sample.
+const std::string& StartUpBytes() {
+  static const std::string bytes = [] {
+    TerminalSession recording;
+    PrepareDirectory(recording);
+    recording.Start();
+    if (!recording.WaitUntil([&] { return MainScreenComplete(recording); }, "the screen"))
+      return std::string();
+    return recording.Output();
+  }();
+  return bytes;
+}
+
 void CatOfTheStartUpBytes(benchmark::State& state) {
-  TerminalSession recording;
-  PrepareDirectory(recording);
-  recording.Start();
-  if (!recording.WaitUntil([&] { return MainScreenComplete(recording); }, "the screen")) {
+  if (StartUpBytes().empty()) {
     state.SkipWithError("no main screen to record");
     return;
   }
@@ -110,7 +120,7 @@ void CatOfTheStartUpBytes(benchmark::State& state) {
     e2e::SessionOptions options;
     options.command = {"/bin/cat", "screen"};
     TerminalSession session(options);
-    session.WriteFile("screen", recording.Output());
+    session.WriteFile("screen", StartUpBytes());
     const auto start = SteadyClock::now();
     session.Start();
     if (!session.WaitUntil([&] { return MainScreenComplete(session); }, "the screen"))
@@ -237,19 +247,24 @@ void Report(benchmark::State& state, const Footprint& footprint) {
   state.counters[ResidentCounter] = footprint.residentMegabytes;
 }
 
-// The calendar's screen as lines of text, drawn by the trivial program from a file.
-std::string CalendarPicture() {
-  TerminalSession recording;
-  PrepareDirectory(recording);
-  recording.Start();
-  if (!recording.WaitUntil([&] { return MainScreenComplete(recording); }, "the screen")) return {};
-  std::string picture;
-  for (int row = 1; row <= 25; ++row) picture += recording.RowText(row) + "\n";
+// The calendar's screen as lines of text, drawn by the trivial program from a file; taken once for
+// every sample.
+const std::string& CalendarPicture() {
+  static const std::string picture = [] {
+    TerminalSession recording;
+    PrepareDirectory(recording);
+    recording.Start();
+    if (!recording.WaitUntil([&] { return MainScreenComplete(recording); }, "the screen"))
+      return std::string();
+    std::string lines;
+    for (int row = 1; row <= 25; ++row) lines += recording.RowText(row) + "\n";
+    return lines;
+  }();
   return picture;
 }
 
 void CursesScreenStartUp(benchmark::State& state) {
-  const std::string picture = CalendarPicture();
+  const std::string& picture = CalendarPicture();
   if (picture.empty()) {
     state.SkipWithError("no main screen to draw");
     return;
@@ -347,48 +362,52 @@ void BackToTheCalendar(TerminalSession& session) {
   session.WaitUntil([&] { return MainScreenComplete(session); }, "the calendar");
 }
 
+void IdleFootprint(benchmark::State& state) {
+  FootprintAfter(state, 0, [](TerminalSession&) {});
+}
+
+void FootprintAfterF6(benchmark::State& state) {
+  FootprintAfter(state, LargestNoteFile, [](TerminalSession& session) {
+    session.SendKeys(e2e::keys::F6);
+    session.WaitForText(MonthViewKey.column, MonthViewKey.row, MonthViewKey.shown);
+    BackToTheCalendar(session);
+  });
+}
+
+void FootprintAfterPrintout(benchmark::State& state) {
+  FootprintAfter(state, 0, [](TerminalSession& session) { e2e::PrintTheShownMonth(session); });
+}
+
 }  // namespace
 
 void RegisterTerminalBenchmarks() {
-  const auto inMilliseconds = [](benchmark::internal::Benchmark* benchmark, int iterations) {
-    benchmark->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations);
+  const auto manual = [](int iterations) {
+    return [iterations](benchmark::internal::Benchmark* benchmark) {
+      benchmark->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations);
+    };
   };
-  inMilliseconds(benchmark::RegisterBenchmark(names::StartUp, StartUp), 20);
-  inMilliseconds(benchmark::RegisterBenchmark(names::CursesScreenStartUp, CursesScreenStartUp), 20);
-  inMilliseconds(benchmark::RegisterBenchmark(names::CatOfTheStartUpBytes, CatOfTheStartUpBytes),
-                 20);
-  inMilliseconds(benchmark::RegisterBenchmark(names::RightKey, RightKey), 20);
-  inMilliseconds(benchmark::RegisterBenchmark(names::FullRepaint, FullRepaint), 10);
-  inMilliseconds(benchmark::RegisterBenchmark(names::MonthViewOnTheLargestNoteFile, OpenWithLookup,
-                                              MonthViewKey, LargestNoteFile),
-                 5);
-  inMilliseconds(benchmark::RegisterBenchmark(names::MonthViewOnAnEmptyNoteFile, OpenWithLookup,
-                                              MonthViewKey, 0),
-                 5);
-  inMilliseconds(benchmark::RegisterBenchmark(names::NotepadOnTheLargestNoteFile, OpenWithLookup,
-                                              NotepadKey, LargestNoteFile),
-                 5);
-  inMilliseconds(
-      benchmark::RegisterBenchmark(names::NotepadOnAnEmptyNoteFile, OpenWithLookup, NotepadKey, 0),
-      5);
-  inMilliseconds(benchmark::RegisterBenchmark(names::IdleFootprint, FootprintAfter, 0,
-                                              [](TerminalSession&) {}),
-                 1);
-  inMilliseconds(
-      benchmark::RegisterBenchmark(names::FootprintAfterF6, FootprintAfter, LargestNoteFile,
-                                   [](TerminalSession& session) {
-                                     session.SendKeys(e2e::keys::F6);
-                                     session.WaitForText(MonthViewKey.column, MonthViewKey.row,
-                                                         MonthViewKey.shown);
-                                     BackToTheCalendar(session);
-                                   }),
-      1);
-  inMilliseconds(benchmark::RegisterBenchmark(
-                     names::FootprintAfterPrintout, FootprintAfter, 0,
-                     [](TerminalSession& session) { e2e::PrintTheShownMonth(session); }),
-                 1);
-  inMilliseconds(benchmark::RegisterBenchmark(names::PollWithoutWaiting, PollWithoutWaiting), 1);
-  inMilliseconds(benchmark::RegisterBenchmark(names::Idle, Idle), 1);
+  RegisterInterleaved(9, {{names::StartUp, StartUp, manual(1)},
+                          {names::CursesScreenStartUp, CursesScreenStartUp, manual(1)},
+                          {names::CatOfTheStartUpBytes, CatOfTheStartUpBytes, manual(1)},
+                          {names::IdleFootprint, IdleFootprint, manual(1)}});
+  RegisterInterleaved(3, {{names::FootprintAfterF6, FootprintAfterF6, manual(1)},
+                          {names::FootprintAfterPrintout, FootprintAfterPrintout, manual(1)},
+                          {names::IdleFootprint, IdleFootprint, manual(1)}});
+  RegisterInterleaved(
+      4, {{names::RightKey, RightKey, manual(5)}, {names::FullRepaint, FullRepaint, manual(5)}});
+  for (const LookupKey& key : {MonthViewKey, NotepadKey}) {
+    const bool monthView = key.key == MonthViewKey.key;
+    const auto open = [key](int records) {
+      return [key, records](benchmark::State& state) { OpenWithLookup(state, key, records); };
+    };
+    RegisterInterleaved(
+        3, {{monthView ? names::MonthViewOnTheLargestNoteFile : names::NotepadOnTheLargestNoteFile,
+             open(LargestNoteFile), manual(2)},
+            {monthView ? names::MonthViewOnAnEmptyNoteFile : names::NotepadOnAnEmptyNoteFile,
+             open(0), manual(2)}});
+  }
+  RegisterInterleaved(3, {{names::Idle, Idle, manual(1)},
+                          {names::PollWithoutWaiting, PollWithoutWaiting, manual(1)}});
 }
 
 }  // namespace temporia::bench

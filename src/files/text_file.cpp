@@ -25,14 +25,16 @@ bool IsBlank(int c) {
 TextFile::TextFile(std::unique_ptr<HostFile> file) : file_(std::move(file)) {
   lineEnd_ = HasCarriageReturn() ? CarriageReturn : LineFeed;
   file_->Seek(0);
-  block_.clear();
+  block_ = {};
   at_ = 0;
   ended_ = false;
 }
 
 TextFile::TextFile(std::string_view contents)
-    : block_(contents.begin(), contents.end()),
-      lineEnd_(HasCarriageReturn() ? CarriageReturn : LineFeed) {
+    : storage_(std::make_unique_for_overwrite<std::uint8_t[]>(contents.size())),
+      block_(storage_.get(), contents.size()) {
+  std::copy(contents.begin(), contents.end(), storage_.get());
+  lineEnd_ = HasCarriageReturn() ? CarriageReturn : LineFeed;
   at_ = 0;
   ended_ = false;
 }
@@ -52,8 +54,8 @@ bool TextFile::HasCarriageReturn() {
 bool TextFile::Refill(bool skipping) {
   if (!file_) return false;
   if (skipping) file_->SkipHole();
-  block_.resize(BlockSize);
-  block_.resize(file_->Read(block_));
+  if (!storage_) storage_ = std::make_unique_for_overwrite<std::uint8_t[]>(BlockSize);
+  block_ = {storage_.get(), file_->Read({storage_.get(), BlockSize})};
   at_ = 0;
   return !block_.empty();
 }

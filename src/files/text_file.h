@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +48,9 @@ class TextFile {
   bool HasCarriageReturn();
 
   std::unique_ptr<HostFile> file_;  // none for text held in memory
-  std::vector<std::uint8_t> block_;
+  // Not cleared before a read: a short file then costs only the memory it fills.
+  std::unique_ptr<std::uint8_t[]> storage_;
+  std::span<const std::uint8_t> block_;  // what storage_ holds
   std::size_t at_ = 0;
   bool ended_ = false;  // byte 26 has been reached
   char lineEnd_;

@@ -1,5 +1,6 @@
-// The codes of the PC keyboard the program tests: ordinary characters, and the scan codes of the
-// extended keys, which the keyboard reports as 0 followed by the scan code.
+// The codes of the PC keyboard that the program tests or that the terminal's keys are read as:
+// ordinary characters, and the scan codes of the extended keys, which the keyboard reports as 0
+// followed by the scan code.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,16 @@ inline constexpr std::uint8_t ScanDown = 80;
 inline constexpr std::uint8_t ScanPgDn = 81;
 inline constexpr std::uint8_t ScanIns = 82;
 inline constexpr std::uint8_t ScanDel = 83;
+inline constexpr std::uint8_t ScanShiftTab = 15;
+inline constexpr std::uint8_t ScanCtrlLeft = 115;
+inline constexpr std::uint8_t ScanCtrlRight = 116;
 inline constexpr std::uint8_t ScanCtrlEnd = 117;
+inline constexpr std::uint8_t ScanCtrlPgDn = 118;
+inline constexpr std::uint8_t ScanCtrlHome = 119;
+inline constexpr std::uint8_t ScanCtrlPgUp = 132;
+// Shift, Ctrl and Alt with F1 to F10 give ten codes each, in the keys' order, as F1 to F10 do.
+inline constexpr std::uint8_t ScanShiftF1 = 84;
+inline constexpr std::uint8_t ScanCtrlF1 = 94;
+inline constexpr std::uint8_t ScanAltF1 = 104;
 
 }  // namespace temporia

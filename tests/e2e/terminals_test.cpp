@@ -165,8 +165,27 @@ TEST(Terminals, TwoEscapesTypedTogetherCloseTheNotepadOnly) {
   EXPECT_EQ(session.WaitForExit(), 0);
 }
 
-// Over a slow link the bytes of a key come apart. ESCDELAY gives them the time to come; past it
-// the rest of the sequence is dropped whole, never typed.
+// A person leaving the day-notes editor with ESC and typing on at once: ESC and then each
+// character, even those that also begin a key's sequence.
+TEST(Terminals, WhatIsTypedJustAfterEscReachesTheTitle) {
+  TerminalSession session({.fakeTime = FakeNow});
+  OpenTheNotepad(session);
+  std::string title;
+  for (const std::string typed : {"O", "[", "[z@"}) {
+    session.SendKeys(keys::F2);
+    ASSERT_TRUE(session.WaitForText(3, 22, "Save & Exit  : ESC"));
+    session.SendKeys(keys::Esc);
+    for (char c : typed) {
+      session.ReadFor(50ms);
+      session.SendKeys(std::string(1, c));
+    }
+    title += typed;
+    EXPECT_TRUE(session.WaitForText(35, 7, " 1: " + title)) << typed;
+  }
+}
+
+// Over a slow link the bytes of a key come apart. ESCDELAY gives them the time to come; past it,
+// a rest that makes a key with the ESC before it is dropped whole once the ESC has acted.
 TEST(Terminals, AKeyWhoseBytesComeApartIsOneKeyOrNone) {
   TerminalSession slow({.fakeTime = FakeNow, .environment = {{"ESCDELAY", "500"}}});
   OpenTheNotepad(slow);

@@ -238,6 +238,9 @@ TEST(KeyDecoder, EscapesAlone) {
       {{"\033\033\033"}, {27, 27, 27}},
       {{"\033\033x"}, {27, 0, 45}},
       {{"\033\033", "[", "A"}, {}},  // rxvt's Alt-Up, which the PC does not give
+      // ESC and one character with nothing after them: what a person types
+      {{"\033O"}, {27, 'O'}},
+      {{"\033["}, {27, '['}},
   });
 }
 
@@ -259,38 +262,53 @@ std::vector<int> Keys(KeyDecoder& decoder) {
 }
 
 // Over a slow link the rest of a sequence can come after the wait for it: it makes one key with
-// its beginning, or none, and is never typed as characters.
-TEST(KeyDecoder, TheRestOfACutSequenceIsNeverTyped) {
+// its beginning, or none when its ESC has been read already. What makes no key with the beginning
+// is typed as it came: ESC and then characters at a person's pace are the ESC key and those.
+TEST(KeyDecoder, TheRestOfACutSequenceJoinsItOnlyToMakeAKey) {
   struct CutCase {
     const char* name;
     std::string before;
-    bool escapeRead;  // the program has read the ESC that the time-out gave
+    bool
+        escapeRead;  // the program has read what the time-out gave: ESC, and the character after it
     bool restTooLate;
-    std::string rest;
-    std::vector<int> keys;  // after the ESC, when it was read
+    std::vector<std::string> rest;  // read by read, the wait running out after each
+    std::vector<int> keys;          // after the ESC, when it was read
   };
   const CutCase cases[] = {
-      {"ESC not read yet: taken back", "\033", false, false, "[B", {0, 80}},
-      {"ESC read: the rest unseen", "\033", true, false, "[Bx", {'x'}},
-      {"ESC read: an SS3 rest unseen", "\033", true, false, "OPy", {'y'}},
-      {"ESC read: a word typed after it", "\033", true, false, "On", {'O', 'n'}},
-      {"cut after its parameters", "\033[1;", false, false, "5D", {0, 115}},
-      {"cut after ESC [", "\033[", true, false, "B", {0, 80}},
-      {"no rest: the next key", "\033", true, false, "x\033[B", {'x', 0, 80}},
-      {"too late: typed characters", "\033", true, true, "[B", {'[', 'B'}},
-      {"too late: the cut beginning gone", "\033[1;", true, true, "5D", {'5', 'D'}},
+      {"ESC not read yet: taken back", "\033", false, false, {"[B"}, {0, 80}},
+      {"ESC read: the rest unseen", "\033", true, false, {"[Bx"}, {'x'}},
+      {"ESC read: an SS3 rest unseen", "\033", true, false, {"OPy"}, {'y'}},
+      {"ESC read: a word typed after it", "\033", true, false, {"On"}, {'O', 'n'}},
+      {"ESC read: O typed after it", "\033", true, false, {"O"}, {'O'}},
+      {"ESC not read yet: O typed after it", "\033", false, false, {"O"}, {27, 'O'}},
+      {"ESC read: [, z and @ typed", "\033", true, false, {"[", "z", "@"}, {'[', 'z', '@'}},
+      {"ESC read: [z@ in one read", "\033", true, false, {"[z@"}, {'[', 'z', '@'}},
+      {"ESC read: [1 and then x", "\033", true, false, {"[1", "x"}, {'[', '1', 'x'}},
+      {"cut after its parameters", "\033[1;", false, false, {"5D"}, {0, 115}},
+      {"cut after its parameters: a character", "\033[1;", false, false, {"x"}, {'x'}},
+      {"cut after its parameters: no key", "\033[1;", false, false, {"5x"}, {'5', 'x'}},
+      {"ESC [ not read yet: taken back", "\033[", false, false, {"B"}, {0, 80}},
+      {"ESC [ read: the rest unseen", "\033[", true, false, {"Bx"}, {'x'}},
+      {"ESC O read: p typed after it", "\033O", true, false, {"p"}, {'p'}},
+      {"no rest: the next key", "\033", true, false, {"x\033[B"}, {'x', 0, 80}},
+      {"too late: typed characters", "\033", true, true, {"[B"}, {'[', 'B'}},
+      {"too late: the cut beginning gone", "\033[1;", false, true, {"5D"}, {'5', 'D'}},
   };
   for (const CutCase& c : cases) {
     SCOPED_TRACE(c.name);
     KeyDecoder decoder;
     decoder.Feed(c.before);
     decoder.Timeout();
-    if (c.escapeRead && c.before == "\033") {
-      EXPECT_EQ(Keys(decoder), std::vector<int>{27});
+    if (c.escapeRead) {
+      std::vector<int> given = {27};
+      if (c.before.size() == 2) given.push_back(c.before[1]);
+      EXPECT_EQ(Keys(decoder), given);
     }
     if (c.restTooLate) decoder.ForgetCutSequence();
-    decoder.Feed(c.rest);
-    decoder.Timeout();
+    for (const std::string& read : c.rest) {
+      decoder.Feed(read);
+      decoder.Timeout();
+    }
     EXPECT_EQ(Keys(decoder), c.keys);
   }
 }
@@ -308,7 +326,6 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
       {{"\033[1;\rk"}, {'k'}},
       // Cut short: the rest of the sequence never came.
       {{"\033[1;"}, {}},
-      {{"\033O"}, {}},
       {{"\033[1;\033[A"}, {0, 72}},
       {{std::string(40, '1').insert(0, "\033[") + "~b"}, {'b'}},
       {{std::string(40, '1').insert(0, "\033["), "11~c"}, {'c'}},

@@ -1,6 +1,7 @@
 #include "platform/linux/terminal/key_decoder.h"
 
 #include <algorithm>
+#include <ranges>
 
 #include "codepage/code_page_437.h"
 
@@ -8,14 +9,11 @@ namespace temporia {
 
 namespace {
 
-constexpr std::uint8_t KeyEscape = 27;
-constexpr char Esc = static_cast<char>(KeyEscape);
+constexpr char Esc = static_cast<char>(KeyEsc);
+constexpr std::string_view LoneEscape = "\033";
 constexpr std::uint8_t Delete = 127;
-constexpr std::uint8_t Backspace = 8;
-// Longer than any key sends; past it the bytes are noise, skipped up to their final byte.
-constexpr std::size_t LongestSequence = 32;
 
-enum class Key {
+enum class Key : std::uint8_t {
   F1,
   F2,
   F3,
@@ -49,19 +47,44 @@ struct PcCodes {
   std::uint8_t plain, shift, ctrl, alt;  // 0: the PC's key read gives nothing
 };
 
-// The scan codes of the PC's keyboard read, with the modifiers it knows. Shift leaves the grey
-// keys as they are; Ctrl-Up, Alt-Left, F11 and their like come only from the extended read, which
-// the program does not use.
-constexpr PcCodes PcKeys[] = {
-    {Key::F1, 59, 84, 94, 104},   {Key::F2, 60, 85, 95, 105},   {Key::F3, 61, 86, 96, 106},
-    {Key::F4, 62, 87, 97, 107},   {Key::F5, 63, 88, 98, 108},   {Key::F6, 64, 89, 99, 109},
-    {Key::F7, 65, 90, 100, 110},  {Key::F8, 66, 91, 101, 111},  {Key::F9, 67, 92, 102, 112},
-    {Key::F10, 68, 93, 103, 113}, {Key::F11, 0, 0, 0, 0},       {Key::F12, 0, 0, 0, 0},
-    {Key::Home, 71, 71, 119, 0},  {Key::Up, 72, 72, 0, 0},      {Key::PgUp, 73, 73, 132, 0},
-    {Key::Left, 75, 75, 115, 0},  {Key::Right, 77, 77, 116, 0}, {Key::End, 79, 79, 117, 0},
-    {Key::Down, 80, 80, 0, 0},    {Key::PgDn, 81, 81, 118, 0},  {Key::Ins, 82, 82, 0, 0},
-    {Key::Del, 83, 83, 0, 0},     {Key::BackTab, 15, 15, 0, 0},
+// The codes of the PC's keyboard read, with the modifiers it knows, in the order of Key from F11
+// on. Shift leaves the grey keys as they are; Ctrl-Up, Alt-Left, F11 and their like come only
+// from the extended read, which the program does not use.
+constexpr PcCodes GreyKeys[] = {
+    {Key::F11, 0, 0, 0, 0},
+    {Key::F12, 0, 0, 0, 0},
+    {Key::Home, ScanHome, ScanHome, ScanCtrlHome, 0},
+    {Key::Up, ScanUp, ScanUp, 0, 0},
+    {Key::PgUp, ScanPgUp, ScanPgUp, ScanCtrlPgUp, 0},
+    {Key::Left, ScanLeft, ScanLeft, ScanCtrlLeft, 0},
+    {Key::Right, ScanRight, ScanRight, ScanCtrlRight, 0},
+    {Key::End, ScanEnd, ScanEnd, ScanCtrlEnd, 0},
+    {Key::Down, ScanDown, ScanDown, 0, 0},
+    {Key::PgDn, ScanPgDn, ScanPgDn, ScanCtrlPgDn, 0},
+    {Key::Ins, ScanIns, ScanIns, 0, 0},
+    {Key::Del, ScanDel, ScanDel, 0, 0},
+    {Key::BackTab, ScanShiftTab, ScanShiftTab, 0, 0},
 };
+static_assert(std::ranges::all_of(GreyKeys, [](const PcCodes& codes) {
+  return &codes - GreyKeys == static_cast<int>(codes.key) - static_cast<int>(Key::F11);
+}));
+
+// F1 to F10 count up from these, in each of the four columns.
+constexpr PcCodes FunctionKeys = {Key::F1, ScanF1, ScanShiftF1, ScanCtrlF1, ScanAltF1};
+static_assert(ScanF10 == ScanF1 + 9);
+
+constexpr std::uint8_t PcCode(Key key, Modifiers modifiers) {
+  const bool function = key < Key::F11;
+  const PcCodes& codes =
+      function ? FunctionKeys : GreyKeys[static_cast<int>(key) - static_cast<int>(Key::F11)];
+  // The PC's keyboard read looks at Alt first, then Ctrl, then Shift.
+  const std::uint8_t first = (modifiers & Alt) != 0     ? codes.alt
+                             : (modifiers & Ctrl) != 0  ? codes.ctrl
+                             : (modifiers & Shift) != 0 ? codes.shift
+                                                        : codes.plain;
+  const int number = function ? static_cast<int>(key) - static_cast<int>(Key::F1) : 0;
+  return first == 0 ? 0 : static_cast<std::uint8_t>(first + number);
+}
 
 struct KnownSequence {
   std::string_view bytes;
@@ -71,7 +94,7 @@ struct KnownSequence {
 
 // What the common terminals send for the keys. xterm's modifiers (ESC [ 1 ; 5 D, ESC [ 5 ; 3 ~,
 // ESC O 2 P) and rxvt's (ESC [ 5 ^, ESC [ 5 $, ESC [ 5 @, ESC before the sequence for Alt) are
-// read off the sequence first and are not repeated here.
+// added to these when the table below is built.
 constexpr KnownSequence KnownSequences[] = {
     // xterm, screen and tmux, in the cursor keys' normal and application modes
     {"\033[A", Key::Up, 0},
@@ -141,11 +164,15 @@ constexpr KnownSequence KnownSequences[] = {
 
 // The keys a terminal's description may send differently from the table above.
 constexpr DescribedKey DescribedKeyTable[] = {
-    {"kf1", 59},    {"kf2", 60},    {"kf3", 61},    {"kf4", 62},    {"kf5", 63},    {"kf6", 64},
-    {"kf7", 65},    {"kf8", 66},    {"kf9", 67},    {"kf10", 68},   {"khome", 71},  {"kcuu1", 72},
-    {"kpp", 73},    {"kcub1", 75},  {"kcuf1", 77},  {"kend", 79},   {"kcud1", 80},  {"knp", 81},
-    {"kich1", 82},  {"kdch1", 83},  {"kcbt", 15},   {"kLFT5", 115}, {"kRIT5", 116}, {"kEND5", 117},
-    {"kNXT5", 118}, {"kHOM5", 119}, {"kPRV5", 132},
+    {"kf1", ScanF1},         {"kf2", ScanF2},          {"kf3", ScanF3},
+    {"kf4", ScanF4},         {"kf5", ScanF5},          {"kf6", ScanF6},
+    {"kf7", ScanF7},         {"kf8", ScanF8},          {"kf9", ScanF9},
+    {"kf10", ScanF10},       {"khome", ScanHome},      {"kcuu1", ScanUp},
+    {"kpp", ScanPgUp},       {"kcub1", ScanLeft},      {"kcuf1", ScanRight},
+    {"kend", ScanEnd},       {"kcud1", ScanDown},      {"knp", ScanPgDn},
+    {"kich1", ScanIns},      {"kdch1", ScanDel},       {"kcbt", ScanShiftTab},
+    {"kLFT5", ScanCtrlLeft}, {"kRIT5", ScanCtrlRight}, {"kEND5", ScanCtrlEnd},
+    {"kNXT5", ScanCtrlPgDn}, {"kHOM5", ScanCtrlHome},  {"kPRV5", ScanCtrlPgUp},
 };
 
 struct KeypadKey {
@@ -160,16 +187,192 @@ constexpr KeypadKey KeypadKeys[] = {
     {'t', '4'},  {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
 };
 
-// What follows ESC O in the keys' sequences (with xterm's modifier digit), as far as a rest that
-// comes after its ESC was read is taken for one.
-constexpr std::string_view CutSs3Bytes = "ABCDFHPQRSabcd12345678";
+// What a whole sequence gives.
+struct KeyCodes {
+  std::uint8_t code = 0;     // a scan code, or a character; 0: no key
+  std::uint8_t withAlt = 0;  // the scan code when an ESC came before the sequence for Alt
+  bool character = false;    // typed, not an extended key
+  friend constexpr bool operator==(const KeyCodes&, const KeyCodes&) = default;
+};
 
-// Alt with a letter or digit: the scan codes the PC gives for them.
-constexpr std::uint8_t AltLetterScanCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23,
-                                                 36, 37, 38, 50, 49, 24, 25, 16, 19,
-                                                 31, 20, 22, 47, 17, 45, 21, 44};
-constexpr std::uint8_t AltOneScanCode = 120;  // Alt-1 to Alt-9, then Alt-0
-constexpr std::uint8_t AltZeroScanCode = 129;
+// ESC [ 2 1 ; 1 6 ~, the longest of the table: a sequence of the table fits in one number.
+constexpr std::size_t LongestBuiltIn = sizeof(std::uint64_t);
+
+// The bytes from the highest down, the rest 0; in the order of the numbers the sequences sort
+// as their bytes do, since no sequence holds a 0.
+constexpr std::uint64_t Packed(std::string_view bytes) {
+  std::uint64_t packed = 0;
+  for (std::size_t i = 0; i < LongestBuiltIn; ++i)
+    packed = packed << 8 | (i < bytes.size() ? static_cast<std::uint8_t>(bytes[i]) : 0);
+  return packed;
+}
+
+struct BuiltInSequence {
+  std::uint64_t bytes = 0;  // packed
+  std::uint8_t length = 0;
+  KeyCodes codes;
+};
+
+// xterm's modifier parameters; Meta counts as Alt.
+struct XtermModifier {
+  std::string_view parameter;
+  Modifiers modifiers;
+};
+constexpr XtermModifier XtermModifiers[] = {
+    {"2", Shift},
+    {"3", Alt},
+    {"4", Shift | Alt},
+    {"5", Ctrl},
+    {"6", Shift | Ctrl},
+    {"7", Alt | Ctrl},
+    {"8", Shift | Alt | Ctrl},
+    {"9", Alt},
+    {"10", Shift | Alt},
+    {"11", Alt},
+    {"12", Shift | Alt},
+    {"13", Alt | Ctrl},
+    {"14", Shift | Alt | Ctrl},
+    {"15", Alt | Ctrl},
+    {"16", Shift | Alt | Ctrl},
+};
+
+// A key's sequence and its forms with modifiers give at most this many entries.
+constexpr std::size_t FormsPerKey = 1 + 3 * std::size(XtermModifiers);
+
+// Every sequence the common terminals send, with what it gives, built while compiling.
+struct SequenceTable {
+  std::array<BuiltInSequence, std::size(KnownSequences) * FormsPerKey + std::size(KeypadKeys)>
+      entries{};
+  std::size_t count = 0;
+
+  constexpr void Add(std::initializer_list<std::string_view> parts, KeyCodes codes) {
+    std::array<char, LongestBuiltIn> bytes{};
+    std::size_t length = 0;
+    for (std::string_view part : parts)
+      for (char c : part) bytes.at(length++) = c;
+    entries.at(count++) = {Packed({bytes.data(), length}), static_cast<std::uint8_t>(length),
+                           codes};
+  }
+
+  constexpr void AddNamed(std::initializer_list<std::string_view> parts, Key key,
+                          Modifiers modifiers) {
+    Add(parts, {PcCode(key, modifiers), PcCode(key, static_cast<Modifiers>(modifiers | Alt))});
+  }
+
+  // A key with the forms in which xterm and rxvt add the modifiers: ESC [ 1 ; 5 D and the older
+  // ESC [ 5 D for ESC [ D; those and ESC O 5 D for ESC O D; ESC [ 5 ; 5 ~ and rxvt's ESC [ 5 ^
+  // (Ctrl), ESC [ 5 $ (Shift) and ESC [ 5 @ (both) for ESC [ 5 ~. The Linux console's keys and
+  // rxvt's own letter keys take none.
+  constexpr void AddKnown(const KnownSequence& known) {
+    const std::string_view bytes = known.bytes;
+    const std::string_view head = bytes.substr(0, bytes.size() - 1),
+                           final = bytes.substr(head.size());
+    AddNamed({bytes}, known.key, known.modifiers);
+    if (final == "~") {
+      for (const auto& [parameter, modifiers] : XtermModifiers)
+        AddNamed({head, ";", parameter, final}, known.key, known.modifiers | modifiers);
+      AddNamed({head, "^"}, known.key, known.modifiers | Ctrl);
+      AddNamed({head, "$"}, known.key, known.modifiers | Shift);
+      AddNamed({head, "@"}, known.key, known.modifiers | Ctrl | Shift);
+      return;
+    }
+    if (known.modifiers != 0 || bytes.starts_with("\033[[")) return;
+    for (const auto& [parameter, modifiers] : XtermModifiers) {
+      AddNamed({"\033[1;", parameter, final}, known.key, modifiers);
+      AddNamed({"\033[", parameter, final}, known.key, modifiers);
+      if (bytes[1] == 'O') AddNamed({"\033O", parameter, final}, known.key, modifiers);
+    }
+  }
+
+  // Sorted by the bytes, each once; two keys of one sequence are a mistake of the tables above.
+  constexpr void SortAndMerge() {
+    const auto begin = entries.begin(), end = begin + static_cast<std::ptrdiff_t>(count);
+    std::sort(begin, end, [](const auto& a, const auto& b) { return a.bytes < b.bytes; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (kept > 0 && entries[kept - 1].bytes == entries[i].bytes) {
+        if (entries[kept - 1].codes != entries[i].codes) throw "two keys send the same bytes";
+        continue;
+      }
+      entries[kept++] = entries[i];
+    }
+    count = kept;
+  }
+};
+
+constexpr SequenceTable BuildSequenceTable() {
+  SequenceTable table;
+  for (const KnownSequence& known : KnownSequences) table.AddKnown(known);
+  for (const KeypadKey& keypad : KeypadKeys)
+    table.Add({"\033O", {&keypad.final, 1}},
+              {static_cast<std::uint8_t>(keypad.character), 0, true});
+  table.SortAndMerge();
+  return table;
+}
+
+constexpr std::size_t BuiltInCount = BuildSequenceTable().count;
+constexpr auto BuiltInSequences = [] {
+  const SequenceTable table = BuildSequenceTable();
+  std::array<BuiltInSequence, BuiltInCount> sequences{};
+  std::copy_n(table.entries.begin(), BuiltInCount, sequences.begin());
+  return sequences;
+}();
+
+enum class Match : std::uint8_t { None, Prefix, Whole };
+
+struct Found {
+  Match match = Match::None;
+  KeyCodes codes;
+};
+
+Found FindBuiltIn(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() > LongestBuiltIn) return {};
+  const std::uint64_t packed = Packed(bytes);
+  const std::uint64_t beginning = ~std::uint64_t{0} << 8 * (LongestBuiltIn - bytes.size());
+  const auto at = std::ranges::lower_bound(BuiltInSequences, packed, {}, &BuiltInSequence::bytes);
+  if (at == BuiltInSequences.end() || (at->bytes & beginning) != packed) return {};
+  return {at->length == bytes.size() ? Match::Whole : Match::Prefix, at->codes};
+}
+
+Found FindDescribed(const std::vector<TerminalKey>& terminalKeys, std::string_view bytes) {
+  const auto at = std::ranges::lower_bound(terminalKeys, bytes, {}, [](const TerminalKey& key) {
+    return std::string_view(key.sequence);
+  });
+  if (at == terminalKeys.end() || !at->sequence.starts_with(bytes)) return {};
+  return {at->sequence.size() == bytes.size() ? Match::Whole : Match::Prefix, {at->scanCode}};
+}
+
+// What the bytes are: a whole key, the beginning of one or more, or neither. The terminal's
+// description wins over the table above.
+Found Lookup(const std::vector<TerminalKey>& terminalKeys, std::string_view bytes) {
+  const Found described = FindDescribed(terminalKeys, bytes);
+  return described.match != Match::None ? described : FindBuiltIn(bytes);
+}
+
+struct AltRow {
+  std::string_view keys;
+  std::uint8_t first;
+};
+
+// Alt with a letter gives the number of its key, which the PC counts along the keyboard's rows;
+// Alt with a digit has codes of its own, in the keys' order.
+constexpr AltRow AltRows[] = {
+    {"1234567890", 120}, {"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}};
+
+std::uint8_t AltKey(char c) {
+  const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  for (const AltRow& row : AltRows)
+    if (const auto at = row.keys.find(lower); at != std::string_view::npos)
+      return static_cast<std::uint8_t>(row.first + at);
+  return 0;
+}
+
+constexpr bool IsParameterByte(std::uint8_t c) {
+  return c >= 0x30 && c <= 0x3F;
+}
+constexpr bool IsIntermediateByte(std::uint8_t c) {
+  return c >= 0x20 && c <= 0x2F;
+}
 
 struct Composition {
   char32_t accent;
@@ -188,175 +391,12 @@ constexpr Composition Compositions[] = {
     {U'\u0327', U"Cc", U"Çç"},
 };
 
-enum class Verdict { Partial, NamedKey, ExtendedKey, Character, Swallow };
-
-struct Decoded {
-  Verdict verdict;
-  std::uint8_t code = 0;  // of an extended key or a character
-  Key key = Key::F1;      // of a named key
-  Modifiers modifiers = 0;
-};
-
-constexpr Decoded Partial{Verdict::Partial};
-constexpr Decoded Swallow{Verdict::Swallow};
-
-constexpr bool IsParameterByte(char c) {
-  return c >= 0x30 && c <= 0x3F;
-}
-constexpr bool IsIntermediateByte(char c) {
-  return c >= 0x20 && c <= 0x2F;
-}
-constexpr bool IsFinalByte(char c) {
-  return c >= 0x40 && c <= 0x7E;
-}
-constexpr bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-template <typename Table, typename Value>
-auto Find(const Table& table, Value value, auto field) {
-  return std::find_if(std::begin(table), std::end(table),
-                      [&](const auto& entry) { return entry.*field == value; });
-}
-
-std::uint8_t PcCode(Key key, Modifiers modifiers) {
-  const PcCodes& codes = *Find(PcKeys, key, &PcCodes::key);
-  // The PC's keyboard read looks at Alt first, then Ctrl, then Shift.
-  if ((modifiers & Alt) != 0) return codes.alt;
-  if ((modifiers & Ctrl) != 0) return codes.ctrl;
-  if ((modifiers & Shift) != 0) return codes.shift;
-  return codes.plain;
-}
-
-// The numbers of "1;5"; nullopt for private forms such as "?1;2".
-std::optional<std::vector<int>> Numbers(std::string_view parameters) {
-  constexpr int Largest = 1000;
-  std::vector<int> numbers{0};
-  for (char c : parameters) {
-    if (c == ';')
-      numbers.push_back(0);
-    else if (IsDigit(c))
-      numbers.back() = std::min(Largest, numbers.back() * 10 + (c - '0'));
-    else
-      return std::nullopt;
-  }
-  return numbers;
-}
-
-// xterm's modifier parameter is 1 + (Shift 1 | Alt 2 | Ctrl 4 | Meta 8); Meta counts as Alt.
-constexpr Modifiers XtermModifiers(int parameter) {
-  if (parameter < 2) return 0;
-  const int bits = parameter - 1;
-  return static_cast<Modifiers>((bits & 7) | ((bits & 8) != 0 ? Alt : 0));
-}
-
-Decoded Named(std::string_view base, Modifiers modifiers) {
-  const auto* known = Find(KnownSequences, base, &KnownSequence::bytes);
-  if (known == std::end(KnownSequences)) return Swallow;
-  return {Verdict::NamedKey, 0, known->key, static_cast<Modifiers>(modifiers | known->modifiers)};
-}
-
-// ESC [ number ~ and rxvt's ^ (Ctrl), $ (Shift) and @ (both) in place of the ~.
-Decoded NumberedFinal(const std::vector<int>& numbers, char final) {
-  const Modifiers modifiers = final == '^'         ? Ctrl
-                              : final == '$'       ? Shift
-                              : final == '@'       ? Ctrl | Shift
-                              : numbers.size() > 1 ? XtermModifiers(numbers[1])
-                                                   : 0;
-  return Named("\033[" + std::to_string(numbers.front()) + "~", modifiers);
-}
-
-Decoded LetterFinal(std::string_view parameters, const std::vector<int>& numbers, char final,
-                    bool singleShift) {
-  const Modifiers modifiers = parameters.empty() ? 0 : XtermModifiers(numbers.back());
-  const std::string base = std::string{Esc, singleShift ? 'O' : '['} + final;
-  Decoded named = Named(base, modifiers);
-  // xterm gives F1 to F4 with a modifier as ESC [ 1 ; 5 P, though ESC O P without one.
-  if (named.verdict == Verdict::Swallow && !singleShift && !parameters.empty())
-    named = Named(std::string{Esc, 'O', final}, modifiers);
-  if (named.verdict != Verdict::Swallow || !singleShift || !parameters.empty()) return named;
-  const auto* keypad = Find(KeypadKeys, final, &KeypadKey::final);
-  if (keypad == std::end(KeypadKeys)) return Swallow;
-  return {Verdict::Character, static_cast<std::uint8_t>(keypad->character)};
-}
-
-Decoded DecodeFinal(std::string_view parameters, char final, bool singleShift) {
-  const auto numbers = Numbers(parameters);
-  if (!numbers) return Swallow;
-  const bool numbered = final == '~' || final == '^' || final == '$' || final == '@';
-  if (numbered && !singleShift && !parameters.empty()) return NumberedFinal(*numbers, final);
-  return LetterFinal(parameters, *numbers, final, singleShift);
-}
-
-// The bytes after ESC [ or ESC O: parameter bytes, intermediate bytes, one final byte.
-Decoded ControlSequence(std::string_view body, bool singleShift) {
-  std::size_t i = 0;
-  while (i < body.size() && IsParameterByte(body[i])) ++i;
-  const std::string_view parameters = body.substr(0, i);
-  if (i == body.size()) return Partial;
-  // rxvt ends shifted keys with '$', which is an intermediate byte elsewhere.
-  const bool rxvtShift = body[i] == '$' && !parameters.empty() && IsDigit(parameters.front());
-  if (!rxvtShift)
-    while (i < body.size() && IsIntermediateByte(body[i])) ++i;
-  if (i == body.size()) return Partial;
-  if (!IsFinalByte(body[i]) && !rxvtShift) return Swallow;
-  if (i != parameters.size()) return Swallow;  // intermediates belong to no key
-  return DecodeFinal(parameters, body[i], singleShift);
-}
-
-Decoded AltKey(char c) {
-  const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  if (lower >= 'a' && lower <= 'z') return {Verdict::ExtendedKey, AltLetterScanCodes[lower - 'a']};
-  if (c == '0') return {Verdict::ExtendedKey, AltZeroScanCode};
-  if (c >= '1' && c <= '9')
-    return {Verdict::ExtendedKey, static_cast<std::uint8_t>(AltOneScanCode + c - '1')};
-  return Swallow;
-}
-
-Decoded Classify(std::string_view sequence, const std::vector<TerminalKey>& terminalKeys);
-
-// rxvt sends Alt with a key as ESC before the key's own sequence.
-Decoded WithAlt(std::string_view sequence, const std::vector<TerminalKey>& terminalKeys) {
-  if (sequence.size() == 1) return Partial;
-  Decoded decoded = Classify(sequence, terminalKeys);
-  if (decoded.verdict == Verdict::NamedKey) {
-    decoded.modifiers |= Alt;
-    return decoded;
-  }
-  return decoded.verdict == Verdict::Partial ? Partial : Swallow;
-}
-
-Decoded BuiltInSequence(std::string_view sequence, const std::vector<TerminalKey>& terminalKeys) {
-  if (sequence.size() == 1) return Partial;
-  const std::string_view body = sequence.substr(2);
-  switch (sequence[1]) {
-    case Esc:
-      return WithAlt(sequence.substr(1), terminalKeys);
-    case '[':
-      if (body.empty() || body.front() != '[') return ControlSequence(body, false);
-      return body.size() == 1 ? Partial : Named(sequence.substr(0, 4), 0);
-    case 'O':
-      return ControlSequence(body, true);
-    default:
-      return AltKey(sequence[1]);
-  }
-}
-
-Decoded Classify(std::string_view sequence, const std::vector<TerminalKey>& terminalKeys) {
-  bool prefixOfTerminalKey = false;
-  for (const auto& key : terminalKeys) {
-    if (key.sequence == sequence) return {Verdict::ExtendedKey, key.scanCode};
-    prefixOfTerminalKey = prefixOfTerminalKey || key.sequence.starts_with(sequence);
-  }
-  return prefixOfTerminalKey ? Partial : BuiltInSequence(sequence, terminalKeys);
-}
-
 bool IsCombiningAccent(char32_t c) {
   return c >= U'\u0300' && c <= U'\u036F';
 }
 
 std::optional<char32_t> Composed(std::uint8_t letter, char32_t accent) {
-  const auto* composition = Find(Compositions, accent, &Composition::accent);
+  const auto* composition = std::ranges::find(Compositions, accent, &Composition::accent);
   if (composition == std::end(Compositions)) return std::nullopt;
   const auto at = composition->letters.find(static_cast<char32_t>(letter));
   if (at == std::u32string_view::npos) return std::nullopt;
@@ -371,29 +411,66 @@ std::span<const DescribedKey> DescribedKeys() {
 
 KeyDecoder::KeyDecoder(std::vector<TerminalKey> terminalKeys,
                        std::optional<UpperHalfCharacters> upperHalf)
-    : terminalKeys_(std::move(terminalKeys)), upperHalf_(upperHalf) {}
+    : upperHalf_(upperHalf) {
+  // Of two descriptions of the same bytes, the first counts.
+  for (TerminalKey& key : terminalKeys) {
+    const auto at =
+        std::ranges::lower_bound(terminalKeys_, key.sequence, {}, &TerminalKey::sequence);
+    if (at == terminalKeys_.end() || at->sequence != key.sequence)
+      terminalKeys_.insert(at, std::move(key));
+  }
+}
 
 void KeyDecoder::Feed(std::string_view bytes) {
   for (char byte : bytes) FeedByte(static_cast<std::uint8_t>(byte));
 }
 
 void KeyDecoder::Timeout() {
-  const bool loneEscapes = pending_.find_first_not_of(Esc) == std::string::npos;
-  if (loneEscapes) {
-    for (std::size_t i = 0; i < pending_.size(); ++i) Emit(KeyEscape);
-    escapeTimedOut_ = !pending_.empty();
-  } else if (!dropWhole_ && !skipping_) {
-    cut_ = pending_;
+  if (state_ == State::Rest) Retype();
+  switch (state_) {
+    case State::Escape:
+    case State::EscapeEscape:
+      for (std::size_t i = 0; i < sequence_.size(); ++i) Emit(KeyEsc);
+      Become(State::Cut, LoneEscape);
+      restFrom_ = sequence_.size();
+      given_ = 1;
+      break;
+    case State::Sequence:
+      CutSequence();
+      break;
+    case State::Utf8:
+    case State::Unknown:
+      Become(State::Ground);
+      break;
+    case State::Ground:
+    case State::Cut:
+    case State::Rest:
+      break;
   }
-  pending_.clear();
-  skipping_ = false;
-  dropWhole_ = false;
-  utf8Remaining_ = 0;
+}
+
+// ESC and one character, read together, are what a person types as well: they are given as the
+// ESC key and that character, to be taken back should the rest of a key still come. A longer
+// beginning is no one's typing, and waits unseen.
+void KeyDecoder::CutSequence() {
+  const std::string cut = sequence_;
+  given_ = 0;
+  if (cut.size() == LoneEscape.size() + 1) {
+    const std::size_t before = keys_.size();
+    state_ = State::Ground;
+    Emit(KeyEsc);
+    FeedGround(static_cast<std::uint8_t>(cut.back()));
+    given_ = keys_.size() - before;
+  }
+  Become(State::Cut, cut);
+  restFrom_ = cut.size();
 }
 
 void KeyDecoder::ForgetCutSequence() {
-  cut_.clear();
-  escapeTimedOut_ = false;
+  if (state_ == State::Rest)
+    Retype();
+  else if (state_ == State::Cut)
+    Become(State::Ground);
 }
 
 std::uint8_t KeyDecoder::NextKey() {
@@ -402,41 +479,48 @@ std::uint8_t KeyDecoder::NextKey() {
   return key;
 }
 
+void KeyDecoder::Become(State state, std::string_view sequence) {
+  state_ = state;
+  sequence_.assign(sequence);
+}
+
 void KeyDecoder::FeedByte(std::uint8_t byte) {
-  if (skipping_)
-    SkipOverlong(byte);
-  else if (!pending_.empty())
-    FeedSequence(byte);
-  else if (utf8Remaining_ > 0)
-    FeedUtf8(byte);
-  else if (!ResumeCutSequence(byte))
-    FeedPlain(byte);
+  switch (state_) {
+    case State::Ground:
+      FeedGround(byte);
+      break;
+    case State::Utf8:
+      FeedUtf8(byte);
+      break;
+    case State::Escape:
+      sequence_ += static_cast<char>(byte);
+      if (byte == KeyEsc)
+        state_ = State::EscapeEscape;
+      else
+        Advance();
+      break;
+    case State::EscapeEscape:
+      FeedEscapeEscape(byte);
+      break;
+    case State::Sequence:
+      sequence_ += static_cast<char>(byte);
+      Advance();
+      break;
+    case State::Unknown:
+      FeedUnknown(byte);
+      break;
+    case State::Cut:
+    case State::Rest:
+      FeedCut(byte);
+      break;
+  }
 }
 
-// The rest of a sequence that the time-out cut: joined to its beginning. A lone ESC that has not
-// been read yet is taken back; one that has is the ESC key already, and the rest goes unseen.
-bool KeyDecoder::ResumeCutSequence(std::uint8_t byte) {
-  const bool resumes = !cut_.empty() || (escapeTimedOut_ && (byte == '[' || byte == 'O'));
-  if (!resumes) {
-    ForgetCutSequence();
-    return false;
-  }
-  if (cut_.empty()) {
-    dropWhole_ = keys_.empty() || keys_.back() != KeyEscape;
-    if (!dropWhole_) keys_.pop_back();
-    cut_ = Esc;
-  }
-  pending_ = cut_;
-  ForgetCutSequence();
-  FeedSequence(byte);
-  return true;
-}
-
-void KeyDecoder::FeedPlain(std::uint8_t byte) {
-  if (byte == KeyEscape) {
-    pending_ = Esc;
+void KeyDecoder::FeedGround(std::uint8_t byte) {
+  if (byte == KeyEsc) {
+    Become(State::Escape, LoneEscape);
   } else if (byte == Delete) {
-    Emit(Backspace);
+    Emit(KeyBackspace);
   } else if (byte == 0) {
     // Ctrl-Space; a 0 would read as the start of an extended key.
   } else if (byte < 0x80) {
@@ -445,21 +529,109 @@ void KeyDecoder::FeedPlain(std::uint8_t byte) {
     if (const char32_t character = (*upperHalf_)[byte - 0x80]; character >= 0x80)
       TypeCharacter(character);
   } else if (byte >= 0xC2 && byte <= 0xF4) {
+    state_ = State::Utf8;
     utf8Remaining_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
     utf8Character_ = byte & (0x3F >> utf8Remaining_);
   }
 }
 
 void KeyDecoder::FeedUtf8(std::uint8_t byte) {
+  state_ = State::Ground;
   if ((byte & 0xC0) != 0x80) {
-    utf8Remaining_ = 0;  // the broken character is dropped, the byte starts afresh
-    FeedPlain(byte);
+    FeedGround(byte);  // the broken character is dropped, the byte starts afresh
     return;
   }
   utf8Character_ = (utf8Character_ << 6) | (byte & 0x3F);
-  if (--utf8Remaining_ > 0) return;
+  if (--utf8Remaining_ > 0) {
+    state_ = State::Utf8;
+    return;
+  }
   // An overlong form of an ASCII character would slip a control code past the rules above.
   if (utf8Character_ >= 0x80) TypeCharacter(utf8Character_);
+}
+
+// rxvt sends Alt with a key as ESC before the key's own sequence.
+void KeyDecoder::FeedEscapeEscape(std::uint8_t byte) {
+  if (byte == '[' || byte == 'O') {
+    sequence_ += static_cast<char>(byte);
+    Advance();
+    return;
+  }
+  // The first ESC is the ESC key; the second begins what follows.
+  Emit(KeyEsc);
+  Become(State::Escape, LoneEscape);
+  FeedByte(byte);
+}
+
+// A key is given only once its sequence is whole.
+void KeyDecoder::Advance() {
+  const bool withAlt = sequence_.size() > 2 && sequence_[1] == Esc;
+  const Found found = Lookup(terminalKeys_, std::string_view(sequence_).substr(withAlt ? 1 : 0));
+  const auto last = static_cast<std::uint8_t>(sequence_.back());
+  if (found.match == Match::Prefix) {
+    state_ = State::Sequence;
+  } else if (found.match == Match::Whole) {
+    Give(withAlt ? found.codes.withAlt : found.codes.code, !found.codes.character);
+    Become(State::Ground);
+  } else if (sequence_.size() == 2) {
+    Give(AltKey(static_cast<char>(last)), true);
+    Become(State::Ground);
+  } else if (last == KeyEsc) {
+    Become(State::Escape, LoneEscape);  // the sequence before it was cut off
+  } else if (IsParameterByte(last) || IsIntermediateByte(last)) {
+    Become(State::Unknown);
+  } else {
+    Become(State::Ground);  // a final byte, or one no sequence has: the unknown sequence ends
+  }
+}
+
+void KeyDecoder::FeedUnknown(std::uint8_t byte) {
+  if (byte == KeyEsc)
+    Become(State::Escape, LoneEscape);
+  else if (!IsParameterByte(byte) && !IsIntermediateByte(byte))
+    Become(State::Ground);
+}
+
+// What comes after a cut is joined to it when the two make a whole key. After a cut beginning that
+// was given as keys, the keypad's characters are left out: those are what a person types.
+void KeyDecoder::FeedCut(std::uint8_t byte) {
+  sequence_ += static_cast<char>(byte);
+  if (byte == KeyEsc) {
+    Retype();  // an ESC begins a key of its own
+    return;
+  }
+  const bool withAlt = sequence_[1] == Esc;
+  const Found found = Lookup(terminalKeys_, std::string_view(sequence_).substr(withAlt ? 1 : 0));
+  if (found.match == Match::Prefix) {
+    state_ = State::Rest;
+    return;
+  }
+  if (found.match != Match::Whole || (given_ > 0 && found.codes.character)) {
+    Retype();
+    return;
+  }
+  // The key takes the place of what its beginning gave while that has not been read; once it has,
+  // it has been acted on, and the rest is dropped.
+  const bool givenUnread =
+      given_ > 0 && keys_.size() >= given_ && keys_[keys_.size() - given_] == KeyEsc;
+  if (givenUnread) keys_.resize(keys_.size() - given_);
+  if (given_ == 0 || givenUnread)
+    Give(withAlt ? found.codes.withAlt : found.codes.code, !found.codes.character);
+  Become(State::Ground);
+}
+
+// What came after a cut without making a key is what it would have been without the cut; a cut
+// beginning that was not given goes.
+void KeyDecoder::Retype() {
+  const std::string rest = sequence_.substr(restFrom_);
+  Become(State::Ground);
+  for (char byte : rest) FeedByte(static_cast<std::uint8_t>(byte));
+}
+
+void KeyDecoder::Give(std::uint8_t code, bool extended) {
+  if (code == 0) return;
+  if (extended) Emit(ExtendedKeyPrefix);
+  Emit(code);
 }
 
 // A typed character is its code page 437 code, or no key at all. An accent joins the letter
@@ -481,73 +653,6 @@ void KeyDecoder::TypeCharacter(char32_t character) {
   if (const auto code = Cp437FromUnicode(character)) {
     Emit(*code);
     lastIsCharacter_ = true;
-  }
-}
-
-void KeyDecoder::FeedSequence(std::uint8_t byte) {
-  if (byte == KeyEscape) {
-    // ESC ESC may begin rxvt's Alt with a key; an ESC inside a sequence means it was cut off.
-    if (pending_ == std::string(1, Esc)) {
-      pending_ += Esc;
-    } else if (pending_ == std::string(2, Esc)) {
-      Emit(KeyEscape);
-    } else {
-      pending_ = Esc;
-      dropWhole_ = false;
-    }
-    return;
-  }
-  if (pending_ == std::string(2, Esc) && byte != '[' && byte != 'O') {
-    Emit(KeyEscape);
-    pending_ = Esc;
-  }
-  if (dropWhole_ && pending_ == std::string{Esc, 'O'} &&
-      CutSs3Bytes.find(static_cast<char>(byte)) == std::string_view::npos) {
-    // A capital O typed just after the ESC key, not the rest of a key's sequence.
-    pending_.clear();
-    dropWhole_ = false;
-    TypeCharacter('O');
-    FeedByte(byte);
-    return;
-  }
-  pending_ += static_cast<char>(byte);
-  const Decoded decoded = Classify(pending_, terminalKeys_);
-  if (decoded.verdict == Verdict::Partial) {
-    if (pending_.size() >= LongestSequence) {
-      skipping_ = true;
-      pending_.clear();
-    }
-    return;
-  }
-  pending_.clear();
-  const bool dropped = dropWhole_;
-  dropWhole_ = false;
-  if (dropped) return;
-  switch (decoded.verdict) {
-    case Verdict::NamedKey:
-      if (const std::uint8_t code = PcCode(decoded.key, decoded.modifiers); code != 0) {
-        Emit(0);
-        Emit(code);
-      }
-      break;
-    case Verdict::ExtendedKey:
-      Emit(0);
-      Emit(decoded.code);
-      break;
-    case Verdict::Character:
-      Emit(decoded.code);
-      break;
-    default:
-      break;
-  }
-}
-
-void KeyDecoder::SkipOverlong(std::uint8_t byte) {
-  if (byte == KeyEscape) {
-    skipping_ = false;
-    pending_ = Esc;
-  } else if (IsFinalByte(static_cast<char>(byte))) {
-    skipping_ = false;
   }
 }
 

@@ -2,16 +2,20 @@
 // its character in code page 437, an extended key is 0 followed by its scan code. Knows the
 // sequences that the common terminals send (xterm and its modifiers, rxvt, the Linux console,
 // vt220, screen and tmux), whatever TERM says, and any further ones the terminal's description
-// names. Ctrl, Alt and Shift with a key give the PC's code for that combination; a combination
-// the PC's keyboard read does not give is no key. Unknown sequences are swallowed whole. Typed
-// characters, in UTF-8 or in an 8-bit encoding, become their code page 437 codes, a letter and a
-// combining accent after it the accented letter; a character code page 437 lacks is no key.
+// names; those win where both name the same bytes. Ctrl, Alt and Shift with a key give the PC's
+// code for that combination; a combination the PC's keyboard read does not give is no key.
+// Unknown sequences are swallowed whole. Typed characters, in UTF-8 or in an 8-bit encoding,
+// become their code page 437 codes, a letter and a combining accent after it the accented
+// letter; a character code page 437 lacks is no key.
 //
 // The decoder keeps no clock. A sequence can end at a read boundary and an ESC alone is the ESC
 // key, so the caller waits briefly while Incomplete() and calls Timeout() when nothing more came.
 // Over a slow link the rest of a sequence can come after that: until the caller says the time for
-// it is over (ForgetCutSequence), such a rest makes one key with its beginning, or is dropped
-// whole when its ESC has already been read; it is never typed as characters.
+// it is over (ForgetCutSequence), what comes next is joined to the cut beginning when the two make
+// a whole key (after ESC or ESC and one character, a key other than the keypad's characters). The
+// key then takes the place of the keys its beginning gave while those have not been read, and is
+// dropped whole once they have. Anything else is what it would have been without the cut: ESC
+// followed by what a person types is the ESC key and then those characters, never less.
 #pragma once
 
 #include <array>
@@ -49,12 +53,14 @@ class KeyDecoder {
                       std::optional<UpperHalfCharacters> upperHalf = std::nullopt);
 
   void Feed(std::string_view bytes);
-  // No byte followed within the wait: a lone ESC is the ESC key, a sequence cut short is put by.
+  // No byte followed within the wait: a lone ESC is the ESC key, and ESC with one character the
+  // ESC key and that character; a longer sequence cut short is put by; and what came after a cut
+  // without making a key is what it would have been without the cut.
   void Timeout();
   // The rest of a cut sequence can no longer come.
   void ForgetCutSequence();
   // A sequence or a UTF-8 character has begun and waits for its remaining bytes.
-  bool Incomplete() const { return !pending_.empty() || utf8Remaining_ > 0 || skipping_; }
+  bool Incomplete() const { return state_ != State::Ground && state_ != State::Cut; }
 
   bool HasKey() const { return !keys_.empty(); }
   // The next code; only when HasKey().
@@ -63,27 +69,42 @@ class KeyDecoder {
   void DiscardKeys() { keys_.clear(); }
 
  private:
+  enum class State : std::uint8_t {
+    Ground,        // between keys
+    Utf8,          // inside a UTF-8 character
+    Escape,        // sequence_ is one ESC
+    EscapeEscape,  // sequence_ is two: rxvt's Alt before a key, or the ESC key twice
+    Sequence,      // sequence_ begins one or more keys
+    Unknown,       // a sequence that is no key, skipped up to its final byte
+    Cut,           // the time-out cut sequence_ short; its rest may still come
+    Rest,          // sequence_ is a cut beginning and, from restFrom_, what came after it
+  };
+
+  void Become(State state, std::string_view sequence = {});
   void FeedByte(std::uint8_t byte);
-  void FeedPlain(std::uint8_t byte);
-  void FeedSequence(std::uint8_t byte);
+  void FeedGround(std::uint8_t byte);
   void FeedUtf8(std::uint8_t byte);
-  void SkipOverlong(std::uint8_t byte);
-  bool ResumeCutSequence(std::uint8_t byte);
+  void FeedEscapeEscape(std::uint8_t byte);
+  void FeedUnknown(std::uint8_t byte);
+  void FeedCut(std::uint8_t byte);
+  void CutSequence();
+  void Advance();
+  void Retype();
+  void Give(std::uint8_t code, bool extended);
   void TypeCharacter(char32_t character);
   void Emit(std::uint8_t code) {
     keys_.push_back(code);
     lastIsCharacter_ = false;
   }
 
-  std::vector<TerminalKey> terminalKeys_;
+  std::vector<TerminalKey> terminalKeys_;  // sorted by their bytes
   std::optional<UpperHalfCharacters> upperHalf_;
-  std::string pending_;  // the escape sequence read so far
-  bool skipping_ = false;
-  bool dropWhole_ = false;       // the sequence's ESC has been read already as the ESC key
-  std::string cut_;              // a sequence put by at the time-out
-  bool escapeTimedOut_ = false;  // the last thing decoded was a lone ESC at the time-out
-  char32_t utf8Character_ = 0;
-  int utf8Remaining_ = 0;
+  State state_ = State::Ground;
+  std::string sequence_;        // the bytes from the sequence's ESC on
+  std::size_t restFrom_ = 0;    // in Cut and Rest: where the cut came
+  std::size_t given_ = 0;       // in Cut and Rest: the keys the cut beginning was given as
+  char32_t utf8Character_ = 0;  // in Utf8: the bits so far
+  int utf8Remaining_ = 0;       // in Utf8: the bytes still to come
   std::deque<std::uint8_t> keys_;
   bool lastIsCharacter_ = false;  // the newest key is a typed character, which an accent may join
 };
