@@ -32,6 +32,7 @@ test_packages=(
   locales
   desktop-file-utils appstream
   xvfb xterm xdotool imagemagick librsvg2-bin
+  time
 )
 
 case "${1:-test}" in

@@ -255,6 +255,15 @@ void NoteFileStore::ScanRecords(const std::function<void(const ScannedRecord&)>&
       false);
 }
 
+MonthRecord NoteFileStore::ReadMonthRecord(std::uint64_t number) {
+  HostFile& file = File();
+  MonthRecordBytes bytes;
+  file.Seek(number * MonthRecordSize);
+  if (file.Read(bytes) != bytes.size())
+    throw RuntimeError(DiskReadError, path_ + ": ends before record " + std::to_string(number));
+  return DecodeMonthRecord(bytes);
+}
+
 std::uint64_t NoteFileStore::RecordCount() {
   return File().Size() / MonthRecordSize;
 }

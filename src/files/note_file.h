@@ -114,6 +114,9 @@ class NoteFileStore {
   // Every whole record from the first, in the order of the file. What follows the last whole
   // record, the start of a record the file ends in, is left to TrailingBytes.
   void ScanRecords(const std::function<void(const ScannedRecord&)>& visit);
+  // The record of that number, read where it stands, for a reader that knows where each month is.
+  // A number past the last whole record ends the program with runtime error 100.
+  MonthRecord ReadMonthRecord(std::uint64_t number);
   std::uint64_t RecordCount();
   std::uint64_t TrailingBytes();
 
