@@ -56,7 +56,7 @@ bool TakeDay(SyncState& state, std::string_view rest, bool earlier) {
     OtherEvent other{"", std::string(NextWord(rest))};
     other.name = std::exchange(rest, {});
     if (other.name.empty()) return false;
-    synced.other = std::make_shared<const OtherEvent>(std::move(other));
+    synced.other = state.days.Keep(std::move(other));
   }
   if (tag.empty() || !rest.empty()) return false;
   state.days.Read(chrono::sys_days(chrono::days(days)), std::move(synced));

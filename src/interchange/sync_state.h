@@ -7,9 +7,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,8 +32,9 @@ struct SyncedDay {
   std::uint64_t textHash = 0;  // of the day's own text, as both sides held it
   ItemTag tag;
   // None for the note file's own event, named after its identity and the date: the most days
-  // of a large note file, which are kept without the room of two names.
-  std::shared_ptr<const OtherEvent> other;
+  // of a large note file, which are kept without the room of two names. The days it is one of
+  // keep it (SyncedDays::Keep).
+  const OtherEvent* other = nullptr;
   bool operator==(const SyncedDay& that) const {
     return textHash == that.textHash && tag == that.tag &&
            (other && that.other ? *other == *that.other : other == that.other);
@@ -69,6 +70,14 @@ class SyncedDays {
  public:
   using Day = std::chrono::sys_days;
 
+  SyncedDays() = default;
+  // Moved, never copied: the days point to the events they keep.
+  SyncedDays(SyncedDays&&) = default;
+  SyncedDays& operator=(SyncedDays&&) = default;
+
+  // Another note file's event, for the days it is the event of, as long as these are kept.
+  const OtherEvent* Keep(OtherEvent other) { return &others_.emplace_back(std::move(other)); }
+
   // Room for count days in all, before they are read or added: the days a sync adds in date
   // order after the last held join them in the block, and a day found stays where it is while
   // others are added.
@@ -101,6 +110,7 @@ class SyncedDays {
 
   std::vector<Entry> read_;
   std::map<Day, SyncedDay> added_;
+  std::deque<OtherEvent> others_;
 };
 
 struct SyncState {
