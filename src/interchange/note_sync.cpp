@@ -297,9 +297,9 @@ class Sync {
   // The state changed only through these, so that a run that changes nothing writes nothing.
   void Record(Day day, std::uint64_t textHash, const ItemTag& tag, const DayItem& item) {
     const bool own = item.identity == identity_ && item.name == OwnItemName(day);
-    SyncedDay synced{textHash, tag,
-                     own ? nullptr : state_.days.Keep(OtherEvent{item.name, item.identity})};
-    stateChanged_ |= state_.days.Set(day, std::move(synced));
+    const SyncedDay synced{textHash, tag,
+                           own ? nullptr : state_.days.Keep(OtherEvent{item.name, item.identity})};
+    stateChanged_ |= state_.days.Set(day, synced);
   }
   void Forget(Day day) { stateChanged_ |= state_.days.Erase(day); }
   void Remember(const std::string& name, ForeignItem item) {

@@ -59,7 +59,7 @@ bool TakeDay(SyncState& state, std::string_view rest, bool earlier) {
     synced.other = state.days.Keep(std::move(other));
   }
   if (tag.empty() || !rest.empty()) return false;
-  state.days.Read(chrono::sys_days(chrono::days(days)), std::move(synced));
+  state.days.Read(chrono::sys_days(chrono::days(days)), synced);
   return true;
 }
 
@@ -123,7 +123,7 @@ void SyncedDays::EndReading() {
   std::size_t write = 0;
   for (std::size_t i = 0; i < read_.size(); ++i) {
     if (i + 1 < read_.size() && read_[i + 1].day == read_[i].day) continue;
-    read_[write++] = std::move(read_[i]);
+    read_[write++] = read_[i];
   }
   read_.erase(read_.begin() + static_cast<std::ptrdiff_t>(write), read_.end());
 }
@@ -148,18 +148,18 @@ bool SyncedDays::Set(Day day, SyncedDay synced) {
   if (const std::size_t index = ReadIndex(day); index < read_.size()) {
     Entry& entry = read_[index];
     if (!entry.erased && entry.synced == synced) return false;
-    entry.synced = std::move(synced);
+    entry.synced = synced;
     entry.erased = false;
     return true;
   }
   if (read_.size() < read_.capacity() && (read_.empty() || read_.back().day < Number(day)) &&
       !added_.contains(day)) {
-    read_.push_back({Number(day), false, std::move(synced)});
+    read_.push_back({Number(day), false, synced});
     return true;
   }
   const auto [it, added] = added_.try_emplace(day, synced);
   if (!added && it->second == synced) return false;
-  it->second = std::move(synced);
+  it->second = synced;
   return true;
 }
 

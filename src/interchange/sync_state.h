@@ -83,7 +83,7 @@ class SyncedDays {
   // others are added.
   void Reserve(std::size_t count) { read_.reserve(count); }
   // As the file gives them; a day given again is the later one.
-  void Read(Day day, SyncedDay synced) { read_.push_back({Number(day), false, std::move(synced)}); }
+  void Read(Day day, SyncedDay synced) { read_.push_back({Number(day), false, synced}); }
   void EndReading();
 
   // Nothing for a day the state does not hold. The day stays where it is until it is erased.
