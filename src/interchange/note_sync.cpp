@@ -236,6 +236,15 @@ std::string AbsolutePath(const std::string& path) {
   return resolved.get();
 }
 
+// A line of a day that an item's text went into, as the day's own text is told from it: a vdir of
+// many items from elsewhere has a hundred thousand of them.
+struct ImportedLine {
+  std::int32_t day;  // since 1970-01-01
+  std::uint8_t line;
+  std::uint64_t textHash;
+  static bool Earlier(const ImportedLine& a, const ImportedLine& b) { return a.day < b.day; }
+};
+
 // An item in the vdir that is some note file's event of a day, ours or another's.
 struct DayItem {
   std::string name;
@@ -353,7 +362,8 @@ class Sync {
   // An item from elsewhere as the next state holds it; each is given once, in name order.
   void Remember(const std::string& name, const ForeignItem& item, const ForeignItem* before) {
     if (before == nullptr || !(*before == item)) stateChanged_ = true;
-    imported_.insert(imported_.end(), item.lines.begin(), item.lines.end());
+    for (const KeptLine& line : item.lines)
+      imported_.push_back({line.day, line.line, Hashed(line.text.View())});
     spool_.Put(name, item);
   }
 
@@ -559,11 +569,10 @@ class Sync {
   Lines OwnLines(Day day) {
     Lines lines = notes_.Of(day);
     const std::int32_t number = static_cast<std::int32_t>(day.time_since_epoch().count());
-    const auto [first, last] =
-        std::equal_range(imported_.begin(), imported_.end(), KeptLine{number, 0, {}},
-                         [](const KeptLine& a, const KeptLine& b) { return a.day < b.day; });
+    const auto [first, last] = std::equal_range(imported_.begin(), imported_.end(),
+                                                ImportedLine{number, 0, 0}, ImportedLine::Earlier);
     for (auto imported = first; imported != last; ++imported)
-      if (lines[static_cast<std::size_t>(imported->line - 1)] == imported->text.View())
+      if (Hashed(lines[static_cast<std::size_t>(imported->line - 1)]) == imported->textHash)
         lines[static_cast<std::size_t>(imported->line - 1)].clear();
     return lines;
   }
@@ -609,8 +618,7 @@ class Sync {
 
   // Every day that has an event or own text now or had one at the last sync.
   void SyncDays() {
-    std::sort(imported_.begin(), imported_.end(),
-              [](const KeptLine& a, const KeptLine& b) { return a.day < b.day; });
+    std::sort(imported_.begin(), imported_.end(), ImportedLine::Earlier);
     const int outOfRange = notes_.OutOfRange();
     std::vector<std::int32_t> days = notes_.TakeDaysWithText();
     if (outOfRange > 0)
@@ -819,7 +827,7 @@ class Sync {
   NoteImport import_;
   std::map<Day, std::vector<DayItem>> newDayItems_;  // by the day they are events of
   ItemSpool spool_;
-  std::vector<KeptLine> imported_;  // of the items from elsewhere, by day once they are followed
+  std::vector<ImportedLine> imported_;  // of the items from elsewhere, by day once followed
   std::set<Day> changedDays_;
   bool directoryChanged_ = false;
   std::vector<std::string> written_;  // as many as SyncItems needs
