@@ -34,6 +34,7 @@
 #include "platform/dos_errors.h"
 #include "platform/linux/host/home_directory.h"
 #include "platform/linux/host/host_files.h"
+#include "platform/result.h"
 #include "platform/runtime_error.h"
 
 namespace {
@@ -174,37 +175,27 @@ std::string NoteFilePath(const Arguments& arguments, std::size_t position) {
 
 // Standard input, which is read twice, as a file of its own that goes with the tool: the name
 // is gone again as soon as it is open.
-std::unique_ptr<HostFile> StandardInputAsFile(HostFiles& files, std::string& failure) {
+Result<std::unique_ptr<HostFile>> StandardInputAsFile(HostFiles& files) {
   const char* directory = std::getenv("TMPDIR");
   std::string name =
       std::string(directory && *directory ? directory : "/tmp") + "/temporia-notes-XXXXXX";
   const int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    failure = name + ": " + std::strerror(errno);
-    return nullptr;
-  }
-  std::unique_ptr<HostFile> file;
+  if (fd < 0) return temporia::Failure{AccessDenied, name + ": " + std::strerror(errno)};
   std::array<char, 65536> buffer;
   bool copied = true;
   for (ssize_t count; copied && (count = ::read(STDIN_FILENO, buffer.data(), buffer.size())) != 0;)
     copied = count > 0 && ::write(fd, buffer.data(), static_cast<std::size_t>(count)) == count;
-  failure = copied ? "" : std::string("standard input: ") + std::strerror(errno);
+  const std::string unread = copied ? "" : std::string("standard input: ") + std::strerror(errno);
   ::close(fd);
-  int error = 0;
-  if (copied) file = files.Open(name, FileMode::Read, error);
-  if (copied && !file) failure = files.FailureReason();
+  Result<std::unique_ptr<HostFile>> file =
+      copied ? files.Open(name, FileMode::Read) : temporia::Failure{DiskReadError, unread};
   ::unlink(name.c_str());
   return file;
 }
 
-// The file to import, or nullptr with the system's reason in failure.
-std::unique_ptr<HostFile> CalendarFile(HostFiles& files, const std::string& path,
-                                       std::string& failure) {
-  if (path == "-") return StandardInputAsFile(files, failure);
-  int error = 0;
-  std::unique_ptr<HostFile> file = files.Open(path, FileMode::Read, error);
-  if (!file) failure = files.FailureReason();
-  return file;
+Result<std::unique_ptr<HostFile>> CalendarFile(HostFiles& files, const std::string& path) {
+  if (path == "-") return StandardInputAsFile(files);
+  return files.Open(path, FileMode::Read);
 }
 
 int CannotOpen(const std::string& path, const NoteFileOpening& opening) {
@@ -403,10 +394,10 @@ int ImportCalendar(const Arguments& arguments) {
   if (arguments.files.empty()) return Refuse("import needs the iCalendar file to read");
   const std::string& calendarPath = arguments.files[0];
   LinuxHostFiles files = HostOwnFiles();
-  std::string failure;
-  std::unique_ptr<HostFile> calendarFile = CalendarFile(files, calendarPath, failure);
-  if (!calendarFile) return Fail("cannot read " + calendarPath + ": " + failure);
-  CalendarFileText text(std::move(calendarFile));
+  Result<std::unique_ptr<HostFile>> calendarFile = CalendarFile(files, calendarPath);
+  if (!calendarFile)
+    return Fail("cannot read " + calendarPath + ": " + calendarFile.Error().reason);
+  CalendarFileText text(std::move(*calendarFile));
   try {
     return ImportFrom(arguments, calendarPath, text, files);
   } catch (const CalendarFileUnreadable& unreadable) {

@@ -62,20 +62,20 @@ NoteFileOpening NoteFileStore::Open(HostFiles& files, std::string_view path) {
   NoteFileOpening opening;
   opening.outcome = NoteFileOpened::Existing;
   opening.path = path;
-  int& error = opening.error;
-  file_ = files.Open(opening.path, FileMode::ReadWrite, error);
-  if (!file_) {
+  Result<std::unique_ptr<HostFile>> file = files.Open(opening.path, FileMode::ReadWrite);
+  if (!file) {
     opening.triedToCreate = true;
     opening.outcome = NoteFileOpened::Created;
     // Should another TEMPORIA create the file in the meantime, it is taken as it stands, never
     // emptied; the lock below then tells the two apart.
-    file_ = files.Open(opening.path, FileMode::OpenOrCreate, error);
+    file = files.Open(opening.path, FileMode::OpenOrCreate);
   }
+  if (file) file_ = std::move(*file);
   if (!file_) {
     opening.outcome = NoteFileOpened::Unusable;
-    opening.reason = files.FailureReason();
+    opening.error = file.Error().code;
+    opening.reason = file.Error().reason;
   } else if (!file_->TryLock()) {
-    opening.error = 0;
     opening.holder = file_->LockHolder();
     file_.reset();
     opening.outcome = NoteFileOpened::InUse;
@@ -94,15 +94,18 @@ NoteFileOpening NoteFileStore::OpenToRead(HostFiles& files, std::string_view pat
   NoteFileOpening opening;
   opening.outcome = NoteFileOpened::Existing;
   opening.path = path_ = path;
-  file_ = files.Open(path, FileMode::Read, opening.error);
-  if (!file_) {
+  Result<std::unique_ptr<HostFile>> file = files.Open(path, FileMode::Read);
+  if (!file) {
     opening.outcome = NoteFileOpened::Unusable;
-    opening.reason = files.FailureReason();
-  } else if (files.IdentityOf(JournalPath(path))) {
+    opening.error = file.Error().code;
+    opening.reason = file.Error().reason;
+    return opening;
+  }
+  file_ = std::move(*file);
+  if (files.IdentityOf(JournalPath(path)))
     opening.repairs.push_back(JournalPath(path) +
                               " holds a save that is under way or was cut short; the next "
                               "TEMPORIA or import on this note file finishes it");
-  }
   return opening;
 }
 
@@ -119,10 +122,10 @@ std::vector<std::string> NoteFileStore::FinishCutShortSaves() {
 // finished; whatever else has the journal's name is not used, and kept aside for the user.
 std::optional<std::string> NoteFileStore::ReplayJournal() {
   const std::string journalPath = JournalPath(path_);
-  int error = 0;
-  const std::unique_ptr<HostFile> journal = files_->Open(journalPath, FileMode::ReadOwn, error);
-  if (!journal && error == FileNotFound) return std::nullopt;
-  if (!journal) return SetJournalAside(files_->FailureReason());
+  const Result<std::unique_ptr<HostFile>> opened = files_->Open(journalPath, FileMode::ReadOwn);
+  if (!opened && opened.Error().code == FileNotFound) return std::nullopt;
+  if (!opened) return SetJournalAside(opened.Error().reason);
+  HostFile* const journal = opened->get();
   const JournalCheck check =
       CheckJournal(*journal, fullName_, RecordCount(), [&](const JournalEntry& entry) {
         const std::optional<MonthOfYear> held = MonthHeldBy(entry.recordNumber);
@@ -149,14 +152,19 @@ std::optional<std::string> NoteFileStore::ReplayJournal() {
 // Under a name of its own, never over another file: the journal may be the only copy of a save.
 std::string NoteFileStore::SetJournalAside(const std::string& why) {
   const std::string journalPath = JournalPath(path_);
+  std::string refusal;
   for (int n = 1; n <= MostKeptFiles; ++n) {
     const std::string aside = UnusedJournalPath(path_, n);
-    if (!files_->Rename(journalPath, aside)) continue;
+    const Result<> moved = files_->Rename(journalPath, aside);
+    if (!moved) {
+      refusal = moved.Error().reason;
+      continue;
+    }
     unusedJournal_ = aside;
     return why + "; it was not used, and is kept as " + aside;
   }
   unusedJournal_ = journalPath;
-  return why + "; it was not used, and cannot be moved aside: " + files_->FailureReason();
+  return why + "; it was not used, and cannot be moved aside: " + refusal;
 }
 
 std::optional<MonthOfYear> NoteFileStore::MonthHeldBy(std::uint64_t number) {
@@ -313,12 +321,14 @@ bool NoteFileStore::WriteJournal(std::span<const NumberedRecord> records) {
 // opened.
 std::unique_ptr<HostFile> NoteFileStore::CreateJournal() {
   const std::string journalPath = JournalPath(path_);
-  int error = 0;
-  std::unique_ptr<HostFile> journal = files_->Open(journalPath, FileMode::CreateNew, error);
-  if (journal || error != FileExists) return journal;
-  Notice(SetJournalAside(journalPath + " was put there while the note file was open"));
-  unusedJournal_.clear();
-  return files_->Open(journalPath, FileMode::CreateNew, error);
+  Result<std::unique_ptr<HostFile>> journal = files_->Open(journalPath, FileMode::CreateNew);
+  if (!journal && journal.Error().code == FileExists) {
+    Notice(SetJournalAside(journalPath + " was put there while the note file was open"));
+    unusedJournal_.clear();
+    journal = files_->Open(journalPath, FileMode::CreateNew);
+  }
+  if (!journal) return nullptr;
+  return std::move(*journal);
 }
 
 void NoteFileStore::Notice(std::string notice) {
@@ -353,37 +363,40 @@ std::optional<NoteFileGone> NoteFileStore::CheckStillTheFile(
   const std::optional<FileIdentity> now = files_->IdentityOf(path_);
   if (now == identity_) return std::nullopt;
   NoteFileGone gone;
-  gone.keptIn = KeepBeside(records);
+  const Result<std::string> kept = KeepBeside(records);
+  if (kept) gone.keptIn = *kept;
   gone.reason = path_ + (now ? " was replaced by another file" : " was deleted") +
                 " after it was opened; nothing was written to it. ";
-  gone.reason += gone.keptIn.empty()
-                     ? "The notes could not be kept beside it either: " + files_->FailureReason()
-                     : "The notes are kept in " + gone.keptIn + ", a note file of their own";
+  gone.reason += kept ? "The notes are kept in " + gone.keptIn + ", a note file of their own"
+                      : "The notes could not be kept beside it either: " + kept.Error().reason;
   return gone;
 }
 
 // A name that nothing else has: the user's files beside the note file are never overwritten.
-std::string NoteFileStore::KeepBeside(std::span<const NumberedRecord> records) {
+Result<std::string> NoteFileStore::KeepBeside(std::span<const NumberedRecord> records) {
   std::vector<std::uint8_t> bytes;
   for (const NumberedRecord& record : records) {
     const MonthRecordBytes encoded = EncodeMonthRecord(record.record);
     bytes.insert(bytes.end(), encoded.begin(), encoded.end());
   }
+  Failure taken;
   for (int n = 1; n <= MostKeptFiles; ++n) {
     const std::string kept = path_ + ".kept" + (n == 1 ? "" : "-" + std::to_string(n));
-    int error = 0;
-    const std::unique_ptr<HostFile> file = files_->Open(kept, FileMode::CreateNew, error);
-    if (!file && error == FileExists) continue;
-    if (!file) return {};
+    Result<std::unique_ptr<HostFile>> file = files_->Open(kept, FileMode::CreateNew);
+    if (!file && file.Error().code == FileExists) {
+      taken = file.Error();
+      continue;
+    }
+    if (!file) return file.Error();
     try {
-      file->Write(bytes);
-      file->Flush();
-    } catch (const RuntimeError&) {
-      return {};
+      (*file)->Write(bytes);
+      (*file)->Flush();
+    } catch (const RuntimeError& failed) {
+      return Failure{failed.code, failed.reason};
     }
     return kept;
   }
-  return {};
+  return taken;
 }
 
 RuntimeError NoteFileStore::PastTheLastRecord() const {

@@ -17,6 +17,7 @@
 
 #include "files/month_record.h"
 #include "platform/host_files.h"
+#include "platform/result.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {
@@ -150,7 +151,7 @@ class NoteFileStore {
   void Notice(std::string notice);
   std::optional<std::string> TakeOffPartRecord();
   std::optional<NoteFileGone> CheckStillTheFile(std::span<const NumberedRecord> records);
-  std::string KeepBeside(std::span<const NumberedRecord> records);
+  Result<std::string> KeepBeside(std::span<const NumberedRecord> records);
   bool WriteJournal(std::span<const NumberedRecord> records);
   void WriteRecords(std::span<const NumberedRecord> records);
   // Reads the records from the first until visit says stop; false when the file ended first.

@@ -11,6 +11,7 @@
 #include "files/note_file_dialog.h"
 #include "files/save_journal.h"
 #include "files/stored_records.h"
+#include "platform/dos_errors.h"
 #include "platform/runtime_error.h"
 #include "support/program_test.h"
 
@@ -28,21 +29,21 @@ class KilledFiles : public HostFiles {
  public:
   KilledFiles(HostFiles& files, int steps) : files_(files), stepsLeft_(steps) {}
 
-  std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) override {
-    std::unique_ptr<HostFile> file = files_.Open(dosPath, mode, error);
-    return file ? std::make_unique<File>(std::move(file), *this) : nullptr;
+  Result<std::unique_ptr<HostFile>> Open(std::string_view dosPath, FileMode mode) override {
+    Result<std::unique_ptr<HostFile>> file = files_.Open(dosPath, mode);
+    if (!file) return file;
+    return std::unique_ptr<HostFile>(std::make_unique<File>(std::move(*file), *this));
   }
-  bool Remove(std::string_view dosPath) override {
+  Result<> Remove(std::string_view dosPath) override {
     Step();
     return files_.Remove(dosPath);
   }
-  bool Rename(std::string_view from, std::string_view to) override {
+  Result<> Rename(std::string_view from, std::string_view to) override {
     return files_.Rename(from, to);
   }
   std::optional<FileIdentity> IdentityOf(std::string_view dosPath) override {
     return files_.IdentityOf(dosPath);
   }
-  std::string FailureReason() const override { return files_.FailureReason(); }
 
   // Counting starts once the file is open, so that the saves are what is cut short.
   void Arm() { armed_ = true; }
@@ -170,24 +171,19 @@ TEST_F(NoteFileSafetyTest, ASaveKilledAtAnyStepLeavesTheRecordsOfBeforeOrAfter) 
 class NoNewFiles : public HostFiles {
  public:
   explicit NoNewFiles(HostFiles& files) : files_(files) {}
-  std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) override {
-    refused_ = mode == FileMode::Create || mode == FileMode::CreateNew;
-    if (!refused_) return files_.Open(dosPath, mode, error);
-    error = 5;
-    return nullptr;
+  Result<std::unique_ptr<HostFile>> Open(std::string_view dosPath, FileMode mode) override {
+    if (mode == FileMode::Create || mode == FileMode::CreateNew) return Refused;
+    return files_.Open(dosPath, mode);
   }
-  bool Remove(std::string_view dosPath) override { return files_.Remove(dosPath); }
-  bool Rename(std::string_view, std::string_view) override { return !(refused_ = true); }
+  Result<> Remove(std::string_view dosPath) override { return files_.Remove(dosPath); }
+  Result<> Rename(std::string_view, std::string_view) override { return Refused; }
   std::optional<FileIdentity> IdentityOf(std::string_view dosPath) override {
     return files_.IdentityOf(dosPath);
   }
-  std::string FailureReason() const override {
-    return refused_ ? "Permission denied" : files_.FailureReason();
-  }
 
  private:
+  inline static const Failure Refused{AccessDenied, "Permission denied"};
   HostFiles& files_;
-  bool refused_ = false;
 };
 
 // The journal is a safeguard, not a condition: where it cannot be made, the month is still saved.

@@ -424,12 +424,9 @@ LinuxHostFiles::HostPath LinuxHostFiles::Resolve(std::string_view dosPath) const
   return {at.string(), 0, {}};
 }
 
-std::unique_ptr<HostFile> LinuxHostFiles::Open(std::string_view dosPath, FileMode mode,
-                                               int& error) {
+Result<std::unique_ptr<HostFile>> LinuxHostFiles::Open(std::string_view dosPath, FileMode mode) {
   const HostPath host = Resolve(dosPath);
-  error = host.error;
-  failure_ = host.reason;
-  if (error != 0) return nullptr;
+  if (host.error != 0) return Failure{host.error, host.reason};
   // Without O_NONBLOCK a FIFO named here would hang the open; only regular files are taken.
   const bool creates =
       mode == FileMode::Create || mode == FileMode::OpenOrCreate || mode == FileMode::CreateNew;
@@ -440,26 +437,17 @@ std::unique_ptr<HostFile> LinuxHostFiles::Open(std::string_view dosPath, FileMod
     const OwnFile own = OpenOwnFile(
         host.path, mode == FileMode::CreateNew ? OwnFileUse::CreateNew : OwnFileUse::Read);
     fd = own.fd;
-    if (fd < 0) {
-      error = DosErrorOf(own.error);
-      failure_ = own.reason;
-      return nullptr;
-    }
+    if (fd < 0) return Failure{DosErrorOf(own.error), own.reason};
   } else if ((fd = ::open(host.path.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0666)) < 0) {
-    error = DosErrorOf(errno);
-    failure_ = Reason(host.path, errno);
-    return nullptr;
+    return Failure{DosErrorOf(errno), Reason(host.path, errno)};
   }
   auto file = std::make_unique<PosixFile>(fd, host.path, creates && !existed);
-  failure_ = file->NotRegular();
-  if (!failure_.empty()) {
-    error = AccessDenied;
-    return nullptr;
-  }
+  if (std::string notRegular = file->NotRegular(); !notRegular.empty())
+    return Failure{AccessDenied, std::move(notRegular)};
   file->ClearNonBlocking();
   const FileIdentity identity = file->Identity();
   if (!OpenedAs(identity)) opened_.push_back({identity, std::string(dosPath)});
-  return file;
+  return std::unique_ptr<HostFile>(std::move(file));
 }
 
 std::optional<std::string> LinuxHostFiles::OpenedAs(const FileIdentity& identity) const {
@@ -474,25 +462,29 @@ std::optional<std::string> LinuxHostFiles::HostPathOf(std::string_view dosPath) 
   return std::move(host.path);
 }
 
-bool LinuxHostFiles::Remove(std::string_view dosPath) {
+Result<> LinuxHostFiles::Remove(std::string_view dosPath) {
   const HostPath host = Resolve(dosPath);
-  return host.error == 0 && ::unlink(host.path.c_str()) == 0;
+  if (host.error != 0) return Failure{host.error, host.reason};
+  if (::unlink(host.path.c_str()) != 0) return Failure{DosErrorOf(errno), Reason(host.path, errno)};
+  return Done{};
 }
 
 // The system's rename would put the file over one already at the new name; the name is taken
 // only when it is free. A file system without that kind of rename gets a link and an unlink,
 // which also never replace.
-bool LinuxHostFiles::Rename(std::string_view from, std::string_view to) {
+Result<> LinuxHostFiles::Rename(std::string_view from, std::string_view to) {
   const HostPath source = Resolve(from), target = Resolve(to);
-  failure_ = source.error != 0 ? source.reason : target.reason;
-  if (source.error != 0 || target.error != 0) return false;
+  if (source.error != 0) return Failure{source.error, source.reason};
+  if (target.error != 0) return Failure{target.error, target.reason};
   if (::renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(), RENAME_NOREPLACE) ==
       0)
-    return true;
-  if ((errno == EINVAL || errno == ENOSYS) && ::link(source.path.c_str(), target.path.c_str()) == 0)
-    return ::unlink(source.path.c_str()) == 0 || (failure_ = Reason(source.path, errno), false);
-  failure_ = Reason(target.path, errno);
-  return false;
+    return Done{};
+  if ((errno == EINVAL || errno == ENOSYS) &&
+      ::link(source.path.c_str(), target.path.c_str()) == 0) {
+    if (::unlink(source.path.c_str()) == 0) return Done{};
+    return Failure{DosErrorOf(errno), Reason(source.path, errno)};
+  }
+  return Failure{DosErrorOf(errno), Reason(target.path, errno)};
 }
 
 std::optional<FileIdentity> LinuxHostFiles::IdentityOf(std::string_view dosPath) {

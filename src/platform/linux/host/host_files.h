@@ -51,11 +51,10 @@ class LinuxHostFiles : public HostFiles {
   LinuxHostFiles() : LinuxHostFiles(DrivesFromEnvironment()) {}
   explicit LinuxHostFiles(DriveDirectories drives) : drives_(std::move(drives)) {}
 
-  std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) override;
-  bool Remove(std::string_view dosPath) override;
-  bool Rename(std::string_view from, std::string_view to) override;
+  Result<std::unique_ptr<HostFile>> Open(std::string_view dosPath, FileMode mode) override;
+  Result<> Remove(std::string_view dosPath) override;
+  Result<> Rename(std::string_view from, std::string_view to) override;
   std::optional<FileIdentity> IdentityOf(std::string_view dosPath) override;
-  std::string FailureReason() const override { return failure_; }
 
   // The DOS name under which the program opened the file of identity, if it has: the program's
   // own files, kept safe from printouts.
@@ -77,7 +76,6 @@ class LinuxHostFiles : public HostFiles {
   HostPath Resolve(std::string_view dosPath) const;
 
   DriveDirectories drives_;
-  std::string failure_;
   std::vector<OpenedFile> opened_;
 };
 
