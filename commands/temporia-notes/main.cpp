@@ -198,9 +198,9 @@ Result<std::unique_ptr<HostFile>> CalendarFile(HostFiles& files, const std::stri
   return files.Open(path, FileMode::Read);
 }
 
-int CannotOpen(const std::string& path, const NoteFileOpening& opening) {
-  return Fail(path + ": " + DosErrorText(opening.error) +
-              (opening.reason.empty() ? "" : " (" + opening.reason + ")"));
+int CannotOpen(const std::string& path, const temporia::Failure& failure) {
+  return Fail(path + ": " + DosErrorText(failure.code) +
+              (failure.reason.empty() ? "" : " (" + failure.reason + ")"));
 }
 
 int WriteOutput(const std::string& text) {
@@ -218,10 +218,10 @@ struct NotesToRead {
 
 // Before the calendar's first save there is no note file, which for a look at the notes is an
 // empty calendar, not a fault: the line in the shell's start-up file stays quiet.
-bool NoNoteFileYet(const Arguments& arguments, const NoteFileOpening& opening) {
+bool NoNoteFileYet(const Arguments& arguments, const temporia::Failure& failure) {
   const bool looks = arguments.command == "agenda" || arguments.command == "search";
   return looks && arguments.files.size() <= (arguments.command == "search" ? 1u : 0u) &&
-         (opening.error == FileNotFound || opening.error == PathNotFound);
+         (failure.code == FileNotFound || failure.code == PathNotFound);
 }
 
 // The exit status when the note file cannot be opened, said on standard error.
@@ -229,10 +229,13 @@ std::optional<int> OpenToRead(const Arguments& arguments, NotesToRead& notes,
                               std::size_t position = 0) {
   notes.path = NoteFilePath(arguments, position);
   if (notes.path.empty()) return Failure;
-  notes.opening = notes.store.OpenToRead(notes.files, notes.path);
-  if (notes.opening.outcome != NoteFileOpened::Unusable) return std::nullopt;
-  if (NoNoteFileYet(arguments, notes.opening)) return Success;
-  return CannotOpen(notes.path, notes.opening);
+  Result<NoteFileOpening> opened = notes.store.OpenToRead(notes.files, notes.path);
+  if (opened) {
+    notes.opening = std::move(*opened);
+    return std::nullopt;
+  }
+  if (NoNoteFileYet(arguments, opened.Error())) return Success;
+  return CannotOpen(notes.path, opened.Error());
 }
 
 chrono::sys_days FromDay(const Arguments& arguments) {
@@ -358,8 +361,9 @@ std::string InUseBy(std::string_view holder) {
 // standard error with what is left undone.
 std::optional<int> OpenToWrite(NoteFileStore& store, LinuxHostFiles& files, const std::string& path,
                                std::string_view undone) {
-  const NoteFileOpening opening = store.Open(files, path);
-  if (opening.outcome == NoteFileOpened::Unusable) return CannotOpen(path, opening);
+  const Result<NoteFileOpening> opened = store.Open(files, path);
+  if (!opened) return CannotOpen(path, opened.Error());
+  const NoteFileOpening& opening = *opened;
   if (opening.outcome == NoteFileOpened::InUse)
     return Fail(path + InUseBy(opening.holder) + "Nothing is " + std::string(undone));
   Warn(path, opening.repairs);

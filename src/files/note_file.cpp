@@ -53,57 +53,46 @@ MonthRecord RecordAt(const std::uint8_t* bytes) {
 
 }  // namespace
 
-NoteFileOpening NoteFileStore::Open(HostFiles& files, std::string_view directory,
-                                    std::string_view name) {
+Result<NoteFileOpening> NoteFileStore::Open(HostFiles& files, std::string_view directory,
+                                            std::string_view name) {
   return Open(files, NoteFilePath(directory, name));
 }
 
-NoteFileOpening NoteFileStore::Open(HostFiles& files, std::string_view path) {
+Result<NoteFileOpening> NoteFileStore::Open(HostFiles& files, std::string_view path) {
   NoteFileOpening opening;
-  opening.outcome = NoteFileOpened::Existing;
-  opening.path = path;
-  Result<std::unique_ptr<HostFile>> file = files.Open(opening.path, FileMode::ReadWrite);
+  Result<std::unique_ptr<HostFile>> file = files.Open(path, FileMode::ReadWrite);
   if (!file) {
     opening.triedToCreate = true;
     opening.outcome = NoteFileOpened::Created;
     // Should another TEMPORIA create the file in the meantime, it is taken as it stands, never
     // emptied; the lock below then tells the two apart.
-    file = files.Open(opening.path, FileMode::OpenOrCreate);
+    file = files.Open(path, FileMode::OpenOrCreate);
   }
-  if (file) file_ = std::move(*file);
-  if (!file_) {
-    opening.outcome = NoteFileOpened::Unusable;
-    opening.error = file.Error().code;
-    opening.reason = file.Error().reason;
-  } else if (!file_->TryLock()) {
+  if (!file) return file.Error();
+  file_ = std::move(*file);
+  if (!file_->TryLock()) {
     opening.holder = file_->LockHolder();
     file_.reset();
     opening.outcome = NoteFileOpened::InUse;
-  } else {
-    files_ = &files;
-    path_ = opening.path;
-    identity_ = file_->Identity();
-    fullName_ = file_->FullName();
-    opening.repairs = FinishCutShortSaves();
-    opening.unusedJournal = std::exchange(unusedJournal_, {});
+    return opening;
   }
+  files_ = &files;
+  path_ = path;
+  identity_ = file_->Identity();
+  fullName_ = file_->FullName();
+  opening.repairs = FinishCutShortSaves();
+  opening.unusedJournal = std::exchange(unusedJournal_, {});
   return opening;
 }
 
-NoteFileOpening NoteFileStore::OpenToRead(HostFiles& files, std::string_view path) {
-  NoteFileOpening opening;
-  opening.outcome = NoteFileOpened::Existing;
-  opening.path = path_ = path;
+Result<NoteFileOpening> NoteFileStore::OpenToRead(HostFiles& files, std::string_view path) {
+  path_ = path;
   Result<std::unique_ptr<HostFile>> file = files.Open(path, FileMode::Read);
-  if (!file) {
-    opening.outcome = NoteFileOpened::Unusable;
-    opening.error = file.Error().code;
-    opening.reason = file.Error().reason;
-    return opening;
-  }
+  if (!file) return file.Error();
   file_ = std::move(*file);
-  if (files.IdentityOf(JournalPath(path)))
-    opening.repairs.push_back(JournalPath(path) +
+  NoteFileOpening opening;
+  if (files.IdentityOf(JournalPath(path_)))
+    opening.repairs.push_back(JournalPath(path_) +
                               " holds a save that is under way or was cut short; the next "
                               "TEMPORIA or import on this note file finishes it");
   return opening;
@@ -242,8 +231,7 @@ std::vector<std::optional<NumberedRecord>> NoteFileStore::LocateMonthRecords(
   return found;
 }
 
-std::optional<NoteFileGone> NoteFileStore::WriteMonthRecord(const MonthRecord& buffer,
-                                                            std::int16_t recordNumber) {
+NoteFileSave NoteFileStore::WriteMonthRecord(const MonthRecord& buffer, std::int16_t recordNumber) {
   // Record numbers are 16-bit: past record 32767 the note file can take no more.
   if (recordNumber < 0)
     throw RuntimeError(DiskWriteError, path_ + ": has no room for another record past 32767");
@@ -280,16 +268,15 @@ std::uint64_t NoteFileStore::TrailingBytes() {
   return File().Size() % MonthRecordSize;
 }
 
-std::optional<NoteFileGone> NoteFileStore::WriteMonthRecords(
-    std::span<const NumberedRecord> records) {
-  if (std::optional<NoteFileGone> gone = CheckStillTheFile(records)) return gone;
+NoteFileSave NoteFileStore::WriteMonthRecords(std::span<const NumberedRecord> records) {
+  if (NoteFileSave still = CheckStillTheFile(records); !still) return still;
   const std::uint64_t count = RecordCount();
   const bool inPlace = std::any_of(records.begin(), records.end(),
                                    [&](const NumberedRecord& r) { return r.number < count; });
   const bool journaled = inPlace && WriteJournal(records);
   WriteRecords(records);
   if (journaled) files_->Remove(JournalPath(path_));
-  return std::nullopt;
+  return Done{};
 }
 
 // Only the records written over others need the journal: an append cut short leaves a part
@@ -356,13 +343,13 @@ void NoteFileStore::WriteRecords(std::span<const NumberedRecord> records) {
 
 // The lock and the open file belong to the file that was opened; a name that now stands for
 // another would take the save into a file no one will read again.
-std::optional<NoteFileGone> NoteFileStore::CheckStillTheFile(
-    std::span<const NumberedRecord> records) {
+NoteFileSave NoteFileStore::CheckStillTheFile(std::span<const NumberedRecord> records) {
   File();
   if (files_ == nullptr) throw RuntimeError(FileNotOpen);
   const std::optional<FileIdentity> now = files_->IdentityOf(path_);
-  if (now == identity_) return std::nullopt;
+  if (now == identity_) return Done{};
   NoteFileGone gone;
+  gone.code = DiskWriteError;
   const Result<std::string> kept = KeepBeside(records);
   if (kept) gone.keptIn = *kept;
   gone.reason = path_ + (now ? " was replaced by another file" : " was deleted") +
@@ -408,8 +395,8 @@ HostFile& NoteFileStore::File() {
   return *file_;
 }
 
-std::optional<NoteFileGone> NoteFileStore::WriteMonthRecords(
-    std::span<const NumberedRecord> inPlace, std::span<NumberedRecord> appended) {
+NoteFileSave NoteFileStore::WriteMonthRecords(std::span<const NumberedRecord> inPlace,
+                                              std::span<NumberedRecord> appended) {
   std::uint64_t next = RecordCount();
   for (NumberedRecord& month : appended) month.number = next++;
   std::vector<NumberedRecord> records(inPlace.begin(), inPlace.end());

@@ -1,8 +1,9 @@
 // How everything that can fail on the host or in the store says so: a Result holds either what
 // was asked for or a Failure, the DOS error number (platform/dos_errors.h) and, for the user, what
-// failed and why ("/home/ann/NOTEFILE.TPR: Permission denied"). The caller decides what a failure
-// means to it; only a failure that ends the program becomes a thrown RuntimeError, through
-// Failure::End, which keeps both the number and the reason.
+// failed and why ("/home/ann/NOTEFILE.TPR: Permission denied"). A failure that a screen says more
+// of is a Failure with more in it (the note file's NoteFileGone, with where the notes were kept).
+// The caller decides what a failure means to it; only a failure that ends the program becomes a
+// thrown RuntimeError, through Failure::End, which keeps both the number and the reason.
 #pragma once
 
 #include <string>
@@ -24,11 +25,12 @@ struct Failure {
 // The value of a Result that has nothing to give but its success.
 struct Done {};
 
-template <typename T = Done>
+template <typename T = Done, typename E = Failure>
 class Result {
  public:
-  Result(T value) : state_(std::move(value)) {}            // NOLINT(google-explicit-constructor)
-  Result(Failure failure) : state_(std::move(failure)) {}  // NOLINT(google-explicit-constructor)
+  // Not explicit: a function returns its value, or its failure, as it stands.
+  Result(T value) : state_(std::move(value)) {}
+  Result(E failure) : state_(std::move(failure)) {}
 
   explicit operator bool() const { return std::holds_alternative<T>(state_); }
 
@@ -39,7 +41,7 @@ class Result {
   const T* operator->() const { return &std::get<T>(state_); }
 
   // The failure; only when there is one.
-  const Failure& Error() const { return std::get<Failure>(state_); }
+  const E& Error() const { return std::get<E>(state_); }
 
   // The value, or the end of the program with the failure.
   T Take() && {
@@ -48,7 +50,7 @@ class Result {
   }
 
  private:
-  std::variant<T, Failure> state_;
+  std::variant<T, E> state_;
 };
 
 }  // namespace temporia

@@ -96,7 +96,7 @@ class NoteFileSafetyTest : public ProgramTest {
   // The file as the next TEMPORIA finds it, once its open has put right what it could.
   std::string AsNextOpenFindsIt() {
     NoteFileStore next;
-    repairs = next.Open(machine.files, ".\\", "NOTEFILE.TPR").repairs;
+    repairs = next.Open(machine.files, ".\\", "NOTEFILE.TPR").Take().repairs;
     return machine.FileBytes("NOTEFILE.TPR");
   }
   bool JournalLeft() { return fs::exists(machine.Directory() / "NOTEFILE.TPR.journal"); }
@@ -140,10 +140,11 @@ TEST_F(NoteFileSafetyTest, ASaveKilledAtAnyStepLeavesTheRecordsOfBeforeOrAfter) 
       {
         KilledFiles files(machine.files, steps);
         NoteFileStore store;
-        ASSERT_EQ(store.Open(files, ".\\", "NOTEFILE.TPR").outcome, NoteFileOpened::Existing);
+        ASSERT_EQ(store.Open(files, ".\\", "NOTEFILE.TPR").Take().outcome,
+                  NoteFileOpened::Existing);
         files.Arm();
         try {
-          EXPECT_FALSE(store.WriteMonthRecords(c.save));
+          EXPECT_TRUE(store.WriteMonthRecords(c.save));
           finished = true;
         } catch (const Killed&) {
         }
@@ -191,8 +192,8 @@ TEST_F(NoteFileSafetyTest, ASaveOverAMonthGoesAheadWhereNoJournalCanBeMade) {
   machine.WriteFile("NOTEFILE.TPR", RecordBytes(1, 1991, "one") + RecordBytes(2, 1991, "two"));
   NoNewFiles files(machine.files);
   NoteFileStore store;
-  ASSERT_EQ(store.Open(files, ".\\", "NOTEFILE.TPR").outcome, NoteFileOpened::Existing);
-  EXPECT_FALSE(store.WriteMonthRecord(TitledMonth(2, 1991, "changed"), 1));
+  ASSERT_EQ(store.Open(files, ".\\", "NOTEFILE.TPR").Take().outcome, NoteFileOpened::Existing);
+  EXPECT_TRUE(store.WriteMonthRecord(TitledMonth(2, 1991, "changed"), 1));
   EXPECT_EQ(machine.FileBytes("NOTEFILE.TPR"),
             RecordBytes(1, 1991, "one") + RecordBytes(2, 1991, "changed"));
   EXPECT_FALSE(JournalLeft());
@@ -351,9 +352,10 @@ TEST_F(NoteFileSafetyTest, AFileOrLinkPutWhereTheJournalGoesIsMovedAsideAndNotWr
     fs::remove(dir / "NOTEFILE.TPR.journal-unused");
     machine.WriteFile("NOTEFILE.TPR", RecordBytes(1, 1991, "one"));
     NoteFileStore store;
-    ASSERT_EQ(store.Open(machine.files, ".\\", "NOTEFILE.TPR").outcome, NoteFileOpened::Existing);
+    ASSERT_EQ(store.Open(machine.files, ".\\", "NOTEFILE.TPR").Take().outcome,
+              NoteFileOpened::Existing);
     fs::create_symlink(dir / (dangling ? "nothing" : "victim"), dir / "NOTEFILE.TPR.journal");
-    EXPECT_FALSE(store.WriteMonthRecord(TitledMonth(1, 1991, "changed"), 0));
+    EXPECT_TRUE(store.WriteMonthRecord(TitledMonth(1, 1991, "changed"), 0));
     EXPECT_EQ(machine.FileBytes("NOTEFILE.TPR"), RecordBytes(1, 1991, "changed"));
     EXPECT_EQ(machine.FileBytes("victim"), "the user's own file");
     EXPECT_FALSE(fs::exists(dir / "nothing"));

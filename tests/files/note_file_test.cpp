@@ -169,7 +169,7 @@ TEST_F(NoteFileTest, MonthsAppendedTogetherAreNumberedByTheStoreFromItsLastRecor
   ASSERT_TRUE(Open());
   const NumberedRecord inPlace[] = {{1, TitledMonth(2, 1991, "again")}};
   NumberedRecord appended[] = {{0, TitledMonth(5, 2030, "may")}, {0, TitledMonth(1, 2030, "jan")}};
-  ASSERT_FALSE(store.WriteMonthRecords(inPlace, appended));
+  ASSERT_TRUE(store.WriteMonthRecords(inPlace, appended));
   EXPECT_EQ(appended[0].number, 5u);
   EXPECT_EQ(appended[1].number, 6u);
   EXPECT_TRUE(NoteFile() == FiveRecords().replace(3538, 3538, RecordBytes(2, 1991, "again")) +

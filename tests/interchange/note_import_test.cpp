@@ -251,7 +251,7 @@ TEST(NoteImport, RunsOnTheFakeMachineThroughTheHostsFiles) {
   const std::optional<ParsedCalendar> calendar = ParseICalendar(text, problem);
   ASSERT_TRUE(calendar) << problem;
   NoteFileStore store;
-  ASSERT_EQ(store.Open(machine.files, "NOTEFILE.TPR").outcome, NoteFileOpened::Existing);
+  ASSERT_EQ(store.Open(machine.files, "NOTEFILE.TPR").Take().outcome, NoteFileOpened::Existing);
   NoteImport import(store);
   import.Prepare();
   const ReadOptions options{
