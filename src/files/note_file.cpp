@@ -141,19 +141,19 @@ std::optional<std::string> NoteFileStore::ReplayJournal() {
 // Under a name of its own, never over another file: the journal may be the only copy of a save.
 std::string NoteFileStore::SetJournalAside(const std::string& why) {
   const std::string journalPath = JournalPath(path_);
-  std::string refusal;
+  std::string notMoved;
   for (int n = 1; n <= MostKeptFiles; ++n) {
     const std::string aside = UnusedJournalPath(path_, n);
     const Result<> moved = files_->Rename(journalPath, aside);
     if (!moved) {
-      refusal = moved.Error().reason;
+      notMoved = moved.Error().reason;
       continue;
     }
     unusedJournal_ = aside;
     return why + "; it was not used, and is kept as " + aside;
   }
   unusedJournal_ = journalPath;
-  return why + "; it was not used, and cannot be moved aside: " + refusal;
+  return why + "; it was not used, and cannot be moved aside: " + notMoved;
 }
 
 std::optional<MonthOfYear> NoteFileStore::MonthHeldBy(std::uint64_t number) {
