@@ -316,16 +316,16 @@ std::string Ambiguous(const fs::path& directory, std::string_view name,
 
 }  // namespace
 
-OwnFile OpenOwnFile(const std::string& hostPath, OwnFileUse use) {
+Result<int> OpenOwnFile(const std::string& hostPath, OwnFileUse use) {
   const FileMode mode = use == OwnFileUse::CreateNew ? FileMode::CreateNew : FileMode::ReadOwn;
   const int fd = ::open(hostPath.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) return {-1, errno, OwnFileRefusal(hostPath, errno)};
+  if (fd < 0) return Failure{DosErrorOf(errno), OwnFileRefusal(hostPath, errno)};
   if (const int fault = use == OwnFileUse::Read ? OwnFileFault(fd) : 0; fault != 0) {
     ::close(fd);
-    return {-1, fault, OwnFileRefusal(hostPath, fault)};
+    return Failure{DosErrorOf(fault), OwnFileRefusal(hostPath, fault)};
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return {fd, 0, {}};
+  return fd;
 }
 
 bool MakeOwnDirectory(const std::string& hostPath, std::string& reason) {
@@ -342,17 +342,18 @@ bool MakeOwnDirectory(const std::string& hostPath, std::string& reason) {
 
 bool ReadOwnFileInPieces(const std::string& hostPath, std::size_t mostBytes, std::string& reason,
                          const std::function<void(std::string_view)>& piece) {
-  const OwnFile own = OpenOwnFile(hostPath, OwnFileUse::Read);
-  if (own.fd < 0) {
-    if (own.error != ENOENT) reason = own.reason;
+  const Result<int> opened = OpenOwnFile(hostPath, OwnFileUse::Read);
+  if (!opened) {
+    if (opened.Error().code != FileNotFound) reason = opened.Error().reason;
     return false;
   }
+  const int fd = *opened;
   struct stat status {};
-  if (::fstat(own.fd, &status) == 0 && static_cast<std::uint64_t>(status.st_size) <= mostBytes) {
+  if (::fstat(fd, &status) == 0 && static_cast<std::uint64_t>(status.st_size) <= mostBytes) {
     char buffer[65536];
     std::uint64_t left = static_cast<std::uint64_t>(status.st_size);
     while (left > 0) {
-      const ssize_t n = ::read(own.fd, buffer, std::min<std::uint64_t>(sizeof buffer, left));
+      const ssize_t n = ::read(fd, buffer, std::min<std::uint64_t>(sizeof buffer, left));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) reason = Reason(hostPath, errno);
       if (n <= 0) break;
@@ -363,7 +364,7 @@ bool ReadOwnFileInPieces(const std::string& hostPath, std::size_t mostBytes, std
     reason = hostPath + ": larger than the " + std::to_string(mostBytes) +
              " bytes it can be; it is left as it is";
   }
-  ::close(own.fd);
+  ::close(fd);
   return reason.empty();
 }
 
@@ -441,10 +442,10 @@ Result<std::unique_ptr<HostFile>> LinuxHostFiles::Open(std::string_view dosPath,
       creates && mode != FileMode::CreateNew && ::access(host.path.c_str(), F_OK) == 0;
   int fd = -1;
   if (mode == FileMode::CreateNew || mode == FileMode::ReadOwn) {
-    const OwnFile own = OpenOwnFile(
+    const Result<int> own = OpenOwnFile(
         host.path, mode == FileMode::CreateNew ? OwnFileUse::CreateNew : OwnFileUse::Read);
-    fd = own.fd;
-    if (fd < 0) return Failure{DosErrorOf(own.error), own.reason};
+    if (!own) return own.Error();
+    fd = *own;
   } else if ((fd = ::open(host.path.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0666)) < 0) {
     return Failure{DosErrorOf(errno), Reason(host.path, errno)};
   }

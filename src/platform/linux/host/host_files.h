@@ -26,16 +26,12 @@ DriveDirectories DrivesFromEnvironment();
 // A file of TEMPORIA's own beside the note file, at a host path: the save's journal, the months
 // kept beside it, the notes tool's identity and sync state. No link is ever followed to one, so
 // that a link planted under its name leads no write, and no read taken as the program's own, to
-// another file. For writing it is always made new: a name taken by a file or a link is EEXIST.
-// For reading, a link (ELOOP), a file of more than one name (EMLINK), another user's file (EPERM)
-// and what is not a plain file (EISDIR) are refused.
+// another file. For writing it is always made new: a name taken by a file or a link is
+// FileExists. For reading, a link, a file of more than one name (a hard link), another user's
+// file and what is not a plain file are refused, each with its own reason.
 enum class OwnFileUse { Read, CreateNew };
-struct OwnFile {
-  int fd = -1;         // the open file, -1 when refused
-  int error = 0;       // else the host's error number
-  std::string reason;  // and the file and what is wrong, for the user
-};
-OwnFile OpenOwnFile(const std::string& hostPath, OwnFileUse use);
+// The open file descriptor, for the caller to close.
+Result<int> OpenOwnFile(const std::string& hostPath, OwnFileUse use);
 
 // A directory of TEMPORIA's own at a host path, made when it is not there; false, with the
 // reason, when it cannot be made or the name is taken by anything but a directory (a link to one
