@@ -61,6 +61,7 @@ Result<NoteFileOpening> NoteFileStore::Open(HostFiles& files, std::string_view d
 Result<NoteFileOpening> NoteFileStore::Open(HostFiles& files, std::string_view path) {
   NoteFileOpening opening;
   Result<std::unique_ptr<HostFile>> file = files.Open(path, FileMode::ReadWrite);
+  file_.reset();  // the file it had before, whatever comes of this one
   if (!file) {
     opening.triedToCreate = true;
     opening.outcome = NoteFileOpened::Created;
@@ -88,6 +89,7 @@ Result<NoteFileOpening> NoteFileStore::Open(HostFiles& files, std::string_view p
 Result<NoteFileOpening> NoteFileStore::OpenToRead(HostFiles& files, std::string_view path) {
   path_ = path;
   Result<std::unique_ptr<HostFile>> file = files.Open(path, FileMode::Read);
+  file_.reset();
   if (!file) return file.Error();
   file_ = std::move(*file);
   NoteFileOpening opening;

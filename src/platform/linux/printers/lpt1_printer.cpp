@@ -235,11 +235,12 @@ bool Lpt1Printer::NamesDevice() const {
 // that would print half a page as a job of its own.
 Result<> Lpt1Printer::Open() {
   if (fd_ >= 0) return Done{};
-  Result<> opened = Failure{DeviceWriteFault, "ended before the end of its page"};
-  if (!IsCommand())
-    opened = OpenPath();
-  else if (!std::exchange(commandStarted_, true))
-    opened = StartCommand();
+  if (IsCommand() && !std::exchange(commandStarted_, true)) {
+    StartCommand();
+    return Done{};
+  }
+  Result<> opened =
+      IsCommand() ? Failure{DeviceWriteFault, "ended before the end of its page"} : OpenPath();
   if (!opened) trouble_ = NotResponding;
   return opened;
 }
@@ -289,7 +290,7 @@ void Lpt1Printer::RefuseOwnFile(const struct stat* info) {
 // The command is the user's own setting, written as at a shell prompt, so the shell runs it.
 // It gets the printout on its input and a session of its own, away from the calendar's
 // terminal; what it writes is thrown away, for the terminal shows the calendar.
-Result<> Lpt1Printer::StartCommand() {
+void Lpt1Printer::StartCommand() {
   KeptCommand started;
   if (const int error = StartKeptCommand(target_, started); error != 0)
     Fail(DeviceWriteFault, std::string("cannot be started: ") + std::strerror(error));
@@ -297,7 +298,6 @@ Result<> Lpt1Printer::StartCommand() {
   lifeline_ = started.lifeline;
   fd_ = started.input;
   ::fcntl(fd_, F_SETFL, O_NONBLOCK);
-  return Done{};
 }
 
 void Lpt1Printer::Close() {

@@ -80,7 +80,7 @@ class Lpt1Printer : public PrinterPort {
   Result<> Open();
   Result<> OpenPath();
   void RefuseOwnFile(const struct stat* info);
-  Result<> StartCommand();
+  void StartCommand();
   void Close();
   void EndCommand();
   void EndCommandGroup(int& status);
