@@ -170,6 +170,12 @@ std::optional<std::string> NoteFileStore::TakeOffPartRecord() {
   HostFile& file = File();
   const std::uint64_t part = TrailingBytes();
   if (part == 0) return std::nullopt;
+  // A save writes a record's month first: a file that begins otherwise is some other file,
+  // named where the note file goes, and its end is no record to cut off.
+  const std::optional<MonthOfYear> first = MonthHeldBy(0);
+  if (first && (first->month < 1 || first->month > 12))
+    throw RuntimeError(DiskReadError, path_ + ": begins with no month, as a note file does, and " +
+                                          "ends in part of a record; it is left as it is");
   if (!file.Truncate(file.Size() - part))
     throw RuntimeError(DiskWriteError, path_ + ": the part record at its end cannot be cut off");
   file.Flush();
