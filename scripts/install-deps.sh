@@ -23,7 +23,7 @@ test_packages=(
   libvterm-dev
   faketime
   libbenchmark-dev
-  clang-14
+  clang-14 clang-format clang-tidy
   libclang-rt-14-dev
   tmux
   man-db lintian file python3-icalendar

@@ -32,7 +32,8 @@
 #include "interchange/note_text.h"
 #include "interchange/stored_notes.h"
 #include "platform/dos_errors.h"
-#include "platform/linux/host_files.h"
+#include "platform/linux/host/home_directory.h"
+#include "platform/linux/host/host_files.h"
 #include "platform/runtime_error.h"
 
 namespace {
@@ -153,9 +154,12 @@ bool Writes(const Arguments& arguments) {
 std::string NoteFilePath(const Arguments& arguments, std::size_t position) {
   if (arguments.files.size() > position) return arguments.files[position];
   const auto environment = [](const char* name) -> const char* { return std::getenv(name); };
-  CalendarNoteFile found;
+  const CalendarDirectory place =
+      FindCalendarDirectory(std::filesystem::current_path(), environment);
+  CalendarNoteFile found{{}, place.problem};
   try {
-    found = FindCalendarNoteFile(std::filesystem::current_path(), environment);
+    LinuxHostFiles files;
+    if (found.problem.empty()) found = FindCalendarNoteFile(files, place.path, environment);
   } catch (const RuntimeError& error) {
     found.problem = "the calendar's CONFIG.TPR: " + DosErrorText(error.code);
   }

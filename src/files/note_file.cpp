@@ -401,4 +401,13 @@ HostFile& NoteFileStore::File() {
   return *file_;
 }
 
+std::optional<NoteFileGone> NoteFileStore::WriteMonthRecords(
+    std::span<const NumberedRecord> inPlace, std::span<NumberedRecord> appended) {
+  std::uint64_t next = RecordCount();
+  for (NumberedRecord& month : appended) month.number = next++;
+  std::vector<NumberedRecord> records(inPlace.begin(), inPlace.end());
+  records.insert(records.end(), appended.begin(), appended.end());
+  return WriteMonthRecords(records);
+}
+
 }  // namespace temporia

@@ -15,7 +15,6 @@ namespace {
 
 namespace chrono = std::chrono;
 
-constexpr std::size_t NoteWidth = 18;
 constexpr int FirstNoteLine = TitleLine + 1;
 constexpr int NoteLines = LinesPerDay - TitleLine;
 constexpr int MostDaysOfAnEvent = 366;

@@ -98,7 +98,7 @@ class NoteImport {
   NoteFileStore* store_ = nullptr;
   ImportReport report_;
   std::vector<std::string> noRoom_;  // of the event being taken
-  NoteFileIndex index_;  // of the note file of Prepare, whose months are read as needed
+  NoteFileIndex index_;              // of the note file of Prepare, whose months are read as needed
   std::optional<DateRange> held_;
   ChangedMonths own_;
   ChangedMonths& months_;

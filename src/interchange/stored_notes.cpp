@@ -273,22 +273,30 @@ bool ChangedMonths::Fit() const {
 std::optional<NoteFileGone> ChangedMonths::Write(NoteFileStore& store, int& recordsWritten) {
   constexpr std::size_t MonthsAtOnce = 64;
   recordsWritten = 0;
-  std::vector<NumberedRecord> batch;
+  std::vector<NumberedRecord> inPlace, appended;
+  std::vector<Month*> added;  // the months of appended, in its order
   const auto save = [&]() -> std::optional<NoteFileGone> {
-    if (batch.empty()) return std::nullopt;
-    if (std::optional<NoteFileGone> gone = store.WriteMonthRecords(batch)) return gone;
-    recordsWritten += static_cast<int>(batch.size());
-    for (const NumberedRecord& record : batch)
-      recordCount_ = std::max(recordCount_, record.number + 1);
-    batch.clear();
+    if (inPlace.empty() && appended.empty()) return std::nullopt;
+    if (std::optional<NoteFileGone> gone = store.WriteMonthRecords(inPlace, appended)) return gone;
+    recordsWritten += static_cast<int>(inPlace.size() + appended.size());
+    for (std::size_t i = 0; i < added.size(); ++i) {
+      added[i]->recordNumber = appended[i].number;
+      recordCount_ = std::max(recordCount_, appended[i].number + 1);
+    }
+    inPlace.clear();
+    appended.clear();
+    added.clear();
     return std::nullopt;
   };
-  std::uint64_t next = recordCount_;
   for (auto& [key, month] : months_) {
     if (!month.changed) continue;
-    if (!month.recordNumber) month.recordNumber = next++;
-    batch.push_back({*month.recordNumber, month.record});
-    if (batch.size() < MonthsAtOnce) continue;
+    if (month.recordNumber) {
+      inPlace.push_back({*month.recordNumber, month.record});
+    } else {
+      appended.push_back({0, month.record});
+      added.push_back(&month);
+    }
+    if (inPlace.size() + appended.size() < MonthsAtOnce) continue;
     if (std::optional<NoteFileGone> gone = save()) return gone;
   }
   if (std::optional<NoteFileGone> gone = save()) return gone;

@@ -115,7 +115,7 @@ class ChangedMonths {
   std::optional<NoteFileGone> Write(NoteFileStore& store, int& recordsWritten);
 
  private:
-  std::uint64_t recordCount_ = 0;
+  std::uint64_t recordCount_ = 0;  // for Fit; the store numbers the months it appends
   std::map<Key, Month> months_;
   NoteFileStore* store_ = nullptr;  // where indexed months are read from
   const NoteFileIndex* index_ = nullptr;
