@@ -409,6 +409,11 @@ TEST_F(NoteFileSafetyTest, AFileThatBeginsWithNoMonthIsLeftWholeAndNotOpened) {
       EXPECT_NE(error.reason.find(".\\NOTEFILE.TPR: begins with no month"), std::string::npos)
           << error.reason;
     }
+    // Nor is it read as one that holds no month.
+    const NoteFileOpening reading = store.OpenToRead(machine.files, ".\\NOTEFILE.TPR");
+    EXPECT_EQ(reading.outcome, NoteFileOpened::Unusable);
+    EXPECT_EQ(reading.error, 100);
+    EXPECT_NE(reading.reason.find("begins with no month"), std::string::npos) << reading.reason;
     EXPECT_TRUE(machine.FileBytes("NOTEFILE.TPR") == bytes + "part");
   }
 }
