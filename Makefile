@@ -11,8 +11,8 @@ CI_FUZZ_SECONDS ?= 150
 FUZZERS := $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/*_fuzzer.cpp))
 SANITIZER_OPTIONS := LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
 
-.PHONY: all deps deps-run deps-package configure configure-run run test pictures screenshots bench sanitized test-sanitized fuzz install uninstall package \
-        fresh-check icons clean format
+.PHONY: all deps deps-run deps-package configure configure-run run test lint pictures screenshots bench sanitized test-sanitized fuzz install uninstall \
+        package fresh-check icons clean format
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -27,10 +27,14 @@ deps-package:
 	@bash scripts/install-deps.sh package
 
 # A build tree first made by make run has no tests in it; the first build that needs them
-# turns them on in the same tree, and nothing of the program is built again.
+# turns them on in the same tree, and nothing of the program is built again. CI fails on any
+# warning.
+WERROR := $(if $(filter true,$(CI)),ON,OFF)
 configure: deps
-	@grep -qs '^BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt || \
-	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+	@grep -qs '^BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt && \
+	  grep -qs '^TEMPORIA_WERROR:BOOL=$(WERROR)' $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DTEMPORIA_E2E=ON \
+	    -DTEMPORIA_WERROR=$(WERROR)
 
 configure-run: deps-run
 	@test -f $(BUILD)/CMakeCache.txt || \
@@ -46,12 +50,14 @@ run: configure-run
 	@cp data/HELP.TPR $(RUNDIR)/
 	@cd $(RUNDIR) && ../$(BUILD)/temporia
 
-# In CI also the unit tests under the sanitizers and each fuzzer past its coverage plateau. From
+# In CI also the includes, the format and clang-tidy (scripts/lint.sh), the unit tests under the
+# sanitizers and each fuzzer past its coverage plateau. From
 # the stored corpora, with a core each, the fuzzers found their last new paths within 90 s, all
 # but the iCalendar import, which still finds one now and then near 150 s.
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 ifeq ($(CI),true)
+	$(MAKE) lint
 	$(MAKE) test-sanitized
 	$(MAKE) fuzz FUZZ_SECONDS=$(CI_FUZZ_SECONDS)
 endif
@@ -61,6 +67,10 @@ endif
 pictures: all
 	TEMPORIA_UPDATE_PICTURES=1 $(BUILD)/tests/temporia_e2e_tests --gtest_filter='*ScreenPictures*'
 
+# The includes against the room map, the format and clang-tidy, over the build tree's sources.
+lint: all
+	bash scripts/lint.sh $(BUILD) $(JOBS)
+
 # Takes the README's pictures of the program anew, docs/calendar.png, docs/notepad.png and
 # docs/month-view.png, in a real xterm on a virtual X server (scripts/screenshots.sh).
 screenshots: configure
@@ -69,7 +79,7 @@ screenshots: configure
 
 sanitized: deps
 	@test -f $(SANITIZED)/CMakeCache.txt || CXX=clang++-14 cmake -S . -B $(SANITIZED) \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMPORIA_SANITIZE=ON
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMPORIA_SANITIZE=ON -DTEMPORIA_WERROR=$(WERROR)
 
 test-sanitized: sanitized
 	cmake --build $(SANITIZED) -j $(JOBS) --target temporia_unit_tests

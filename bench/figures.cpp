@@ -133,6 +133,12 @@ std::vector<Figure> Figures(const std::vector<std::string>& locateNames,
                      "LocateMonthRecord of one month stored last",
                      Time(locateNames.back()),
                      {MarkKind::RatioAtMost, 2}});
+  figures.push_back({"Search of 32767 records, one day found",
+                     "ms",
+                     Time(names::SearchOfTheLargestNoteFile),
+                     "one-pass read of the file",
+                     Time(readNames.back()),
+                     {}});
   figures.push_back({"F6 to the month view, 32767 records, month last",
                      "ms",
                      Time(names::MonthViewOnTheLargestNoteFile),

@@ -40,6 +40,7 @@ inline constexpr const char* IdleFootprint = "Terminal/Footprint/Idle";
 inline constexpr const char* FootprintAfterF6 = "Terminal/Footprint/AfterF6/32767Records";
 inline constexpr const char* FootprintAfterPrintout = "Terminal/Footprint/AfterPrintout";
 inline constexpr const char* AgendaOfAWeek = "Notes/Agenda/7Days/TwoMonthsLastOf32767Records";
+inline constexpr const char* SearchOfTheLargestNoteFile = "Notes/Search/32767Records";
 inline constexpr const char* SyncNothingChanged = "Notes/Sync/36500Days/NothingChanged";
 inline constexpr const char* SyncOneDayChanged = "Notes/Sync/36500Days/OneDayChanged";
 inline constexpr const char* ExportOfTheSameNoteFile = "Baseline/Export/36500Days";

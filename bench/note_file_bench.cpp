@@ -1,7 +1,7 @@
 // LocateMonthRecord on note files of 1 to 32767 records with the month stored last, so that every
-// record is read; against it, one pass over the same bytes with large reads, the most any lookup
-// that reads the whole file could hope for. The files are read just after they were written, so
-// both come from the cache.
+// record is read, and a search of the largest; against them, one pass over the same bytes with
+// large reads, the most any lookup that reads the whole file could hope for. The files are read
+// just after they were written, so both come from the cache.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -86,6 +86,34 @@ void AgendaOfAWeek(benchmark::State& state) {
   }
 }
 
+// A word of one day in the last of the largest note file, found whatever its case: the search
+// reads every record once, as the one pass does.
+void SearchTheLargestNoteFile(benchmark::State& state) {
+  testing::FakeMachine machine;
+  const auto path = machine.Directory() / "NOTEFILE.TPR";
+  WriteNoteFile(path, LargestNoteFile - 1);
+  MonthRecord july;
+  ClearMonthRecord(july);
+  july.Month = SoughtMonth + 1;
+  july.Year = SoughtYear;
+  july.Line(4, TitleLine + 1) = "Fireworks at nine ";
+  const MonthRecordBytes bytes = EncodeMonthRecord(july);
+  std::ofstream(path, std::ios::binary | std::ios::app)
+      .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  NoteFileStore store;
+  if (store.OpenToRead(machine.files, "NOTEFILE.TPR").outcome != NoteFileOpened::Existing) {
+    state.SkipWithError("the note file did not open");
+    return;
+  }
+  for (auto _ : state) {
+    std::vector<std::string> warnings;
+    const std::vector<NoteDay> days = SearchNotes(store, "FIREWORKS", std::chrono::sys_days::min(),
+                                                  std::chrono::sys_days::max(), warnings);
+    if (days.size() != 1) state.SkipWithError("the day of July was not found");
+    benchmark::DoNotOptimize(days);
+  }
+}
+
 void SequentialRead(benchmark::State& state, int records) {
   testing::FakeMachine machine;
   const auto path = machine.Directory() / "NOTEFILE.TPR";
@@ -113,8 +141,11 @@ void RegisterNoteFileBenchmarks() {
          inMilliseconds},
         {SequentialReadName(records),
          [records](benchmark::State& state) { SequentialRead(state, records); }, inMilliseconds}};
-    if (records == LargestNoteFile)
+    if (records == LargestNoteFile) {
       group.push_back({names::AgendaOfAWeek, AgendaOfAWeek, inMilliseconds});
+      group.push_back(
+          {names::SearchOfTheLargestNoteFile, SearchTheLargestNoteFile, inMilliseconds});
+    }
     RegisterInterleaved(Rounds, group);
   }
 }

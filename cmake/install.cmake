@@ -9,9 +9,10 @@ set(TEMPORIA_DATA_DIR ${CMAKE_INSTALL_DATADIR}/temporia)
 file(RELATIVE_PATH DATA_FROM_BINDIR /${CMAKE_INSTALL_BINDIR} /${TEMPORIA_DATA_DIR})
 set(TEMPORIA_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/temporia)
 file(RELATIVE_PATH MODULES_FROM_BINDIR /${CMAKE_INSTALL_BINDIR} /${TEMPORIA_MODULE_DIR})
-target_compile_definitions(temporia_linux PRIVATE TEMPORIA_DATA_FROM_BINDIR="${DATA_FROM_BINDIR}"
-                                                  TEMPORIA_MODULES_FROM_BINDIR="${MODULES_FROM_BINDIR}")
-target_compile_definitions(temporia-print PRIVATE TEMPORIA_MODULES_FROM_BINDIR="${MODULES_FROM_BINDIR}")
+target_compile_definitions(temporia_platform_linux_host
+                           PRIVATE TEMPORIA_DATA_FROM_BINDIR="${DATA_FROM_BINDIR}")
+target_compile_definitions(temporia_platform_linux_modules
+                           PRIVATE TEMPORIA_MODULES_FROM_BINDIR="${MODULES_FROM_BINDIR}")
 
 set(TEMPORIA_COMMANDS temporia temporia-notes temporia-print)
 foreach(command IN LISTS TEMPORIA_COMMANDS)

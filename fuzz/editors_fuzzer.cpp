@@ -95,17 +95,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   program.SoundOn = false;
   Console& console = program.console;
   Check(OpenNoteFile(console, program.NoteFile, machine.files, {".\\", ".\\", "NOTEFILE.TPR"},
-                     program.MainFg, program.MainBg, program.exitMessages));
+                     program.configuration.MainFg, program.configuration.MainBg,
+                     program.exitMessages));
   program.ShownMonth = Month;
   program.ShownYear = Year;
   GetMonthInfo(Month, Year, program.FirstWeekday, program.MonthLength);
   AdjustLeapFebruary(Month, Year, program.MonthLength);
-  const std::int16_t number =
-      LocateMonthRecord(console, program.NoteFile, program.Record, Month, Year, program.MainBg);
+  const std::int16_t number = LocateMonthRecord(console, program.NoteFile, program.Record, Month,
+                                                Year, program.configuration.MainBg);
   machine.keyboard.Type(Keys(data, size));
   try {
-    const int pageLastRow = DrawDayTitleList(program, 1, program.NotepadFg, program.NotepadBg);
-    RunNotepad(program, pageLastRow, number, program.NotepadFg, program.NotepadBg);
+    const int pageLastRow = DrawDayTitleList(program, 1, program.configuration.NotepadFg,
+                                             program.configuration.NotepadBg);
+    RunNotepad(program, pageLastRow, number, program.configuration.NotepadFg,
+               program.configuration.NotepadBg);
   } catch (const testing::ScriptRanDry&) {
     return 0;  // still in a screen when the keys ran out: nothing was saved yet
   }

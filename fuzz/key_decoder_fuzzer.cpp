@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/linux/key_decoder.h"
+#include "platform/linux/terminal/key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace temporia;

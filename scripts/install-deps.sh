@@ -23,7 +23,7 @@ test_packages=(
   libvterm-dev
   faketime
   libbenchmark-dev
-  clang-14
+  clang-14 clang-format clang-tidy
   libclang-rt-14-dev
   tmux valgrind
   man-db lintian file python3-icalendar
@@ -32,6 +32,7 @@ test_packages=(
   locales
   desktop-file-utils appstream
   xvfb xterm xdotool imagemagick librsvg2-bin
+  time
 )
 
 case "${1:-test}" in

@@ -1,6 +1,7 @@
 // temporia-notes: the note file of TEMPORIA listed, exported as iCalendar, and filled from
 // iCalendar files, so that the notes can go to and come from other calendars.
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -27,9 +29,11 @@
 #include "interchange/note_import.h"
 #include "interchange/note_listing.h"
 #include "interchange/note_sync.h"
+#include "interchange/note_text.h"
 #include "interchange/stored_notes.h"
 #include "platform/dos_errors.h"
-#include "platform/linux/host_files.h"
+#include "platform/linux/host/home_directory.h"
+#include "platform/linux/host/host_files.h"
 #include "platform/runtime_error.h"
 
 namespace {
@@ -43,6 +47,7 @@ constexpr int MostAgendaDays = 3660;
 constexpr std::string_view Synopsis =
     R"(Usage: temporia-notes list [--json] [--from DATE] [--to DATE] [NOTEFILE]
        temporia-notes agenda [--days N] [--json] [NOTEFILE]
+       temporia-notes search [--from DATE] [--to DATE] [--json] TEXT [NOTEFILE]
        temporia-notes ics [NOTEFILE] > FILE.ics
        temporia-notes import [--from DATE] [--to DATE] FILE.ics [NOTEFILE]
        temporia-notes sync DIR [NOTEFILE]
@@ -54,13 +59,17 @@ constexpr std::string_view Usage =
 The notes of TEMPORIA's note file: NOTEFILE names it; without it, the one the
 calendar started in the current directory uses (NOTEFILE.TPR in the data
 directory of CONFIG.TPR there, or of the calendar's home when there is none),
-named on standard error.
+named on standard error by import and sync, and by every command with -v.
   list     every day that has a title or a note, in date order, as plain text;
            with --json as a JSON array of {"date", "title", "notes"}; with
            --from and --to (YYYY-MM-DD, either alone) only the days between
   agenda   today and the N-1 days after it (7 days unless --days), as list
            shows them, with the weekday after each date; nothing when those
-           days are empty. It reads only the months it shows.
+           days are empty, or when there is no note file yet. It reads only the
+           months it shows.
+  search   every day whose title or a note line holds TEXT, whatever the case
+           of its letters, as list shows them (--json, --from and --to as
+           there); exit status 1 when no day does
   ics      an iCalendar file on standard output, one all-day event per day with
            the title as its summary and the note lines as its description; each
            event's UID comes from its date and the note file's identity (kept in
@@ -88,15 +97,18 @@ named on standard error.
 Where the note file holds a month twice, TEMPORIA shows and saves only the first
 record, and so does this command; it says so on standard error.
 
+When all is well, only import and sync print anything on standard error.
+
 Exit status: 0 done; 1 a file could not be read or written, or an import left
-something out, or the note file is open in TEMPORIA; 2 a command line it does
-not understand.
+something out, or the note file is open in TEMPORIA, or search found nothing;
+2 a command line it does not understand.
 See temporia-notes(1).
 )";
 
 struct Arguments {
   std::string command;
   bool json = false;
+  bool verbose = false;
   std::optional<chrono::sys_days> from, to;
   int days = 7;
   std::vector<std::string> files;
@@ -131,15 +143,23 @@ LinuxHostFiles HostOwnFiles() {
   return LinuxHostFiles{DriveDirectories{}};
 }
 
+// The commands that write the note file, which name the file they write, found or not.
+bool Writes(const Arguments& arguments) {
+  return arguments.command == "import" || arguments.command == "sync";
+}
+
 // The note file named after the files the command reads first (position of them), else the one
-// the calendar started here would use, named on standard error. Empty when there is none, the
-// reason said.
+// the calendar started here would use, named on standard error by a writer or with -v. Empty
+// when there is none, the reason said.
 std::string NoteFilePath(const Arguments& arguments, std::size_t position) {
   if (arguments.files.size() > position) return arguments.files[position];
   const auto environment = [](const char* name) -> const char* { return std::getenv(name); };
-  CalendarNoteFile found;
+  const CalendarDirectory place =
+      FindCalendarDirectory(std::filesystem::current_path(), environment);
+  CalendarNoteFile found{{}, place.problem};
   try {
-    found = FindCalendarNoteFile(std::filesystem::current_path(), environment);
+    LinuxHostFiles files;
+    if (found.problem.empty()) found = FindCalendarNoteFile(files, place.path, environment);
   } catch (const RuntimeError& error) {
     found.problem = "the calendar's CONFIG.TPR: " + DosErrorText(error.code);
   }
@@ -147,21 +167,44 @@ std::string NoteFilePath(const Arguments& arguments, std::size_t position) {
     Fail(found.problem);
     return {};
   }
-  std::cerr << "temporia-notes: using " << found.path.string() << '\n';
+  if (Writes(arguments) || arguments.verbose)
+    std::cerr << "temporia-notes: using " << found.path.string() << '\n';
   return found.path.string();
 }
 
-// The whole file, or standard input for "-"; false when it cannot be read to its end.
-bool ReadWholeFile(const std::string& path, std::string& text) {
-  const bool standardInput = path == "-";
-  std::FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  char buffer[65536];
-  std::size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
-  const bool complete = std::ferror(file) == 0;
-  if (!standardInput) std::fclose(file);
-  return complete;
+// Standard input, which is read twice, as a file of its own that goes with the tool: the name
+// is gone again as soon as it is open.
+std::unique_ptr<HostFile> StandardInputAsFile(HostFiles& files, std::string& failure) {
+  const char* directory = std::getenv("TMPDIR");
+  std::string name =
+      std::string(directory && *directory ? directory : "/tmp") + "/temporia-notes-XXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    failure = name + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  std::unique_ptr<HostFile> file;
+  std::array<char, 65536> buffer;
+  bool copied = true;
+  for (ssize_t count; copied && (count = ::read(STDIN_FILENO, buffer.data(), buffer.size())) != 0;)
+    copied = count > 0 && ::write(fd, buffer.data(), static_cast<std::size_t>(count)) == count;
+  failure = copied ? "" : std::string("standard input: ") + std::strerror(errno);
+  ::close(fd);
+  int error = 0;
+  if (copied) file = files.Open(name, FileMode::Read, error);
+  if (copied && !file) failure = files.FailureReason();
+  ::unlink(name.c_str());
+  return file;
+}
+
+// The file to import, or nullptr with the system's reason in failure.
+std::unique_ptr<HostFile> CalendarFile(HostFiles& files, const std::string& path,
+                                       std::string& failure) {
+  if (path == "-") return StandardInputAsFile(files, failure);
+  int error = 0;
+  std::unique_ptr<HostFile> file = files.Open(path, FileMode::Read, error);
+  if (!file) failure = files.FailureReason();
+  return file;
 }
 
 int CannotOpen(const std::string& path, const NoteFileOpening& opening) {
@@ -182,41 +225,85 @@ struct NotesToRead {
   NoteFileOpening opening;
 };
 
-// The exit status when the note file cannot be opened, said on standard error.
-std::optional<int> OpenToRead(const Arguments& arguments, NotesToRead& notes) {
-  notes.path = NoteFilePath(arguments, 0);
-  if (notes.path.empty()) return Failure;
-  notes.opening = notes.store.OpenToRead(notes.files, notes.path);
-  if (notes.opening.outcome == NoteFileOpened::Unusable)
-    return CannotOpen(notes.path, notes.opening);
-  return std::nullopt;
+// Before the calendar's first save there is no note file, which for a look at the notes is an
+// empty calendar, not a fault: the line in the shell's start-up file stays quiet.
+bool NoNoteFileYet(const Arguments& arguments, const NoteFileOpening& opening) {
+  const bool looks = arguments.command == "agenda" || arguments.command == "search";
+  return looks && arguments.files.size() <= (arguments.command == "search" ? 1u : 0u) &&
+         (opening.error == FileNotFound || opening.error == PathNotFound);
 }
 
+// The exit status when the note file cannot be opened, said on standard error.
+std::optional<int> OpenToRead(const Arguments& arguments, NotesToRead& notes,
+                              std::size_t position = 0) {
+  notes.path = NoteFilePath(arguments, position);
+  if (notes.path.empty()) return Failure;
+  notes.opening = notes.store.OpenToRead(notes.files, notes.path);
+  if (notes.opening.outcome != NoteFileOpened::Unusable) return std::nullopt;
+  if (NoNoteFileYet(arguments, notes.opening)) return Success;
+  return CannotOpen(notes.path, notes.opening);
+}
+
+chrono::sys_days FromDay(const Arguments& arguments) {
+  return arguments.from.value_or(chrono::sys_days::min());
+}
+
+chrono::sys_days ToDay(const Arguments& arguments) {
+  return arguments.to.value_or(chrono::sys_days::max());
+}
+
+// The days are read and written one month at a time, so the whole note file is never in memory
+// and the output starts at once.
 int Export(const Arguments& arguments) {
   NotesToRead notes;
   if (const std::optional<int> failed = OpenToRead(arguments, notes)) return *failed;
   const std::string& path = notes.path;
   Warn(path, notes.opening.repairs);
-  const NoteFileScan scan = ScanNoteFile(notes.store);
-  Warn(path, scan.warnings);
-  std::vector<NoteDay> days = DaysWithNotes(scan);
-  if (arguments.from || arguments.to)
-    days = DaysBetween(days, arguments.from.value_or(chrono::sys_days::min()),
-                       arguments.to.value_or(chrono::sys_days::max()));
-  std::ostringstream out;
+  const NoteFileIndex index = IndexNoteFile(notes.store);
+  Warn(path, index.warnings);
+  std::vector<std::string> warnings;
   if (arguments.command == "ics") {
     const NoteFileIdentity identity = IdentityOfNoteFile(path);
-    std::vector<std::string> warnings;
     if (!identity.warning.empty()) warnings.push_back(identity.warning);
-    WriteICalendar(out, days, chrono::floor<chrono::seconds>(chrono::system_clock::now()),
-                   identity.id, warnings);
-    Warn(path, warnings);
-  } else if (arguments.json) {
-    WriteJsonList(out, days);
+    ICalendarWriter writer(std::cout, chrono::floor<chrono::seconds>(chrono::system_clock::now()),
+                           identity.id);
+    VisitDays(notes.store, index, FromDay(arguments), ToDay(arguments),
+              [&](const NoteDay& day) { writer.Write(day, warnings); });
+    writer.Finish();
   } else {
-    WriteTextList(out, days);
+    DayListWriter writer(std::cout,
+                         arguments.json ? DayListWriter::Form::Json : DayListWriter::Form::Text);
+    VisitDays(notes.store, index, FromDay(arguments), ToDay(arguments),
+              [&](const NoteDay& day) { writer.Write(day); });
+    writer.Finish();
   }
-  return WriteOutput(out.str());
+  Warn(path, warnings);
+  std::cout.flush();
+  return std::cout ? Success : Fail("cannot write standard output");
+}
+
+int Search(const Arguments& arguments) {
+  if (arguments.files.empty() || arguments.files[0].empty())
+    return Refuse("search needs the text to find");
+  const Cp437Text sought = Utf8ToCp437(arguments.files[0]);
+  NotesToRead notes;
+  if (const std::optional<int> failed = OpenToRead(arguments, notes, 1)) return *failed;
+  Warn(notes.path, notes.opening.repairs);
+  std::vector<std::string> warnings;
+  // Text with a character that no note can hold is in no note.
+  const std::vector<NoteDay> days =
+      sought.replaced
+          ? std::vector<NoteDay>{}
+          : SearchNotes(notes.store, sought.text, FromDay(arguments), ToDay(arguments), warnings);
+  Warn(notes.path, warnings);
+  // JSON stays JSON when nothing is found: an empty list, as list gives for an empty calendar.
+  std::ostringstream out;
+  if (arguments.json)
+    WriteJsonList(out, days);
+  else
+    WriteTextList(out, days);
+  const int written = WriteOutput(out.str());
+  return written == Success && days.empty() ? Failure : written;
 }
 
 chrono::sys_days Today() {
@@ -288,11 +375,8 @@ std::optional<int> OpenToWrite(NoteFileStore& store, LinuxHostFiles& files, cons
   return std::nullopt;
 }
 
-int ImportCalendar(const Arguments& arguments) {
-  if (arguments.files.empty()) return Refuse("import needs the iCalendar file to read");
-  const std::string& calendarPath = arguments.files[0];
-  std::string text;
-  if (!ReadWholeFile(calendarPath, text)) return Fail("cannot read " + calendarPath);
+int ImportFrom(const Arguments& arguments, const std::string& calendarPath, CalendarText& text,
+               LinuxHostFiles& files) {
   std::string problem;
   const std::optional<ParsedCalendar> calendar = ParseICalendar(text, problem);
   if (!calendar)
@@ -300,7 +384,6 @@ int ImportCalendar(const Arguments& arguments) {
                 "; nothing is imported");
   const std::string path = NoteFilePath(arguments, 1);
   if (path.empty()) return Failure;
-  LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
   if (const std::optional<int> failure = OpenToWrite(store, files, path, "imported"))
     return *failure;
@@ -314,6 +397,21 @@ int ImportCalendar(const Arguments& arguments) {
   import.Write();
   Warn(path, store.TakeNotices());
   return ReportImport(calendarPath, path, import.Report(), read.leftOut);
+}
+
+int ImportCalendar(const Arguments& arguments) {
+  if (arguments.files.empty()) return Refuse("import needs the iCalendar file to read");
+  const std::string& calendarPath = arguments.files[0];
+  LinuxHostFiles files = HostOwnFiles();
+  std::string failure;
+  std::unique_ptr<HostFile> calendarFile = CalendarFile(files, calendarPath, failure);
+  if (!calendarFile) return Fail("cannot read " + calendarPath + ": " + failure);
+  CalendarFileText text(std::move(calendarFile));
+  try {
+    return ImportFrom(arguments, calendarPath, text, files);
+  } catch (const CalendarFileUnreadable& unreadable) {
+    return Fail("cannot read " + calendarPath + ": " + unreadable.reason + "; nothing is imported");
+  }
 }
 
 std::string SyncSummary(const std::string& directory, const SyncReport& report) {
@@ -356,8 +454,8 @@ struct Command {
 };
 
 constexpr Command Commands[] = {
-    {"list", 1, Export},           {"agenda", 1, ShowAgenda}, {"ics", 1, Export},
-    {"import", 2, ImportCalendar}, {"sync", 2, SyncWithVdir},
+    {"list", 1, Export}, {"agenda", 1, ShowAgenda},     {"search", 2, Search},
+    {"ics", 1, Export},  {"import", 2, ImportCalendar}, {"sync", 2, SyncWithVdir},
 };
 
 const Command* CommandNamed(std::string_view name) {
@@ -380,25 +478,28 @@ std::optional<chrono::sys_days> DateOf(std::string_view text) {
   return chrono::sys_days(date);
 }
 
-// Each option, the commands that take it, and how its value (if it has one) is taken.
+// Each option, the commands that take it (none named: every command), and how its value (if it
+// has one) is taken.
 struct Option {
   std::string_view name;
-  std::array<std::string_view, 2> commands;
+  std::array<std::string_view, 3> commands;
   bool (*take)(Arguments&, std::string_view value);
   bool hasValue;
 };
 
 constexpr Option Options[] = {
     {"--json",
-     {"list", "agenda"},
+     {"list", "agenda", "search"},
      [](Arguments& a, std::string_view) { return a.json = true; },
      false},
+    {"-v", {}, [](Arguments& a, std::string_view) { return a.verbose = true; }, false},
+    {"--verbose", {}, [](Arguments& a, std::string_view) { return a.verbose = true; }, false},
     {"--from",
-     {"list", "import"},
+     {"list", "import", "search"},
      [](Arguments& a, std::string_view value) { return (a.from = DateOf(value)).has_value(); },
      true},
     {"--to",
-     {"list", "import"},
+     {"list", "import", "search"},
      [](Arguments& a, std::string_view value) { return (a.to = DateOf(value)).has_value(); },
      true},
     {"--days",
@@ -420,8 +521,8 @@ const Option* OptionNamed(std::string_view name) {
 }
 
 bool TakesOption(const Option& option, std::string_view command) {
-  return std::find(option.commands.begin(), option.commands.end(), command) !=
-         option.commands.end();
+  return option.commands[0].empty() || std::find(option.commands.begin(), option.commands.end(),
+                                                 command) != option.commands.end();
 }
 
 // --name VALUE or --name=VALUE; words is moved past what the option took.
@@ -457,8 +558,12 @@ std::optional<Arguments> Parse(const std::vector<std::string_view>& all, std::st
   std::span<const std::string_view> words(all);
   arguments.command = words.front();
   words = words.subspan(1);
+  bool options = true;  // until "--", after which a word such as "-x" is text to find
   while (!words.empty()) {
-    if (words.front().starts_with("-") && words.front() != "-") {
+    if (options && words.front() == "--") {
+      options = false;
+      words = words.subspan(1);
+    } else if (options && words.front().starts_with("-") && words.front() != "-") {
       if (!TakeOption(arguments, words, problem)) return std::nullopt;
     } else {
       arguments.files.emplace_back(words.front());
@@ -478,7 +583,8 @@ std::optional<Arguments> Parse(const std::vector<std::string_view>& all, std::st
 }
 
 int Run(const std::vector<std::string_view>& words) {
-  if (words.empty()) return Refuse("a command is needed: list, agenda, ics, import or sync");
+  if (words.empty())
+    return Refuse("a command is needed: list, agenda, search, ics, import or sync");
   if (words.size() == 1 && (words[0] == "--help" || words[0] == "-h")) {
     std::cout << Synopsis << Usage;
     return std::cout.flush() ? Success : Failure;

@@ -23,8 +23,8 @@
 #include "dotmatrix/dot_matrix_printer.h"
 #include "dotmatrix/page_renderer.h"
 #include "dotmatrix/paper.h"
-#include "platform/linux/module.h"
-#include "platform/linux/module_entries.h"
+#include "platform/linux/modules/module.h"
+#include "platform/linux/modules/module_entries.h"
 
 namespace {
 

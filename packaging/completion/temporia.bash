@@ -11,7 +11,7 @@ _temporia_files() {
 _temporia_notes() {
   local command=${COMP_WORDS[1]}
   if [[ $COMP_CWORD -eq 1 ]]; then
-    COMPREPLY=($(compgen -W 'list agenda ics import sync --help --version' -- "$cur"))
+    COMPREPLY=($(compgen -W 'list agenda search ics import sync --help --version' -- "$cur"))
     return
   fi
   case $prev in
@@ -19,9 +19,10 @@ _temporia_notes() {
   esac
   local options=
   case $command in
-    list) options='--json --from --to' ;;
-    agenda) options='--days --json' ;;
-    import) options='--from --to' ;;
+    list | search) options='--json --from --to -v' ;;
+    agenda) options='--days --json -v' ;;
+    import) options='--from --to -v' ;;
+    *) options='-v' ;;
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$options" -- "$cur"))

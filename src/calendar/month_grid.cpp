@@ -79,8 +79,8 @@ void DrawMonth(Program& program) {
   Console& console = program.console;
   int row = FirstWeekRow;
   int column = 5 + 4 * program.FirstWeekday;
-  console.SetForeground(program.PanelFg);
-  console.SetBackground(program.PanelBg);
+  console.SetForeground(program.configuration.PanelFg);
+  console.SetBackground(program.configuration.PanelBg);
   console.GotoXY(8, 5);
   console.WriteLine(MonthTitle(program));
   console.GotoXY(5, 6);
@@ -96,12 +96,13 @@ void DrawMonth(Program& program) {
       console.SetBackground(program.TodayBg);
     }
     console.Write(Formatted("%3d", day));
-    console.SetForeground(program.PanelFg);
-    console.SetBackground(program.PanelBg);
+    console.SetForeground(program.configuration.PanelFg);
+    console.SetBackground(program.configuration.PanelBg);
     column += 4;
     console.Tone(4500, 20);
   }
-  ShowMessagePanel(console, CalendarLegend, program.PanelFg, program.PanelBg);
+  ShowMessagePanel(console, CalendarLegend, program.configuration.PanelFg,
+                   program.configuration.PanelBg);
 }
 
 void RefreshClockLine(Program& program) {

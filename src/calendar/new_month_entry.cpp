@@ -48,7 +48,9 @@ std::string ReadEntry(Program& program, int fg, int bg) {
       entry += static_cast<char>(c);
       console.Write(static_cast<char>(c));
     } else {
-      if (c == ScanF1) ShowHelp(program, NewMonthTopic, program.HelpFg, program.HelpBg);
+      if (c == ScanF1)
+        ShowHelp(program, NewMonthTopic, program.configuration.HelpFg,
+                 program.configuration.HelpBg);
       WriteLabel(console, fg, bg);
     }
   }

@@ -6,6 +6,7 @@
 #include <array>
 #include <string_view>
 
+#include "console/box.h"
 #include "console/console.h"
 #include "console/short_string.h"
 
@@ -18,6 +19,12 @@ using PanelLines = std::array<std::string_view, 5>;
 void ClearRegion(Console& console, int left, int top, int right, int bottom, int bg);
 // Rectangle cleared, then framed with double lines in fg on bg.
 void DrawDoubleBox(Console& console, int left, int top, int right, int bottom, int fg, int bg);
+inline void DrawDoubleBox(Console& console, const Box& box, int fg, int bg) {
+  DrawDoubleBox(console, box.left, box.top, box.right, box.bottom, fg, bg);
+}
+inline void ClearRegion(Console& console, const Box& box, int bg) {
+  ClearRegion(console, box.left, box.top, box.right, box.bottom, bg);
+}
 // Screen saved into the slot, box drawn, rising sweep, window set inside the box.
 void OpenPopup(Console& console, int slot, int left, int top, int right, int bottom, int fg,
                int bg);

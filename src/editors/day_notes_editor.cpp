@@ -15,10 +15,6 @@ namespace temporia {
 
 namespace {
 
-constexpr int BoxLeft = 58, BoxRight = 78;
-constexpr int FirstCell = 59;  // the first of the 18 edit cells
-constexpr int FirstNoteLine = 2, LastNoteLine = 6;
-constexpr std::size_t NoteWidth = 18;
 constexpr char LeftArrow = '\x1B';
 
 constexpr PanelLines DayNotesLegend = {
@@ -36,7 +32,9 @@ struct DayNotesRun : EditorRun<DayNotesRun, NoteWidth> {
   static constexpr std::string_view HelpTopic = DaynotesTopic;
 
   DayNotesRun(Program& p, int day, int row, int fg, int bg, bool& recordChanged)
-      : EditorRun(p, fg, bg, recordChanged, FirstCell, row - 2, row + 2), day(day) {}
+      : EditorRun(p, fg, bg, recordChanged, DayNotesBox(row).InsideLeft(),
+                  DayNotesBox(row).InsideTop(), DayNotesBox(row).InsideBottom()),
+        day(day) {}
 
   // Code 14, which the Notepad takes as a title character, is not a note character.
   static bool Counts(std::uint8_t key) { return IsTextCharacter(key); }
@@ -68,13 +66,14 @@ void DayNotesRun::Start(int row) {
 
 void DrawDayNotesBox(Program& program, int day, int row, int fg, int bg) {
   Console& console = program.console;
-  DrawDoubleBox(console, BoxLeft, row - 3, BoxRight, row + 3, fg, bg);
-  console.GotoXY(BoxLeft + 1, row - 3);
+  const Box box = DayNotesBox(row);
+  DrawDoubleBox(console, box, fg, bg);
+  console.GotoXY(box.InsideLeft(), box.top);
   console.Write("Day: " + DayNumber(day));
-  console.GotoXY(BoxLeft, row);
+  console.GotoXY(box.left, row);
   console.Write(LeftArrow);
   for (int line = FirstNoteLine; line <= LastNoteLine; ++line) {
-    console.GotoXY(FirstCell, row - 2 + line - FirstNoteLine);
+    console.GotoXY(box.InsideLeft(), box.Row(line - FirstNoteLine + 1));
     console.WriteGlyphs(program.Record.Line(day, line));
   }
 }

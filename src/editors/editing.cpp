@@ -25,8 +25,8 @@ void WrapCursor(int& column, int& row, int firstColumn, int lastColumn, int firs
 
 void ShowInsertMode(Program& program, int fg, int bg) {
   Console& console = program.console;
-  console.SetForeground(program.MainFg);
-  console.SetBackground(program.MainBg);
+  console.SetForeground(program.configuration.MainFg);
+  console.SetBackground(program.configuration.MainBg);
   console.GotoXY(IndicatorColumn, IndicatorRow);
   console.Write(program.InsertMode ? "Insert " : "Replace");
   SetEditColours(console, fg, bg);

@@ -127,7 +127,7 @@ const EditorKey<Editor>* EditorRun<Editor, Width>::FindKey(std::uint8_t scanCode
 }
 
 // A line on the screen is blanked as wide as a stored line, whatever the field's width.
-inline constexpr int RedrawnLineBlanks = 18;
+inline constexpr int RedrawnLineBlanks = static_cast<int>(NoteWidth);
 
 template <typename Editor, std::size_t Width>
 void EditorRun<Editor, Width>::Pass() {
@@ -244,7 +244,7 @@ void EditorRun<Editor, Width>::WriteCell(int column, int row, char character) {
 
 template <typename Editor, std::size_t Width>
 void EditorRun<Editor, Width>::ShowEditorHelp() {
-  ShowHelp(program, Editor::HelpTopic, program.HelpFg, program.HelpBg);
+  ShowHelp(program, Editor::HelpTopic, program.configuration.HelpFg, program.configuration.HelpBg);
   SetEditColours(console, fg, bg);
 }
 

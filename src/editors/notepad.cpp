@@ -19,10 +19,12 @@ namespace temporia {
 
 namespace {
 
+// The title list: day 1 (and 16 on page 2) on FirstRow, the last day of each page on its last row.
 constexpr int FirstRow = 7;
-constexpr int FirstPageLastRow = 21;
+constexpr int DaysOnPage1 = 15;
 constexpr int ListTop = 5, ListBottom = 23, HeadingRow = 6;
-constexpr int PreviewLeft = 58, PreviewRight = 78, PreviewTop = 4, PreviewBottom = 24;
+// From the frame's left edge to the first cell of a title: the edge, then "01: ".
+constexpr int FrameToTitle = 5;
 constexpr int FrameBottomRow = 25;
 constexpr char DoubleHorizontal = '\xCD', DoubleBottomRight = '\xBC';
 
@@ -38,16 +40,31 @@ constexpr PanelLines AfterDayNotesLegend = {
     "Preview     : F6  \xB3 ",
 };
 
-int DayOfRow(int page, int row) {
-  return page == 1 ? row - 6 : row + 9;
+constexpr int FirstDayOfPage(int page) {
+  return page == 1 ? 1 : DaysOnPage1 + 1;
 }
 
-int RowOfDay(int day) {
-  return day <= 15 ? day + 6 : day - 9;
+int DayOfRow(int page, int row) {
+  return FirstDayOfPage(page) + row - FirstRow;
+}
+
+constexpr int PageOfDay(int day) {
+  return day <= DaysOnPage1 ? 1 : 2;
+}
+
+constexpr int RowOfDay(int day) {
+  return FirstRow + day - FirstDayOfPage(PageOfDay(day));
 }
 
 int LastRowOfPage(int page, int monthLength) {
-  return page == 1 ? FirstPageLastRow : monthLength - 9;
+  return RowOfDay(page == 1 ? DaysOnPage1 : monthLength);
+}
+
+// Where the box of the day's notes can stand: beside the first row to beside the last.
+constexpr Box PreviewArea = DayNotesBox(FirstRow).Spanning(DayNotesBox(RowOfDay(DaysOnPage1)));
+
+Box TitleListBox(const Program& program) {
+  return {program.TitleColumn - FrameToTitle, ListTop, program.TitleRightColumn, ListBottom};
 }
 
 // One Notepad run: the titles of the shown page, two pages to the month. The record, the colours
@@ -98,7 +115,8 @@ void NotepadRun::Start() {
 void NotepadRun::SaveIfChanged(std::int16_t monthRecordNumber) {
   if (RecordChanged)
     WriteMonthRecord(program.console, program.NoteFile, program.Record, monthRecordNumber,
-                     program.MainFg, program.MainBg, program.exitMessages);
+                     program.configuration.MainFg, program.configuration.MainBg,
+                     program.exitMessages);
 }
 
 void NotepadRun::GoToPage(int page) {
@@ -122,16 +140,18 @@ void NotepadRun::LeftRow() {
 }
 
 void NotepadRun::DrawPreviewBox(int day, int row) {
-  DrawDayNotesBox(program, day, row, program.DayNotesFg, program.DayNotesBg);
+  DrawDayNotesBox(program, day, row, program.configuration.DayNotesFg,
+                  program.configuration.DayNotesBg);
 }
 
 // A box on the last row of page 2 covered the bottom line of the main frame; it is drawn again.
 void NotepadRun::ClearPreviewArea() {
-  ClearRegion(console, PreviewLeft, PreviewTop, PreviewRight, PreviewBottom, program.MainBg);
-  console.SetForeground(program.MainFg);
-  console.SetBackground(program.MainBg);
-  console.GotoXY(PreviewLeft, FrameBottomRow);
-  console.Write(std::string(PreviewRight - PreviewLeft + 1, DoubleHorizontal) + DoubleBottomRight);
+  ClearRegion(console, PreviewArea, program.configuration.MainBg);
+  console.SetForeground(program.configuration.MainFg);
+  console.SetBackground(program.configuration.MainBg);
+  console.GotoXY(PreviewArea.left, FrameBottomRow);
+  console.Write(std::string(static_cast<std::size_t>(PreviewArea.Width()), DoubleHorizontal) +
+                DoubleBottomRight);
   SetEditColours(console, fg, bg);
 }
 
@@ -141,8 +161,8 @@ void NotepadRun::OpenDayNotes() {
   RisingSweep(console);
   SetEditColours(console, fg, bg);
   WriteCell(CursorColumn, CursorRow, CharacterAtPos());
-  EditDayNotes(program, DayOfRow(Page, CursorRow), CursorRow, program.DayNotesFg,
-               program.DayNotesBg, RecordChanged);
+  EditDayNotes(program, DayOfRow(Page, CursorRow), CursorRow, program.configuration.DayNotesFg,
+               program.configuration.DayNotesBg, RecordChanged);
   ShowMessagePanel(console, AfterDayNotesLegend, fg, bg);
   SetEditColours(console, fg, bg);
   FallingSweep(console);
@@ -152,23 +172,23 @@ void NotepadRun::OpenDayNotes() {
 
 int DrawDayTitleList(Program& program, int page, int fg, int bg) {
   Console& console = program.console;
-  const int titleColumn = program.TitleColumn;
-  ClearStatus(console, program.MainBg);
-  DrawDoubleBox(console, titleColumn - 5, ListTop, program.TitleRightColumn, ListBottom, fg, bg);
-  console.GotoXY(titleColumn - 4, ListTop);
+  const Box list = TitleListBox(program);
+  ClearStatus(console, program.configuration.MainBg);
+  DrawDoubleBox(console, list, fg, bg);
+  console.GotoXY(list.InsideLeft(), ListTop);
   // The year as the calendar shows it, past 32767 below zero.
   console.Write(std::string(MonthNames[program.Record.Month]) + " " +
                 std::to_string(static_cast<std::int16_t>(program.Record.Year)));
-  console.GotoXY(titleColumn - 4, HeadingRow);
+  console.GotoXY(list.InsideLeft(), HeadingRow);
   console.Write("Day ----Title----");
-  const int firstDay = page == 1 ? 1 : 16;
-  const int lastDay = page == 1 ? 15 : program.MonthLength;
+  const int firstDay = FirstDayOfPage(page);
+  const int lastDay = page == 1 ? DaysOnPage1 : program.MonthLength;
   for (int day = firstDay; day <= lastDay; ++day) {
-    console.GotoXY(titleColumn - 4, RowOfDay(day));
+    console.GotoXY(list.InsideLeft(), RowOfDay(day));
     console.Write(DayNumber(day) + ": ");
     console.WriteGlyphs(program.Record.Line(day, TitleLine).View().substr(0, TitleWidth));
   }
-  console.GotoXY(titleColumn, FirstRow);
+  console.GotoXY(program.TitleColumn, FirstRow);
   return LastRowOfPage(page, program.MonthLength);
 }
 

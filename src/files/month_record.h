@@ -12,7 +12,9 @@
 
 namespace temporia {
 
-using NoteLine = ShortString<18>;
+// The characters of a line as the program shows, edits and stores it.
+inline constexpr std::size_t NoteWidth = 18;
+using NoteLine = ShortString<NoteWidth>;
 
 inline constexpr int LinesPerDay = 6;
 inline constexpr int DaysPerRecord = 31;

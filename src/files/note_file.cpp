@@ -255,6 +255,15 @@ void NoteFileStore::ScanRecords(const std::function<void(const ScannedRecord&)>&
       false);
 }
 
+MonthRecord NoteFileStore::ReadMonthRecord(std::uint64_t number) {
+  HostFile& file = File();
+  MonthRecordBytes bytes;
+  file.Seek(number * MonthRecordSize);
+  if (file.Read(bytes) != bytes.size())
+    throw RuntimeError(DiskReadError, path_ + ": ends before record " + std::to_string(number));
+  return DecodeMonthRecord(bytes);
+}
+
 std::uint64_t NoteFileStore::RecordCount() {
   return File().Size() / MonthRecordSize;
 }
@@ -384,6 +393,15 @@ RuntimeError NoteFileStore::PastTheLastRecord() const {
 HostFile& NoteFileStore::File() {
   if (!file_) throw RuntimeError(FileNotOpen);
   return *file_;
+}
+
+std::optional<NoteFileGone> NoteFileStore::WriteMonthRecords(
+    std::span<const NumberedRecord> inPlace, std::span<NumberedRecord> appended) {
+  std::uint64_t next = RecordCount();
+  for (NumberedRecord& month : appended) month.number = next++;
+  std::vector<NumberedRecord> records(inPlace.begin(), inPlace.end());
+  records.insert(records.end(), appended.begin(), appended.end());
+  return WriteMonthRecords(records);
 }
 
 }  // namespace temporia

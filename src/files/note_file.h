@@ -114,6 +114,9 @@ class NoteFileStore {
   // Every whole record from the first, in the order of the file. What follows the last whole
   // record, the start of a record the file ends in, is left to TrailingBytes.
   void ScanRecords(const std::function<void(const ScannedRecord&)>& visit);
+  // The record of that number, read where it stands, for a reader that knows where each month is.
+  // A number past the last whole record ends the program with runtime error 100.
+  MonthRecord ReadMonthRecord(std::uint64_t number);
   std::uint64_t RecordCount();
   std::uint64_t TrailingBytes();
 
@@ -121,6 +124,10 @@ class NoteFileStore {
   // record count and on, in order. All are on the disk when this returns, each whole.
   [[nodiscard]] std::optional<NoteFileGone> WriteMonthRecords(
       std::span<const NumberedRecord> records);
+  // The same for months changed in place and months the file does not hold yet, which the store
+  // appends after its last record in the order given, each given its record number in number.
+  [[nodiscard]] std::optional<NoteFileGone> WriteMonthRecords(
+      std::span<const NumberedRecord> inPlace, std::span<NumberedRecord> appended);
 
   // What the saves did beside the note file that the user should know of (a file in the way of
   // the journal, moved aside), each said once; taking them empties the list.

@@ -84,9 +84,10 @@ void TextFile::SkipLineEnd() {
 // A block at a time, for a line may be as long as the file.
 void TextFile::SkipLine() {
   for (int c = Peek(true); c >= 0 && c != lineEnd_; c = Peek(true)) {
-    const auto stop =
-        std::find_if(block_.begin() + static_cast<std::ptrdiff_t>(at_), block_.end(),
-                     [this](std::uint8_t b) { return b == lineEnd_ || b == EndOfFileMark; });
+    const auto stop = std::find_if(
+        block_.begin() + static_cast<std::ptrdiff_t>(at_), block_.end(), [this](std::uint8_t b) {
+          return b == static_cast<std::uint8_t>(lineEnd_) || b == EndOfFileMark;
+        });
     at_ = static_cast<std::size_t>(stop - block_.begin());
   }
   SkipLineEnd();

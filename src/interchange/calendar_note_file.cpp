@@ -5,7 +5,6 @@
 
 #include "files/config_file.h"
 #include "files/note_file.h"
-#include "platform/linux/host_files.h"
 
 namespace temporia {
 
@@ -13,10 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view NoteFileName = "NOTEFILE.TPR";
 // A home without CONFIG.TPR is to get the generic one.
-std::string DataPathOf(const fs::path& directory) {
-  LinuxHostFiles files;
+std::string DataPathOf(HostFiles& files, const fs::path& directory) {
   std::optional<TextFile> setupText = OpenTextFile(files, (directory / "CONFIG.TPR").string());
   if (!setupText) setupText.emplace(GenericConfigFile());
   return ReadConfiguration(*setupText).dataPathLine;
@@ -45,17 +42,15 @@ bool HasDrive(std::string_view path) {
 
 }  // namespace
 
-CalendarNoteFile FindCalendarNoteFile(const fs::path& current,
+CalendarNoteFile FindCalendarNoteFile(HostFiles& files, const fs::path& calendarDirectory,
                                       const EnvironmentLookup& environment) {
-  const CalendarDirectory place = FindCalendarDirectory(current, environment);
-  if (!place.problem.empty()) return {{}, place.problem};
-  std::string dataPath = DataPathOf(place.path);
+  std::string dataPath = DataPathOf(files, calendarDirectory);
   // As the calendar does: a data directory without a closing backslash gets one.
   if (dataPath.empty() || (dataPath.back() != '\\' && dataPath.back() != '/')) dataPath += '\\';
   const std::string dosPath = dataPath + std::string(DefaultNoteFileName);
   if (HasDrive(dosPath)) return OnDrive(dosPath, environment);
   // A path from the root stays one; any other is taken from the calendar's directory.
-  return {(place.path / WithSlashes(dosPath)).lexically_normal(), ""};
+  return {(calendarDirectory / WithSlashes(dosPath)).lexically_normal(), ""};
 }
 
 }  // namespace temporia

@@ -1,11 +1,13 @@
-// The note file the calendar would open when started in a directory: NOTEFILE.TPR in the data
-// directory of the CONFIG.TPR there, or of the home's when the directory holds none.
+// The note file the calendar would open in its directory: NOTEFILE.TPR in the data directory of
+// the CONFIG.TPR there, or of the generic one when the directory holds none. Which directory the
+// calendar works in is the host's to say; the caller finds it.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
-#include "platform/linux/home_directory.h"
+#include "platform/environment.h"
+#include "platform/host_files.h"
 
 namespace temporia {
 
@@ -14,9 +16,11 @@ struct CalendarNoteFile {
   std::string problem;         // why there is none
 };
 
-// A CONFIG.TPR whose colour lines are damaged ends with runtime error 106, as in the calendar.
-// Drive letters stand for the directories of TEMPORIA_DRIVE_<X> in environment.
-CalendarNoteFile FindCalendarNoteFile(const std::filesystem::path& current,
+// CONFIG.TPR is read through files. One whose colour lines are damaged ends with runtime error
+// 106, as in the calendar. Drive letters stand for the directories of TEMPORIA_DRIVE_<X> in
+// environment.
+CalendarNoteFile FindCalendarNoteFile(HostFiles& files,
+                                      const std::filesystem::path& calendarDirectory,
                                       const EnvironmentLookup& environment);
 
 }  // namespace temporia

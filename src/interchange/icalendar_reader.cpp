@@ -9,10 +9,12 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 
 #include "interchange/note_text.h"
+#include "platform/runtime_error.h"
 
 namespace temporia {
 
@@ -32,6 +34,7 @@ constexpr std::size_t MostOccurrences = 100'000;
 constexpr chrono::seconds LongestEvent = chrono::days(400);
 constexpr std::size_t ShownLength = 60;
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t ReadSize = 1 << 16;
 
 struct ComponentFree {
   void operator()(icalcomponent* component) const { icalcomponent_free(component); }
@@ -42,6 +45,194 @@ struct Moment {
   chrono::sys_seconds time;
   bool allDay;
 };
+
+bool SameWord(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+std::string UpperCase(std::string_view word) {
+  std::string upper(word);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+// One line as the file means it: its folds undone, and the number of the line it starts on.
+struct LogicalLine {
+  std::string text;
+  std::size_t number = 0;
+  std::size_t blankLines = 0;  // found between its start and the line after it
+  std::size_t firstBlank = 0;  // the number of the first of them
+};
+
+// The logical lines of a text, read a piece at a time. A NUL byte or a line longer than 16 MiB
+// ends the reading with a problem: such a file is no iCalendar file that can be read. Blank lines,
+// which no iCalendar file may hold, are skipped, so a fold broken by one goes on after it.
+class LineReader {
+ public:
+  explicit LineReader(CalendarText& text) : text_(text), buffer_(ReadSize) { text_.Rewind(); }
+
+  bool Next(LogicalLine& line) {
+    line = {};
+    bool started = false;
+    for (;;) {
+      if (!pending_ && !ReadPhysical()) return started && !problem_;
+      if (problem_) return false;
+      std::string& physical = *pending_;
+      const bool continues = !physical.empty() && (physical[0] == ' ' || physical[0] == '\t');
+      if (physical.empty()) {
+        if (started && line.blankLines++ == 0) line.firstBlank = pendingNumber_;
+        pending_.reset();
+        continue;
+      }
+      if (started && !continues) return true;
+      if (!started) {
+        line.text = std::move(physical);
+        line.number = pendingNumber_;
+        started = true;
+      } else {
+        line.text.append(physical, 1);
+      }
+      pending_.reset();
+      if (line.text.size() > LongestLine) {
+        problem_ = "its line " + std::to_string(line.number) + " is longer than 16 MiB";
+        return false;
+      }
+    }
+  }
+
+  const std::optional<std::string>& Problem() const { return problem_; }
+
+ private:
+  // The next physical line into pending_, without its line end; false at the end of the text.
+  bool ReadPhysical() {
+    std::string physical;
+    for (;;) {
+      if (at_ == end_) {
+        if (ended_) break;
+        end_ = text_.Read(buffer_);
+        at_ = 0;
+        if (end_ == 0) {
+          ended_ = true;
+          break;
+        }
+      }
+      const char* from = buffer_.data() + at_;
+      const std::size_t count = end_ - at_;
+      const void* newline = std::memchr(from, '\n', count);
+      const std::size_t taken =
+          newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - from) : count;
+      if (const void* nul = std::memchr(from, '\0', taken)) {
+        problem_ = "it holds a NUL byte (at byte " +
+                   std::to_string(offset_ +
+                                  static_cast<std::size_t>(static_cast<const char*>(nul) - from)) +
+                   "), which no text file does";
+        return false;
+      }
+      physical.append(from, taken);
+      at_ += taken + (newline ? 1 : 0);
+      offset_ += taken + (newline ? 1 : 0);
+      if (physical.size() > LongestLine) {
+        problem_ = "its line " + std::to_string(number_ + 1) + " is longer than 16 MiB";
+        return false;
+      }
+      if (newline) {
+        ++number_;
+        return Pend(std::move(physical));
+      }
+    }
+    if (physical.empty()) return false;
+    ++number_;
+    return Pend(std::move(physical));
+  }
+
+  bool Pend(std::string physical) {
+    if (number_ == 1 && std::string_view(physical).starts_with(ByteOrderMark))
+      physical.erase(0, ByteOrderMark.size());
+    if (!physical.empty() && physical.back() == '\r') physical.pop_back();
+    pending_ = std::move(physical);
+    pendingNumber_ = number_;
+    return true;
+  }
+
+  CalendarText& text_;
+  std::vector<char> buffer_;
+  std::size_t at_ = 0, end_ = 0, offset_ = 0, number_ = 0, pendingNumber_ = 0;
+  bool ended_ = false;
+  std::optional<std::string> pending_;
+  std::optional<std::string> problem_;
+};
+
+bool IsNameCharacter(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
+}
+
+// A property line taken apart: NAME;PARAM=value,"value":VALUE. What is wrong with it, when it is
+// not one, is said as the user may read it.
+struct PropertyLine {
+  std::string name;  // in capitals
+  std::size_t valueStart = 0;
+  std::string fault;
+};
+
+PropertyLine TakenApart(std::string_view line) {
+  PropertyLine property;
+  std::size_t at = 0;
+  while (at < line.size() && IsNameCharacter(line[at])) ++at;
+  property.name = UpperCase(line.substr(0, at));
+  if (at == 0) {
+    property.fault = "it starts with no property name";
+    return property;
+  }
+  while (at < line.size() && line[at] == ';') {
+    const std::size_t nameStart = ++at;
+    while (at < line.size() && IsNameCharacter(line[at])) ++at;
+    if (at == nameStart || at == line.size() || line[at] != '=') {
+      property.fault = "a parameter of " + property.name + " has no name and value (NAME=value)";
+      return property;
+    }
+    do {
+      ++at;
+      if (at < line.size() && line[at] == '"') {
+        const std::size_t close = line.find('"', at + 1);
+        if (close == std::string_view::npos) {
+          property.fault = "a parameter of " + property.name + " has no closing quote";
+          return property;
+        }
+        at = close + 1;
+      } else {
+        while (at < line.size() && line[at] != ';' && line[at] != ':' && line[at] != ',') ++at;
+      }
+    } while (at < line.size() && line[at] == ',');
+  }
+  if (at == line.size() || line[at] != ':') {
+    property.fault = "\"" + WrittenText(line, ShownLength) + "\" has no \":\" between the name " +
+                     property.name + " and its value";
+    return property;
+  }
+  property.valueStart = at + 1;
+  return property;
+}
+
+// The parser drops the blanks a value begins with, and with them the indent of a title or a note;
+// a no-break space for each keeps its place, and becomes a blank again in code page 437.
+constexpr std::string_view KeptBlank = "\xC2\xA0";
+constexpr std::array<std::string_view, 2> IndentedProperties = {"SUMMARY", "DESCRIPTION"};
+
+void AppendKeepingIndent(std::string& out, std::string_view line, const PropertyLine& property) {
+  if (std::find(IndentedProperties.begin(), IndentedProperties.end(), property.name) ==
+      IndentedProperties.end()) {
+    out.append(line);
+    return;
+  }
+  const std::size_t start = property.valueStart;
+  const std::size_t blanks = std::min(line.find_first_not_of(' ', start), line.size()) - start;
+  out.append(line.substr(0, start));
+  for (std::size_t i = 0; i < blanks; ++i) out.append(KeptBlank);
+  out.append(line.substr(start + blanks));
+}
 
 // What the parser reads next: a piece that ends at a line end or where its buffer is full. The
 // parser's own string reader looks for the line end from where it is for every piece, which
@@ -62,129 +253,246 @@ char* NextPiece(char* out, std::size_t size, void* data) {
   return out;
 }
 
-// Why the text cannot be given to the parser at all, or nothing.
-std::optional<std::string> Unreadable(std::string_view text) {
-  if (const std::size_t at = text.find('\0'); at != std::string_view::npos)
-    return "it holds a NUL byte (at byte " + std::to_string(at) + "), which no text file does";
-  std::size_t logical = 0, number = 0, startNumber = 0;
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find('\n'), text.size());
-    ++number;
-    const bool continues = end > 0 && (text[0] == ' ' || text[0] == '\t');
-    logical = continues ? logical + end : end;
-    if (!continues) startNumber = number;
-    if (logical > LongestLine)
-      return "its line " + std::to_string(startNumber) + " is longer than 16 MiB";
-    text.remove_prefix(std::min(end + 1, text.size()));
-  }
-  return std::nullopt;
-}
-
-// The parser drops the blanks a value begins with, and with them the indent of a title or a note;
-// a no-break space for each keeps its place, and becomes a blank again in code page 437.
-constexpr std::string_view KeptBlank = "\xC2\xA0";
-constexpr std::array<std::string_view, 2> IndentedProperties = {"SUMMARY", "DESCRIPTION"};
-
-bool IsIndentedProperty(std::string_view name) {
-  return std::any_of(IndentedProperties.begin(), IndentedProperties.end(), [&](auto known) {
-    return known.size() == name.size() &&
-           std::equal(known.begin(), known.end(), name.begin(), [](char a, char b) {
-             return a == std::toupper(static_cast<unsigned char>(b));
-           });
-  });
-}
-
-void AppendKeepingIndent(std::string& out, std::string_view line) {
-  const std::size_t nameEnd = line.find_first_of(";:");
-  if (line.empty() || line[0] == ' ' || line[0] == '\t' || nameEnd == std::string_view::npos ||
-      !IsIndentedProperty(line.substr(0, nameEnd))) {
-    out.append(line);
-    return;
-  }
-  bool quoted = false;
-  std::size_t colon = nameEnd;
-  for (; colon < line.size() && (quoted || line[colon] != ':'); ++colon)
-    if (line[colon] == '"') quoted = !quoted;
-  const std::size_t valueStart = std::min(colon + 1, line.size());
-  const std::size_t blanks =
-      std::min(line.find_first_not_of(' ', valueStart), line.size()) - valueStart;
-  out.append(line.substr(0, valueStart));
-  for (std::size_t i = 0; i < blanks; ++i) out.append(KeptBlank);
-  out.append(line.substr(valueStart + blanks));
-}
-
-std::string KeepingIndents(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find('\n'), text.size() - 1);
-    AppendKeepingIndent(out, text.substr(0, end + 1));
-    text.remove_prefix(end + 1);
-  }
-  return out;
-}
-
-void Adopt(Component& root, icalcomponent* component) {
-  if (!root) {
-    root.reset(component);
-    return;
-  }
-  if (icalcomponent_isa(root.get()) != ICAL_XROOT_COMPONENT) {
-    icalcomponent* both = icalcomponent_new(ICAL_XROOT_COMPONENT);
-    icalcomponent_add_component(both, root.release());
-    root.reset(both);
-  }
-  icalcomponent_add_component(root.get(), component);
-}
-
-// What the text holds, components left open at its end closed and marked by the parser.
+// The first component of the text, or none.
 Component Parse(std::string_view text) {
-  if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
-  const std::string kept = KeepingIndents(text);
-  Source source{kept};
+  Source source{text};
   icalparser* parser = icalparser_new();
   icalparser_set_gen_data(parser, &source);
-  Component root;
+  Component first;
   for (;;) {
     char* line = icalparser_get_line(parser, NextPiece);
-    if (icalcomponent* done = icalparser_add_line(parser, line)) Adopt(root, done);
+    if (icalcomponent* done = icalparser_add_line(parser, line)) {
+      if (first)
+        icalcomponent_free(done);
+      else
+        first.reset(done);
+    }
     if (line == nullptr) break;
     icalmemory_free_buffer(line);
   }
-  // What was left open is closed by the parser, which still owns it and frees it with itself.
-  if (icalcomponent* rest = icalparser_clean(parser)) Adopt(root, icalcomponent_new_clone(rest));
+  if (icalcomponent* rest = icalparser_clean(parser); rest && !first)
+    first.reset(icalcomponent_new_clone(rest));
   icalparser_free(parser);
-  return root;
+  return first;
 }
 
-// A component keeps one place for walking its properties and one for its components, which
-// every lookup inside the library moves too; so each walk is taken whole before anything is done
-// with what it found.
-std::vector<icalproperty*> PropertiesOf(icalcomponent* component, icalproperty_kind kind) {
-  std::vector<icalproperty*> properties;
-  for (icalproperty* p = icalcomponent_get_first_property(component, kind); p;
-       p = icalcomponent_get_next_property(component, kind))
-    properties.push_back(p);
-  return properties;
+// A component of the file with its lines, BEGIN and END included (END when the file has it).
+struct Block {
+  std::string kind;  // in capitals: VEVENT, VTIMEZONE, ...
+  std::vector<LogicalLine> lines;
+  bool whole = false;
+  std::size_t calendar = 0;  // which calendar of the file holds it, from 1; 0 for none
+};
+
+std::optional<std::string> BeginOrEnd(std::string_view line, std::string_view word) {
+  if (line.size() <= word.size() || !SameWord(line.substr(0, word.size()), word) ||
+      line[word.size()] != ':')
+    return std::nullopt;
+  std::string kind = UpperCase(line.substr(word.size() + 1));
+  while (!kind.empty() && (kind.back() == ' ' || kind.back() == '\t')) kind.pop_back();
+  return kind;
 }
 
-std::vector<icalcomponent*> ComponentsOf(icalcomponent* component, icalcomponent_kind kind) {
-  std::vector<icalcomponent*> components;
-  for (icalcomponent* c = icalcomponent_get_first_component(component, kind); c;
-       c = icalcomponent_get_next_component(component, kind))
-    components.push_back(c);
-  return components;
+// The components of the file in order, one at a time. What lies between them, in a calendar or
+// outside any, is looked at only for lines that cannot be read.
+class ComponentWalker {
+ public:
+  explicit ComponentWalker(CalendarText& text) : lines_(text) {}
+
+  bool Next(Block& block) {
+    LogicalLine line;
+    while (lines_.Next(line)) {
+      if (std::optional<std::string> kind = BeginOrEnd(line.text, "BEGIN")) {
+        if (*kind == "VCALENDAR" && !inCalendar_) {
+          inCalendar_ = true;
+          calendar_ = ++calendars_;
+          continue;
+        }
+        TakeBlock(std::move(*kind), std::move(line), block);
+        return true;
+      }
+      if (std::optional<std::string> kind = BeginOrEnd(line.text, "END")) {
+        if (*kind == "VCALENDAR" && inCalendar_) {
+          inCalendar_ = false;
+          calendar_ = 0;
+        }
+        continue;
+      }
+      if (inCalendar_) {
+        const PropertyLine property = TakenApart(line.text);
+        if (!property.fault.empty())
+          faults_.push_back("line " + std::to_string(line.number) +
+                            " of the calendar: " + property.fault + "; it is left out");
+      }
+    }
+    return false;
+  }
+
+  const std::optional<std::string>& Problem() const { return lines_.Problem(); }
+  std::size_t Calendars() const { return calendars_; }
+  bool CalendarOpenAtTheEnd() const { return inCalendar_; }
+  std::vector<std::string>& CalendarFaults() { return faults_; }
+
+ private:
+  // From its BEGIN to its END: components inside it are part of it, an END of one of them closes
+  // what was opened after it.
+  void TakeBlock(std::string kind, LogicalLine begin, Block& block) {
+    block = {kind, {}, false, calendar_};
+    block.lines.push_back(std::move(begin));
+    std::vector<std::string> open = {std::move(kind)};
+    LogicalLine line;
+    while (lines_.Next(line)) {
+      if (std::optional<std::string> inner = BeginOrEnd(line.text, "BEGIN")) {
+        open.push_back(std::move(*inner));
+      } else if (std::optional<std::string> end = BeginOrEnd(line.text, "END")) {
+        const auto closed = std::find(open.rbegin(), open.rend(), *end);
+        // The calendar's end closes what is open in it: the event is taken as it stands.
+        if (closed == open.rend() && *end == "VCALENDAR" && inCalendar_) {
+          inCalendar_ = false;
+          calendar_ = 0;
+          block.whole = true;
+          return;
+        }
+        if (closed != open.rend()) open.erase(std::next(closed).base(), open.end());
+        if (open.empty()) {
+          block.whole = true;
+          block.lines.push_back(std::move(line));
+          return;
+        }
+      }
+      block.lines.push_back(std::move(line));
+    }
+  }
+
+  LineReader lines_;
+  bool inCalendar_ = false;
+  std::size_t calendar_ = 0, calendars_ = 0;
+  std::vector<std::string> faults_;
+};
+
+bool IsBeginOrEnd(std::string_view line) {
+  return BeginOrEnd(line, "BEGIN") || BeginOrEnd(line, "END");
 }
 
-// The calendars of the file, and the file itself when an END out of place has left events outside
-// any calendar: they are read all the same.
-std::vector<icalcomponent*> CalendarsIn(icalcomponent* root) {
-  if (icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT) return {root};
-  std::vector<icalcomponent*> calendars = ComponentsOf(root, ICAL_VCALENDAR_COMPONENT);
-  if (!calendars.empty() &&
-      icalcomponent_count_components(root, ICAL_ANY_COMPONENT) > static_cast<int>(calendars.size()))
-    calendars.push_back(root);
-  return calendars;
+// A line left out of a component before the parser sees it, and why.
+struct LineFault {
+  std::size_t number;
+  std::string why;
+};
+
+// The text of a block as the parser is to read it: lines that are no property lines left out
+// (each named in faults), empty values left out without a word (RFC 5545 allows them; the
+// parser would call them errors), the indent of titles and notes kept.
+struct CleanBlock {
+  std::string text;
+  std::vector<LineFault> faults;
+  std::vector<const LogicalLine*> ownLines;  // its properties, not those of components in it
+  std::string duration;                      // the value of its DURATION, as written
+  std::size_t blankLines = 0, firstBlank = 0;
+};
+
+CleanBlock Cleaned(const Block& block) {
+  CleanBlock clean;
+  int depth = 0;
+  for (std::size_t i = 0; i < block.lines.size(); ++i) {
+    const LogicalLine& line = block.lines[i];
+    if (i + 1 < block.lines.size() && line.blankLines > 0 && clean.blankLines == 0)
+      clean.firstBlank = line.firstBlank;
+    if (i + 1 < block.lines.size()) clean.blankLines += line.blankLines;
+    if (IsBeginOrEnd(line.text)) {
+      depth += BeginOrEnd(line.text, "BEGIN") ? 1 : -1;
+      clean.text.append(line.text).append("\r\n");
+      continue;
+    }
+    const PropertyLine property = TakenApart(line.text);
+    if (!property.fault.empty()) {
+      clean.faults.push_back({line.number, property.fault});
+      continue;
+    }
+    if (property.valueStart == line.text.size()) continue;
+    if (depth == 1) {
+      clean.ownLines.push_back(&line);
+      if (property.name == "DURATION" && clean.duration.empty())
+        clean.duration = line.text.substr(property.valueStart);
+    }
+    AppendKeepingIndent(clean.text, line.text, property);
+    clean.text.append("\r\n");
+  }
+  if (BeginOrEnd(block.lines.back().text, "END") != block.kind)
+    clean.text.append("END:").append(block.kind).append("\r\n");
+  return clean;
+}
+
+// The line of the block's own property of that name (not one of a component inside it); empty
+// when it has none.
+std::string OwnProperty(const Block& block, std::string_view name) {
+  int depth = 0;
+  for (const LogicalLine& line : block.lines) {
+    if (BeginOrEnd(line.text, "BEGIN"))
+      ++depth;
+    else if (BeginOrEnd(line.text, "END"))
+      --depth;
+    else if (depth == 1 && TakenApart(line.text).name == name)
+      return line.text;
+  }
+  return {};
+}
+
+// What the parser found wrong with a property, said in this program's words.
+std::string ParserFault(icalproperty* error, std::string_view line) {
+  const PropertyLine property = TakenApart(line);
+  const std::string& name = property.name;
+  icalparameter* type = icalproperty_get_first_parameter(error, ICAL_XLICERRORTYPE_PARAMETER);
+  switch (type ? icalparameter_get_xlicerrortype(type) : ICAL_XLICERRORTYPE_NONE) {
+    case ICAL_XLICERRORTYPE_VALUEPARSEERROR:
+      return "the value of " + name + " (\"" +
+             WrittenText(line.substr(property.valueStart), ShownLength) + "\") cannot be read";
+    case ICAL_XLICERRORTYPE_PARAMETERNAMEPARSEERROR:
+    case ICAL_XLICERRORTYPE_PARAMETERVALUEPARSEERROR:
+      return "a parameter of " + std::string(name) + " cannot be read";
+    default:
+      return std::string(name) + " cannot be read";
+  }
+}
+
+// A duration as written (RFC 5545: P2W, P1DT2H30M, -PT5M) in seconds, whatever its size; nothing
+// when it is none.
+std::optional<std::int64_t> DurationSeconds(std::string_view text) {
+  constexpr std::int64_t Most = std::int64_t{1} << 50;
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || (text[0] != 'P' && text[0] != 'p')) return std::nullopt;
+  text.remove_prefix(1);
+  bool time = false, any = false;
+  std::int64_t seconds = 0;
+  while (!text.empty()) {
+    if (text[0] == 'T' || text[0] == 't') {
+      time = true;
+      text.remove_prefix(1);
+      continue;
+    }
+    std::int64_t number = 0;
+    std::size_t digits = 0;
+    for (; digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits])); ++digits)
+      number = std::min(Most, number * 10 + (text[digits] - '0'));
+    if (digits == 0 || digits == text.size()) return std::nullopt;
+    const char unit = static_cast<char>(std::toupper(static_cast<unsigned char>(text[digits])));
+    const std::int64_t size = !time && unit == 'W'   ? 604800
+                              : !time && unit == 'D' ? 86400
+                              : time && unit == 'H'  ? 3600
+                              : time && unit == 'M'  ? 60
+                              : time && unit == 'S'  ? 1
+                                                     : 0;
+    if (size == 0) return std::nullopt;
+    seconds = std::min(Most, seconds + std::min(Most, number * size));
+    any = true;
+    text.remove_prefix(digits + 1);
+  }
+  if (!any) return std::nullopt;
+  return negative ? -seconds : seconds;
 }
 
 // libical writes its own warnings on standard error, which is the user's terminal; what it found
@@ -221,11 +529,6 @@ std::string DateText(chrono::sys_days day) {
   return text;
 }
 
-// Text from the file as a message may show it.
-std::string Shortened(std::string_view utf8) {
-  return ShownText(utf8, ShownLength);
-}
-
 std::optional<Moment> MomentOf(const icaltimetype& time, const LocalTimeOfUtc& localTime) {
   if (icaltime_is_null_time(time) || time.year < 1 || time.year > 9999) return std::nullopt;
   const chrono::year_month_day date{chrono::year(time.year),
@@ -242,15 +545,6 @@ std::optional<Moment> MomentOf(const icaltimetype& time, const LocalTimeOfUtc& l
   if (time.zone == nullptr) return Moment{written, false};  // floating: the same everywhere
   const time_t utc = icaltime_as_timet_with_zone(time, time.zone);
   return Moment{localTime(chrono::sys_seconds(chrono::seconds(utc))), false};
-}
-
-// A duration in whole seconds; each of its parts fits 32 bits, so their sum cannot overflow.
-chrono::seconds LengthOf(const icaldurationtype& duration) {
-  if (duration.is_neg) return chrono::seconds(0);
-  const std::int64_t seconds =
-      std::int64_t{duration.weeks} * 604800 + std::int64_t{duration.days} * 86400 +
-      std::int64_t{duration.hours} * 3600 + std::int64_t{duration.minutes} * 60 + duration.seconds;
-  return std::min(chrono::seconds(seconds), LongestEvent);
 }
 
 Occurrence OccurrenceOf(const Moment& start, chrono::seconds length) {
@@ -298,65 +592,76 @@ struct Expansion {
   bool badRule = false;  // a rule that repeats nothing, taken out
 };
 
-// The events of one calendar, with what every override and exception there says about them.
+// A component keeps one place for walking its properties, which every lookup inside the library
+// moves too; so each walk is taken whole before anything is done with what it found.
+std::vector<icalproperty*> PropertiesOf(icalcomponent* component, icalproperty_kind kind) {
+  std::vector<icalproperty*> properties;
+  for (icalproperty* p = icalcomponent_get_first_property(component, kind); p;
+       p = icalcomponent_get_next_property(component, kind))
+    properties.push_back(p);
+  return properties;
+}
+
+// The calendar of that number in the file, holding the time zones of its own.
+icalcomponent* CalendarNumbered(std::map<std::size_t, Component>& calendars, std::size_t number) {
+  Component& calendar = calendars[number];
+  if (!calendar) calendar.reset(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
+  return calendar.get();
+}
+
+// The events of the file, each with what every override and exception there says about it. Each
+// component is parsed alone and read inside a calendar that holds only the time zones of its own.
 class CalendarReader {
  public:
-  CalendarReader(icalcomponent* calendar, const ReadOptions& options,
-                 const std::function<void(const CalendarEvent&)>& take, ReadReport& report)
-      : calendar_(calendar), options_(options), take_(take), report_(report) {}
+  struct Override {
+    std::size_t calendar;
+    std::string uid;
+    Moment moment;
+  };
 
-  void Read() {
-    NoteCalendarErrors();
-    CollectOverrides();
-    for (icalcomponent* c : ComponentsOf(calendar_, ICAL_ANY_COMPONENT)) {
-      const icalcomponent_kind kind = icalcomponent_isa(c);
-      if (kind == ICAL_VEVENT_COMPONENT)
-        ReadEvent(c);
-      else if (kind != ICAL_VTIMEZONE_COMPONENT && kind != ICAL_VCALENDAR_COMPONENT)
-        LeaveOut(c, KindName(kind) + " is no appointment; it is left out");
-    }
+  CalendarReader(const ReadOptions& options, const std::function<void(const CalendarEvent&)>& take,
+                 ReadReport& report, std::map<std::size_t, Component>& calendars,
+                 const std::vector<Override>& overrides)
+      : options_(options),
+        take_(take),
+        report_(report),
+        calendars_(calendars),
+        overrides_(overrides) {}
+
+  void Read(const Block& block) {
+    if (block.kind == "VTIMEZONE" || block.kind == "VCALENDAR") return;
+    CleanBlock clean = Cleaned(block);
+    icalcomponent* calendar = CalendarNumbered(calendars_, block.calendar);
+    Component parsed = Parse(clean.text);
+    if (!parsed) return;
+    icalcomponent* component = parsed.get();
+    icalcomponent_add_component(calendar, parsed.release());
+    if (icalcomponent_isa(component) != ICAL_VEVENT_COMPONENT)
+      LeaveOut(component,
+               KindName(icalcomponent_isa(component)) + " is no appointment; it is left out");
+    else
+      ReadEvent(component, block, clean);
+    icalcomponent_remove_component(calendar, component);
+    icalcomponent_free(component);
   }
 
  private:
+  std::optional<Moment> TimeOf(icalproperty* property, icalcomponent* component) const {
+    return MomentOf(icalproperty_get_datetime_with_component(property, component),
+                    options_.localTime);
+  }
+
   // A component of a kind the library has no name for is one it does not know.
   static std::string KindName(icalcomponent_kind kind) {
     const char* name = icalcomponent_kind_to_string(kind);
     return name && *name ? std::string("a ") + name : "a component of an unknown kind";
   }
 
-  void NoteCalendarErrors() {
-    for (icalproperty* p : PropertiesOf(calendar_, ICAL_XLICERROR_PROPERTY))
-      report_.notices.push_back(NotWhole(p)
-                                    ? "the file ends before END:VCALENDAR; it may have "
-                                      "been cut short"
-                                    : "the calendar: " + Shortened(icalproperty_get_xlicerror(p)));
-  }
-
-  // The parser's mark on a component it had to close itself at the end of the file.
-  static bool NotWhole(icalproperty* error) {
-    icalparameter* type = icalproperty_get_first_parameter(error, ICAL_XLICERRORTYPE_PARAMETER);
-    return type && icalparameter_get_xlicerrortype(type) == ICAL_XLICERRORTYPE_COMPONENTPARSEERROR;
-  }
-
-  void CollectOverrides() {
-    for (icalcomponent* c : ComponentsOf(calendar_, ICAL_VEVENT_COMPONENT)) {
-      icalproperty* id = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
-      const char* uid = icalcomponent_get_uid(c);
-      if (id == nullptr || uid == nullptr) continue;
-      if (const auto moment = TimeOf(id, c)) overrides_[uid].push_back(*moment);
-    }
-  }
-
-  std::optional<Moment> TimeOf(icalproperty* property, icalcomponent* component) const {
-    return MomentOf(icalproperty_get_datetime_with_component(property, component),
-                    options_.localTime);
-  }
-
-  // "summary" 2024-03-05, for the lines that name an event.
+  // "summary" 2024-03-05, for the lines that name an event: the summary as the file writes it.
   std::string Named(icalcomponent* component) const {
     const char* summary = icalcomponent_get_summary(component);
-    std::string name =
-        summary && *summary ? "\"" + Shortened(summary) + "\"" : "an event without a summary";
+    std::string name = summary && *summary ? "\"" + WrittenText(summary, ShownLength) + "\""
+                                           : "an event without a summary";
     icalproperty* start = icalcomponent_get_first_property(component, ICAL_DTSTART_PROPERTY);
     if (start == nullptr) start = icalcomponent_get_first_property(component, ICAL_DUE_PROPERTY);
     if (start == nullptr) return name + " (no date)";
@@ -364,31 +669,54 @@ class CalendarReader {
     if (const auto moment = MomentOf(time, options_.localTime))
       return name + " " + DateText(chrono::floor<chrono::days>(moment->time));
     const char* written = icalproperty_get_value_as_string(start);
-    return name + " " + (written ? Shortened(written) : "(no date)");
+    return name + " " + (written ? WrittenText(written, ShownLength) : "(no date)");
   }
 
   void LeaveOut(icalcomponent* component, const std::string& why) {
     report_.leftOut.push_back(Named(component) + ": " + why);
   }
 
-  // The parser's word on what it could not read: a component that is not whole is left out, a
-  // property it could not read is named.
-  bool ReadWhole(icalcomponent* event) {
-    bool whole = true;
-    for (icalproperty* p : PropertiesOf(event, ICAL_XLICERROR_PROPERTY)) {
-      if (NotWhole(p)) {
-        LeaveOut(event, "the file ends before END:VEVENT, so it may not be whole; it is left out");
-        whole = false;
-      } else {
-        LeaveOut(event, "a line of it cannot be read and is left out (" +
-                            Shortened(icalproperty_get_xlicerror(p)) + ")");
-      }
+  // The lines the parser could not read, found by reading each of the event's own lines alone;
+  // only an event it found fault with pays for that.
+  std::vector<LineFault> ParserFaults(icalcomponent* event, const CleanBlock& clean) const {
+    std::vector<LineFault> faults;
+    if (icalcomponent_get_first_property(event, ICAL_XLICERROR_PROPERTY) == nullptr) return faults;
+    for (const LogicalLine* line : clean.ownLines) {
+      std::string alone = "BEGIN:VEVENT\r\n";
+      AppendKeepingIndent(alone, line->text, TakenApart(line->text));
+      alone += "\r\nEND:VEVENT\r\n";
+      const Component parsed = Parse(alone);
+      icalproperty* error =
+          parsed ? icalcomponent_get_first_property(parsed.get(), ICAL_XLICERROR_PROPERTY)
+                 : nullptr;
+      if (error != nullptr) faults.push_back({line->number, ParserFault(error, line->text)});
     }
-    return whole;
+    if (faults.empty()) faults.push_back({0, "a line of it cannot be read"});
+    return faults;
   }
 
-  void ReadEvent(icalcomponent* event) {
-    if (!ReadWhole(event)) return;
+  void ReportFaults(icalcomponent* event, const Block& block, const CleanBlock& clean) {
+    std::vector<LineFault> faults = clean.faults;
+    for (LineFault& fault : ParserFaults(event, clean)) faults.push_back(std::move(fault));
+    std::sort(faults.begin(), faults.end(),
+              [](const LineFault& a, const LineFault& b) { return a.number < b.number; });
+    for (const LineFault& fault : faults)
+      LeaveOut(event, (fault.number ? "line " + std::to_string(fault.number) + ": " : "") +
+                          fault.why + "; the line is left out, the rest of the event is taken");
+    if (clean.blankLines > 0)
+      report_.notices.push_back(Named(event) + ": line " + std::to_string(clean.firstBlank) +
+                                (clean.blankLines > 1
+                                     ? " and " + std::to_string(clean.blankLines - 1) + " more are"
+                                     : " is") +
+                                " blank, which no line of an iCalendar file may be; " +
+                                (clean.blankLines > 1 ? "they are" : "it is") + " skipped");
+    if (!block.whole)
+      LeaveOut(event, "the file ends before END:VEVENT, so it may not be whole; it is left out");
+  }
+
+  void ReadEvent(icalcomponent* event, const Block& block, const CleanBlock& clean) {
+    ReportFaults(event, block, clean);
+    if (!block.whole) return;
     if (icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED)
       return LeaveOut(event, "it is cancelled; it is left out");
     icalproperty* startProperty = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
@@ -398,48 +726,57 @@ class CalendarReader {
     if (!start)
       return LeaveOut(event, "its start is no date of the years 1 to 9999; it is left out");
     NoteUnknownZone(event, startProperty, written);
-    const Expansion expansion = Expand(event, written, *start);
-    Take(event, expansion, Length(event, *start));
+    const Expansion expansion = Expand(event, written, *start, block.calendar);
+    std::string lengthAsGiven;
+    const chrono::seconds length = Length(event, *start, clean.duration, lengthAsGiven);
+    Take(event, expansion, length, std::move(lengthAsGiven));
   }
 
   void NoteUnknownZone(icalcomponent* event, icalproperty* start, const icaltimetype& written) {
     icalparameter* zone = icalproperty_get_first_parameter(start, ICAL_TZID_PARAMETER);
     if (zone == nullptr || written.zone != nullptr) return;
     report_.notices.push_back(Named(event) + ": the time zone \"" +
-                              Shortened(icalparameter_get_tzid(zone)) +
+                              WrittenText(icalparameter_get_tzid(zone), ShownLength) +
                               "\" is known neither to the file nor to the system; the time is "
                               "taken as written");
   }
 
-  chrono::seconds Length(icalcomponent* event, const Moment& start) const {
+  // At most LongestEvent; a longer one is said in lengthAsGiven, as the file gives it.
+  chrono::seconds Length(icalcomponent* event, const Moment& start, const std::string& duration,
+                         std::string& lengthAsGiven) const {
+    std::int64_t seconds = start.allDay ? 86400 : 0;
+    std::string given;
     if (icalproperty* end = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY)) {
       const std::optional<Moment> moment = TimeOf(end, event);
-      if (!moment || moment->time <= start.time) return chrono::seconds(0);
-      return std::min(chrono::duration_cast<chrono::seconds>(moment->time - start.time),
-                      LongestEvent);
+      seconds = moment && moment->time > start.time ? (moment->time - start.time).count() : 0;
+    } else if (const std::optional<std::int64_t> written = DurationSeconds(duration)) {
+      seconds = std::max<std::int64_t>(*written, 0);
+      given = " (DURATION " + WrittenText(duration, ShownLength) + ")";
     }
-    if (icalproperty* duration = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY))
-      return LengthOf(icalproperty_get_duration(duration));
-    return start.allDay ? chrono::seconds(chrono::days(1)) : chrono::seconds(0);
+    if (seconds <= LongestEvent.count()) return chrono::seconds(seconds);
+    const std::int64_t days = (seconds + 86399) / 86400;
+    lengthAsGiven = std::to_string(days) + " days" + given;
+    return LongestEvent;
   }
 
-  Expansion Expand(icalcomponent* event, const icaltimetype& written, const Moment& start) {
+  Expansion Expand(icalcomponent* event, const icaltimetype& written, const Moment& start,
+                   std::size_t calendar) {
     Expansion expansion;
     expansion.starts.push_back(start);
     for (icalproperty* p : PropertiesOf(event, ICAL_RRULE_PROPERTY))
       FollowRule(icalproperty_get_rrule(p), written, start, expansion);
     for (icalproperty* p : PropertiesOf(event, ICAL_RDATE_PROPERTY)) {
       expansion.repeats = true;
-      if (const auto moment = RepeatDate(p, written)) expansion.starts.push_back(*moment);
+      if (const auto moment = RepeatDate(event, p, written)) expansion.starts.push_back(*moment);
     }
     std::vector<Moment> exceptions;
     for (icalproperty* p : PropertiesOf(event, ICAL_EXDATE_PROPERTY))
       if (const auto moment = TimeOf(p, event)) exceptions.push_back(*moment);
     const char* uid = icalcomponent_get_uid(event);
     const bool isOverride = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
-    if (const auto found = uid ? overrides_.find(uid) : overrides_.end();
-        !isOverride && found != overrides_.end())
-      exceptions.insert(exceptions.end(), found->second.begin(), found->second.end());
+    if (uid != nullptr && !isOverride)
+      for (const Override& other : overrides_)
+        if (other.calendar == calendar && other.uid == uid) exceptions.push_back(other.moment);
     TakeOut(expansion.starts, exceptions);
     return expansion;
   }
@@ -458,9 +795,12 @@ class CalendarReader {
     if (steps == nullptr) return;
     const chrono::sys_seconds earliest = chrono::sys_days(options_.range.first) - LongestEvent;
     // A rule without a count can start where the range does, so one that began long ago, or
-    // repeats every minute, costs the range and not its whole past.
-    if (rule.count == 0 && earliest > start.time)
+    // repeats every minute, costs the range and not its whole past; what it skips, the start
+    // among it, lies outside the range.
+    if (rule.count == 0 && earliest > start.time) {
       icalrecur_iterator_set_start(steps, OnDayOf(earliest, written));
+      expansion.outside = true;
+    }
     for (long step = 0;; ++step) {
       if (step == MostRuleSteps || expansion.starts.size() == MostOccurrences) {
         expansion.cut = true;
@@ -481,12 +821,14 @@ class CalendarReader {
   }
 
   // A date of RDATE, in the zone its TZID names (the file's own, else the system's).
-  std::optional<Moment> RepeatDate(icalproperty* property, const icaltimetype& written) const {
+  std::optional<Moment> RepeatDate(icalcomponent* event, icalproperty* property,
+                                   const icaltimetype& written) const {
     const icaldatetimeperiodtype value = icalproperty_get_rdate(property);
     icaltimetype time = icaltime_is_null_time(value.time) ? value.period.start : value.time;
     if (icalparameter* zone = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER)) {
       const char* tzid = icalparameter_get_tzid(zone);
-      icaltimezone* found = icalcomponent_get_timezone(calendar_, tzid);
+      icalcomponent* calendar = icalcomponent_get_parent(event);
+      icaltimezone* found = calendar ? icalcomponent_get_timezone(calendar, tzid) : nullptr;
       time.zone = found ? found : icaltimezone_get_builtin_timezone(tzid);
     } else if (!icaltime_is_utc(time)) {
       time.zone = written.zone;
@@ -509,7 +851,8 @@ class CalendarReader {
     starts.erase(std::remove_if(starts.begin(), starts.end(), excepted), starts.end());
   }
 
-  void Take(icalcomponent* event, const Expansion& expansion, chrono::seconds length) {
+  void Take(icalcomponent* event, const Expansion& expansion, chrono::seconds length,
+            std::string lengthAsGiven) {
     CalendarEvent taken;
     const char* uid = icalcomponent_get_uid(event);
     taken.uid = uid ? uid : "";
@@ -517,6 +860,8 @@ class CalendarReader {
     const char* description = icalcomponent_get_description(event);
     taken.summary = summary ? summary : "";
     taken.description = description ? description : "";
+    taken.name = Named(event);
+    taken.lengthAsGiven = std::move(lengthAsGiven);
     std::size_t outside = 0;
     const bool limited = expansion.repeats || options_.rangeGiven;
     for (const Moment& start : expansion.starts) {
@@ -548,48 +893,147 @@ class CalendarReader {
       LeaveOut(event, "it falls outside " + range + "; it is left out");
   }
 
-  icalcomponent* calendar_;
   const ReadOptions& options_;
   const std::function<void(const CalendarEvent&)>& take_;
   ReadReport& report_;
-  std::map<std::string, std::vector<Moment>> overrides_;  // by UID
+  std::map<std::size_t, Component>& calendars_;  // by number, each holding its time zones
+  const std::vector<Override>& overrides_;
+};
+
+// The text of a string, as often as it is asked for.
+class TextInMemory : public CalendarText {
+ public:
+  explicit TextInMemory(std::string_view text) : text_(text), rest_(text) {}
+  std::size_t Read(std::span<char> into) override {
+    const std::size_t count = std::min(into.size(), rest_.size());
+    std::memcpy(into.data(), rest_.data(), count);
+    rest_.remove_prefix(count);
+    return count;
+  }
+  void Rewind() override { rest_ = text_; }
+
+ private:
+  std::string_view text_, rest_;
+};
+
+// An event that replaces one time of another: its UID and RECURRENCE-ID as a component of their
+// own, for the time it replaces, which depends on the user's zone.
+struct Replacing {
+  std::size_t calendar;
+  std::string text;
+};
+
+// What the first pass found, and the text to read again.
+struct Surveyed {
+  CalendarText* text = nullptr;
+  std::unique_ptr<TextInMemory> ownText;
+  std::map<std::size_t, Component> calendars;  // by number, each holding its time zones
+  std::vector<Replacing> replacing;
 };
 
 }  // namespace
 
-struct ParsedCalendar::Tree {
-  Component root;
-  std::vector<icalcomponent*> calendars;
-};
+struct ParsedCalendar::Tree : Surveyed {};
 
 ParsedCalendar::ParsedCalendar(std::unique_ptr<Tree> tree) : tree_(std::move(tree)) {}
 ParsedCalendar::ParsedCalendar(ParsedCalendar&&) noexcept = default;
 ParsedCalendar::~ParsedCalendar() = default;
 
-std::optional<ParsedCalendar> ParseICalendar(std::string_view text, std::string& problem) {
-  icalerror_set_errors_are_fatal(0);
-  if (const std::optional<std::string> why = Unreadable(text)) {
-    problem = *why;
-    return std::nullopt;
+namespace {
+
+// The first pass: the time zones of each calendar into it, the events that replace a time of
+// another noted.
+std::optional<std::string> Survey(Surveyed& tree) {
+  ComponentWalker walker(*tree.text);
+  Block block;
+  while (walker.Next(block)) {
+    if (block.kind == "VTIMEZONE") {
+      if (Component zone = Parse(Cleaned(block).text))
+        icalcomponent_add_component(CalendarNumbered(tree.calendars, block.calendar),
+                                    zone.release());
+      continue;
+    }
+    if (block.kind != "VEVENT") continue;
+    const std::string uid = OwnProperty(block, "UID"), id = OwnProperty(block, "RECURRENCE-ID");
+    if (!uid.empty() && !id.empty())
+      tree.replacing.push_back(
+          {block.calendar, "BEGIN:VEVENT\r\n" + uid + "\r\n" + id + "\r\nEND:VEVENT\r\n"});
   }
+  if (walker.Problem()) return walker.Problem();
+  if (walker.Calendars() == 0) return "it holds no calendar (BEGIN:VCALENDAR)";
+  return std::nullopt;
+}
+
+std::vector<CalendarReader::Override> Overrides(Surveyed& tree, const ReadOptions& options) {
+  std::vector<CalendarReader::Override> overrides;
+  for (const Replacing& one : tree.replacing) {
+    icalcomponent* calendar = CalendarNumbered(tree.calendars, one.calendar);
+    Component parsed = Parse(one.text);
+    if (!parsed) continue;
+    icalcomponent* event = parsed.get();
+    icalcomponent_add_component(calendar, parsed.release());
+    icalproperty* id = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
+    const char* uid = icalcomponent_get_uid(event);
+    if (id && uid)
+      if (const std::optional<Moment> moment =
+              MomentOf(icalproperty_get_datetime_with_component(id, event), options.localTime))
+        overrides.push_back({one.calendar, uid, *moment});
+    icalcomponent_remove_component(calendar, event);
+    icalcomponent_free(event);
+  }
+  return overrides;
+}
+
+}  // namespace
+
+std::optional<ParsedCalendar> ParseICalendar(CalendarText& text, std::string& problem) {
+  icalerror_set_errors_are_fatal(0);
   auto tree = std::make_unique<ParsedCalendar::Tree>();
+  tree->text = &text;
   const QuietStandardError quiet;
-  tree->root = Parse(text);
-  if (tree->root) tree->calendars = CalendarsIn(tree->root.get());
-  if (tree->calendars.empty()) {
-    problem = "it holds no calendar (BEGIN:VCALENDAR)";
+  if (std::optional<std::string> why = Survey(*tree)) {
+    problem = std::move(*why);
     return std::nullopt;
   }
   return ParsedCalendar(std::move(tree));
+}
+
+std::optional<ParsedCalendar> ParseICalendar(std::string_view text, std::string& problem) {
+  auto owned = std::make_unique<TextInMemory>(text);
+  std::optional<ParsedCalendar> parsed = ParseICalendar(*owned, problem);
+  if (parsed) parsed->tree_->ownText = std::move(owned);
+  return parsed;
 }
 
 ReadReport ParsedCalendar::TakeEvents(const ReadOptions& options,
                                       const std::function<void(const CalendarEvent&)>& take) const {
   ReadReport report;
   const QuietStandardError quiet;
-  for (icalcomponent* calendar : tree_->calendars)
-    CalendarReader(calendar, options, take, report).Read();
+  const std::vector<CalendarReader::Override> overrides = Overrides(*tree_, options);
+  CalendarReader reader(options, take, report, tree_->calendars, overrides);
+  ComponentWalker walker(*tree_->text);
+  Block block;
+  while (walker.Next(block)) reader.Read(block);
+  for (std::string& fault : walker.CalendarFaults()) report.notices.push_back(std::move(fault));
+  if (walker.CalendarOpenAtTheEnd())
+    report.notices.push_back("the file ends before END:VCALENDAR; it may have been cut short");
   return report;
+}
+
+std::size_t CalendarFileText::Read(std::span<char> into) {
+  try {
+    return file_->Read({reinterpret_cast<std::uint8_t*>(into.data()), into.size()});
+  } catch (const RuntimeError& error) {
+    throw CalendarFileUnreadable{error.reason};
+  }
+}
+
+void CalendarFileText::Rewind() {
+  try {
+    file_->Seek(0);
+  } catch (const RuntimeError& error) {
+    throw CalendarFileUnreadable{error.reason};
+  }
 }
 
 DateRange DefaultRange(chrono::sys_days today, std::optional<DateRange> held) {

@@ -1,15 +1,21 @@
 // iCalendar files as other calendars write them, read through libical for their events: the days
 // each falls on in the user's local time, its summary and its description, every repetition
-// within a range of dates.
+// within a range of dates. A file is read a component at a time, twice: once for its time zones
+// and the times that other events replace, once for its events, so that however large it is only
+// one event is ever held. A line that cannot be read is named by its number and left out, and
+// the rest of its event is taken.
 #pragma once
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/host_files.h"
 
 namespace temporia {
 
@@ -27,6 +33,10 @@ struct CalendarEvent {
   std::string summary;                  // UTF-8, as the file has it
   std::string description;              // lines separated by \n
   std::vector<Occurrence> occurrences;  // within the range, in date order
+  std::string name;  // for messages: the summary as written and the date, "Tea" 2024-03-05
+  // How long the file says it lasts when that is longer than its occurrences are taken for (400
+  // days): "500 days (DURATION P500D)".
+  std::string lengthAsGiven;
 };
 
 struct DateRange {
@@ -51,7 +61,33 @@ struct ReadReport {
   std::vector<std::string> notices;  // what was taken only in part, as for an endless rule
 };
 
-// An iCalendar file parsed and found to be one, its events not yet taken.
+// The bytes of an iCalendar file, read from its start as often as the reader asks.
+class CalendarText {
+ public:
+  virtual ~CalendarText() = default;
+  // Up to into.size() bytes; 0 at the end. A read that fails throws.
+  virtual std::size_t Read(std::span<char> into) = 0;
+  virtual void Rewind() = 0;
+};
+
+// A read of the file to import that failed, told apart from the note file's failures.
+struct CalendarFileUnreadable {
+  std::string reason;  // the file and the system's reason
+};
+
+// A file read through the host's files, from the start again by Rewind. A failed read throws
+// CalendarFileUnreadable.
+class CalendarFileText : public CalendarText {
+ public:
+  explicit CalendarFileText(std::unique_ptr<HostFile> file) : file_(std::move(file)) {}
+  std::size_t Read(std::span<char> into) override;
+  void Rewind() override;
+
+ private:
+  std::unique_ptr<HostFile> file_;
+};
+
+// An iCalendar file looked through and found to be one, its events not yet taken.
 class ParsedCalendar {
  public:
   ParsedCalendar(ParsedCalendar&&) noexcept;
@@ -63,13 +99,16 @@ class ParsedCalendar {
                         const std::function<void(const CalendarEvent&)>& take) const;
 
  private:
+  friend std::optional<ParsedCalendar> ParseICalendar(CalendarText&, std::string&);
   friend std::optional<ParsedCalendar> ParseICalendar(std::string_view, std::string&);
   struct Tree;
   explicit ParsedCalendar(std::unique_ptr<Tree> tree);
   std::unique_ptr<Tree> tree_;
 };
 
-// Nothing when the text is no iCalendar file that can be read; problem says why.
+// Nothing when the text is no iCalendar file that can be read; problem says why. The text is read
+// again by TakeEvents, so it outlives the calendar.
+std::optional<ParsedCalendar> ParseICalendar(CalendarText& text, std::string& problem);
 std::optional<ParsedCalendar> ParseICalendar(std::string_view text, std::string& problem);
 
 struct CalendarFile {

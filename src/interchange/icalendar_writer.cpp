@@ -56,27 +56,52 @@ icalcomponent* EventOf(const NoteDay& day, const icaltimetype& stamp, std::strin
   return event;
 }
 
+// The text libical makes of a component, which owns it until it is freed.
+void WriteComponent(std::ostream& out, icalcomponent* component, std::string_view cutEnd = {}) {
+  char* text = icalcomponent_as_ical_string_r(component);
+  std::string_view written(text);
+  if (written.ends_with(cutEnd)) written.remove_suffix(cutEnd.size());
+  out << written;
+  icalmemory_free_buffer(text);
+}
+
+constexpr std::string_view CalendarEnd = "END:VCALENDAR\r\n";
+
 }  // namespace
 
-void WriteICalendar(std::ostream& out, const std::vector<NoteDay>& days, chrono::sys_seconds stamp,
-                    std::string_view identity, std::vector<std::string>& warnings) {
+// The calendar's properties as libical writes them, without the end, which comes after the
+// events.
+ICalendarWriter::ICalendarWriter(std::ostream& out, chrono::sys_seconds stamp,
+                                 std::string_view identity)
+    : out_(out), stamp_(stamp), identity_(identity) {
   const Component calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
   icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
   icalcomponent_add_property(calendar.get(), icalproperty_new_prodid(ProductId));
   icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
-  const icaltimetype stampValue = icaltime_from_timet_with_zone(stamp.time_since_epoch().count(), 0,
-                                                                icaltimezone_get_utc_timezone());
-  for (const NoteDay& day : days) {
-    if (day.year == 0 || day.year > LastYear) {
-      warnings.push_back(IsoDate(day.year, day.month, day.day) +
-                         ": iCalendar has no such year; this day is left out");
-      continue;
-    }
-    icalcomponent_add_component(calendar.get(), EventOf(day, stampValue, identity));
+  WriteComponent(out_, calendar.get(), CalendarEnd);
+}
+
+void ICalendarWriter::Write(const NoteDay& day, std::vector<std::string>& warnings) {
+  if (day.year == 0 || day.year > LastYear) {
+    warnings.push_back(IsoDate(day.year, day.month, day.day) +
+                       ": iCalendar has no such year; this day is left out");
+    return;
   }
-  char* text = icalcomponent_as_ical_string_r(calendar.get());
-  out << text;
-  icalmemory_free_buffer(text);
+  const icaltimetype stamp = icaltime_from_timet_with_zone(stamp_.time_since_epoch().count(), 0,
+                                                           icaltimezone_get_utc_timezone());
+  const Component event(EventOf(day, stamp, identity_));
+  WriteComponent(out_, event.get());
+}
+
+void ICalendarWriter::Finish() {
+  out_ << CalendarEnd;
+}
+
+void WriteICalendar(std::ostream& out, const std::vector<NoteDay>& days, chrono::sys_seconds stamp,
+                    std::string_view identity, std::vector<std::string>& warnings) {
+  ICalendarWriter writer(out, stamp, identity);
+  for (const NoteDay& day : days) writer.Write(day, warnings);
+  writer.Finish();
 }
 
 }  // namespace temporia

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/linux/host_files.h"
+#include "platform/linux/host/host_files.h"
 
 namespace temporia {
 

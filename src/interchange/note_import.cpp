@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "codepage/utf8.h"
 #include "console/padding.h"
 #include "interchange/note_text.h"
 #include "interchange/stored_notes.h"
@@ -14,12 +15,13 @@ namespace {
 
 namespace chrono = std::chrono;
 
-constexpr std::size_t NoteWidth = 18;
 constexpr int FirstNoteLine = TitleLine + 1;
 constexpr int NoteLines = LinesPerDay - TitleLine;
 constexpr int MostDaysOfAnEvent = 366;
 constexpr std::size_t ShownLength = 60;    // of text that found no room, in a message
 constexpr std::size_t MostDaysNamed = 10;  // of one event's days that found no room
+// Months read and left unchanged that are held before they are let go of.
+constexpr std::size_t MostUnchangedMonths = 64;
 
 // A view, not a copy as Trimmed gives: the rest of a long text is passed on many times.
 std::string_view TrimLeft(std::string_view text) {
@@ -79,13 +81,22 @@ std::string TimeText(const Occurrence& occurrence) {
   return text;
 }
 
-std::vector<std::string> DescriptionLines(const std::string& description, bool& replaced) {
+void NoteChanges(NoteImport::EventWords& words, const Cp437Text& text) {
+  words.replaced |= text.replaced;
+  for (const char32_t c : text.lacked)
+    if (words.lacked.find(c) == std::u32string::npos) words.lacked += c;
+  for (const char32_t c : text.plain)
+    if (words.plain.find(c) == std::u32string::npos) words.plain += c;
+}
+
+std::vector<std::string> DescriptionLines(const std::string& description,
+                                          NoteImport::EventWords& words) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start <= description.size()) {
     const std::size_t end = std::min(description.find('\n', start), description.size());
     const Cp437Text line = Utf8ToCp437(std::string_view(description).substr(start, end - start));
-    replaced |= line.replaced;
+    NoteChanges(words, line);
     lines.push_back(Trimmed(line.text));
     start = end + 1;
   }
@@ -197,19 +208,43 @@ namespace {
 NoteImport::EventWords WordsOf(const CalendarEvent& event) {
   NoteImport::EventWords words;
   const Cp437Text summary = Utf8ToCp437(event.summary);
-  words.replaced = summary.replaced;
+  NoteChanges(words, summary);
   words.summary = Trimmed(summary.text);
-  words.description = DescriptionLines(event.description, words.replaced);
+  words.description = DescriptionLines(event.description, words);
   return words;
+}
+
+std::string Utf8Of(const std::u32string& characters, std::string_view between) {
+  std::string text;
+  for (const char32_t c : characters) {
+    if (!text.empty()) text += between;
+    AppendUtf8(text, c);
+  }
+  return text;
+}
+
+std::string PlainForms(const std::u32string& characters) {
+  std::string text;
+  for (const char32_t c : characters)
+    text += (text.empty() ? "" : " ") + std::string(PlainFormOf(c));
+  return text;
 }
 
 }  // namespace
 
 // The store's open took off any part record a save cut short had left at the end.
 void NoteImport::Prepare() {
-  NoteFileScan scan = ScanNoteFile(*store_);
-  report_.fileWarnings = std::move(scan.warnings);
-  months_.Load(scan);
+  index_ = IndexNoteFile(*store_);
+  report_.fileWarnings = std::move(index_.warnings);
+  months_.Index(*store_, index_);
+  for (const NoteFileIndex::Entry& entry : index_.months) {
+    if (entry.year < 1 || entry.year > 9999) continue;
+    const chrono::year_month month = chrono::year(entry.year) / static_cast<int>(entry.month);
+    const DateRange range{chrono::sys_days(month / 1), chrono::sys_days(month / chrono::last)};
+    held_ = held_
+                ? DateRange{std::min(held_->first, range.first), std::max(held_->last, range.last)}
+                : range;
+  }
 }
 
 NoteImport::EventText NoteImport::TextOf(const EventWords& words, const std::string& time) {
@@ -219,22 +254,17 @@ NoteImport::EventText NoteImport::TextOf(const EventWords& words, const std::str
 }
 
 std::optional<DateRange> NoteImport::HeldMonths() const {
-  std::optional<DateRange> held;
-  for (const auto& [key, month] : months_.All()) {
-    const auto [year, number] = key;
-    if (year < 1 || year > 9999) continue;
-    const chrono::year_month heldMonth = chrono::year(year) / static_cast<int>(number);
-    const DateRange range{chrono::sys_days(heldMonth / 1),
-                          chrono::sys_days(heldMonth / chrono::last)};
-    held = held ? DateRange{std::min(held->first, range.first), std::max(held->last, range.last)}
-                : range;
-  }
-  return held;
+  return held_;
 }
 
 void NoteImport::Take(const CalendarEvent& event, std::vector<PlacedLine>* placed,
                       Placing placing) {
-  const std::string name = "\"" + ShownText(event.summary, ShownLength) + "\"";
+  // An event made by a caller that names nothing is named by its summary and its first day.
+  const std::string name = !event.name.empty() ? event.name
+                           : event.occurrences.empty()
+                               ? "\"" + WrittenText(event.summary, ShownLength) + "\""
+                               : "\"" + WrittenText(event.summary, ShownLength) + "\" " +
+                                     DateText(event.occurrences.front().firstDay);
   const EventWords words = WordsOf(event);
   // The time goes on the first day of each occurrence only; the days after it carry the text.
   std::map<std::string, EventText> textsByTime;
@@ -249,9 +279,10 @@ void NoteImport::Take(const CalendarEvent& event, std::vector<PlacedLine>* place
     const int days = static_cast<int>((occurrence.lastDay - occurrence.firstDay).count()) + 1;
     if (days > MostDaysOfAnEvent && !cutShort) {
       cutShort = true;  // said once for all the times of the event
-      report_.eventWarnings.push_back(name + " " + DateText(occurrence.firstDay) + " lasts " +
-                                      std::to_string(days) + " days; only its first " +
-                                      std::to_string(MostDaysOfAnEvent) + " are imported");
+      const std::string length =
+          event.lengthAsGiven.empty() ? std::to_string(days) + " days" : event.lengthAsGiven;
+      report_.eventWarnings.push_back(name + ": lasts " + length + "; only its first " +
+                                      std::to_string(MostDaysOfAnEvent) + " days are imported");
     }
     const EventText& firstDayText = textAt(TimeText(occurrence));
     for (int n = 0; n < std::min(days, MostDaysOfAnEvent); ++n) {
@@ -262,12 +293,21 @@ void NoteImport::Take(const CalendarEvent& event, std::vector<PlacedLine>* place
     }
   }
   ReportNoRoom(name);
-  if (words.replaced)
-    report_.eventWarnings.push_back(name +
-                                    " has characters that code page 437 lacks; they "
-                                    "became ?");
+  ReportChanges(name, words);
   if (anyPlaced) ++report_.eventsPlaced;
   if (present) ++report_.eventsPresent;
+  // Only the months of its own note file: a caller's months are the caller's to keep.
+  if (&months_ == &own_ && months_.UnchangedTaken() > MostUnchangedMonths)
+    months_.ForgetUnchanged();
+}
+
+void NoteImport::ReportChanges(const std::string& name, const EventWords& words) {
+  if (!words.lacked.empty())
+    report_.eventWarnings.push_back(name + ": code page 437 has no " + Utf8Of(words.lacked, ", ") +
+                                    "; written as \"?\"");
+  if (!words.plain.empty())
+    report_.eventWarnings.push_back(name + ": " + Utf8Of(words.plain, " ") +
+                                    " written as their plain forms " + PlainForms(words.plain));
 }
 
 // Months the file holds are written at their records; new ones are appended in date order.
@@ -311,8 +351,8 @@ NoteImport::DayResult NoteImport::TakeDay(chrono::sys_days date, const EventText
   const Placement placement = Place(record, day, titleFree ? text.titleFree : text.titleTaken);
   note(placement.lines);
   if (!placement.unplaced.empty())
-    noRoom_.push_back(name + " " + DateText(date) + ": no room for \"" + Shown(placement.unplaced) +
-                      "\"");
+    noRoom_.push_back(name + ": on " + DateText(date) + " no room for \"" +
+                      Shown(placement.unplaced) + "\"");
   month.changed |= placement.wrote;
   return placement.wrote ? DayResult::Placed : DayResult::NoRoom;
 }

@@ -51,8 +51,9 @@ struct PlacedLine {
 DayText FirstDayText(const CalendarEvent& event, bool& replaced);
 
 // The store is open for writing, so the note file is locked. A failed read or write ends the run
-// (RuntimeError). The events are taken one at a time into the months in memory; Write puts the
-// changed months into the note file at the end.
+// (RuntimeError). The events are taken one at a time into the months they fall in, each read
+// when an event first needs it; the months left as they were are let go of again now and then,
+// so only the changed ones stay in memory. Write puts them into the note file at the end.
 class NoteImport {
  public:
   explicit NoteImport(NoteFileStore& store) : store_(&store), months_(own_) {}
@@ -77,6 +78,8 @@ class NoteImport {
     std::string summary;
     std::vector<std::string> description;
     bool replaced = false;
+    std::u32string lacked;  // what became "?"
+    std::u32string plain;   // what was written as its plain form
   };
   struct EventText {
     DayText titleFree;   // for a day whose title is empty
@@ -88,12 +91,15 @@ class NoteImport {
   enum class DayResult { Placed, NoRoom, Present };
 
   void ReportNoRoom(const std::string& name);
+  void ReportChanges(const std::string& name, const EventWords& words);
   DayResult TakeDay(std::chrono::sys_days date, const EventText& text, const std::string& name,
                     std::vector<PlacedLine>* placed, Placing placing);
 
   NoteFileStore* store_ = nullptr;
   ImportReport report_;
   std::vector<std::string> noRoom_;  // of the event being taken
+  NoteFileIndex index_;              // of the note file of Prepare, whose months are read as needed
+  std::optional<DateRange> held_;
   ChangedMonths own_;
   ChangedMonths& months_;
 };

@@ -49,37 +49,47 @@ std::string WeekdayOf(const NoteDay& day) {
 }
 
 // The notes go under the title, past the date (and the weekday).
-void WriteDays(std::ostream& out, const std::vector<NoteDay>& days, bool withWeekday) {
+void WriteDay(std::ostream& out, const NoteDay& day, bool withWeekday) {
   const std::string indent(DateWidth + (withWeekday ? WeekdayWidth : 0) + TitleGap, ' ');
-  for (const NoteDay& day : days) {
-    std::string line = IsoDate(day.year, day.month, day.day);
-    if (withWeekday) line += WeekdayOf(day);
-    if (!day.title.empty())
-      line = Padded(line, indent.size() - TitleGap) + std::string(TitleGap, ' ') +
-             Cp437ToUtf8(day.title);
-    out << line << '\n';
-    for (const std::string& note : day.notes) {
-      if (!note.empty()) out << indent << Cp437ToUtf8(note);
-      out << '\n';
-    }
+  std::string line = IsoDate(day.year, day.month, day.day);
+  if (withWeekday) line += WeekdayOf(day);
+  if (!day.title.empty())
+    line = Padded(line, indent.size() - TitleGap) + std::string(TitleGap, ' ') +
+           Cp437ToUtf8(day.title);
+  out << line << '\n';
+  for (const std::string& note : day.notes) {
+    if (!note.empty()) out << indent << Cp437ToUtf8(note);
+    out << '\n';
   }
 }
 
 }  // namespace
 
 void WriteTextList(std::ostream& out, const std::vector<NoteDay>& days) {
-  WriteDays(out, days, false);
+  for (const NoteDay& day : days) WriteDay(out, day, false);
 }
 
 void WriteAgenda(std::ostream& out, const std::vector<NoteDay>& days) {
-  WriteDays(out, days, true);
+  for (const NoteDay& day : days) WriteDay(out, day, true);
 }
 
 void WriteJsonList(std::ostream& out, const std::vector<NoteDay>& days) {
-  out << '[';
-  for (std::size_t i = 0; i < days.size(); ++i)
-    out << (i > 0 ? ",\n  " : "\n  ") << JsonDay(days[i]);
-  out << (days.empty() ? "]\n" : "\n]\n");
+  DayListWriter writer(out, DayListWriter::Form::Json);
+  for (const NoteDay& day : days) writer.Write(day);
+  writer.Finish();
+}
+
+void DayListWriter::Write(const NoteDay& day) {
+  if (form_ == Form::Text) {
+    WriteDay(out_, day, false);
+    return;
+  }
+  out_ << (any_ ? ",\n  " : "[\n  ") << JsonDay(day);
+  any_ = true;
+}
+
+void DayListWriter::Finish() {
+  if (form_ == Form::Json) out_ << (any_ ? "\n]\n" : "[]\n");
 }
 
 }  // namespace temporia

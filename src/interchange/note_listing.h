@@ -17,4 +17,19 @@ void WriteAgenda(std::ostream& out, const std::vector<NoteDay>& days);
 // An array of {"date": "2024-03-05", "title": "...", "notes": ["...", ...]}, one day a line.
 void WriteJsonList(std::ostream& out, const std::vector<NoteDay>& days);
 
+// The list of WriteTextList or WriteJsonList written a day at a time, as the days are read.
+class DayListWriter {
+ public:
+  enum class Form { Text, Json };
+  DayListWriter(std::ostream& out, Form form) : out_(out), form_(form) {}
+  void Write(const NoteDay& day);
+  // Closes the JSON array.
+  void Finish();
+
+ private:
+  std::ostream& out_;
+  Form form_;
+  bool any_ = false;
+};
+
 }  // namespace temporia

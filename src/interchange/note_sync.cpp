@@ -26,7 +26,7 @@
 #include "interchange/sync_state.h"
 #include "interchange/vdir.h"
 #include "platform/dos_errors.h"
-#include "platform/linux/host_files.h"
+#include "platform/linux/host/host_files.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {
@@ -39,9 +39,7 @@ using Day = chrono::sys_days;
 // The six lines of a day as it shows them: trimmed, the title cut to its 13 characters.
 using Lines = std::array<std::string, LinesPerDay>;
 
-constexpr int FirstNoteLine = TitleLine + 1;
 constexpr std::size_t NoteLines = LinesPerDay - 1;
-constexpr std::size_t NoteWidth = 18;
 constexpr int FirstYear = 1, LastYear = 9999;  // the years iCalendar can write
 constexpr std::string_view ItemEnding = ".ics";
 constexpr std::size_t ShownSummary = 60;

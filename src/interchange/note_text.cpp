@@ -40,6 +40,31 @@ constexpr std::array<StandIn, 15> StandIns = {{
     {U'\u20AC', "EUR"},
 }};
 
+// The capitals of code page 437 beyond ASCII that have their small letter there too.
+struct LetterPair {
+  std::uint8_t capital, small;
+};
+constexpr std::array<LetterPair, 9> AccentedCapitals = {{
+    {0x80, 0x87},  // Ç ç
+    {0x8E, 0x84},  // Ä ä
+    {0x8F, 0x86},  // Å å
+    {0x90, 0x82},  // É é
+    {0x92, 0x91},  // Æ æ
+    {0x99, 0x94},  // Ö ö
+    {0x9A, 0x81},  // Ü ü
+    {0xA5, 0xA4},  // Ñ ñ
+    {0xE4, 0xE5},  // Σ σ
+}};
+
+constexpr std::array<char, 256> SmallLetters = [] {
+  std::array<char, 256> small{};
+  for (int byte = 0; byte < 256; ++byte)
+    small[byte] = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+  for (const LetterPair& pair : AccentedCapitals)
+    small[pair.capital] = static_cast<char>(pair.small);
+  return small;
+}();
+
 struct SequenceKind {
   std::uint8_t leadMask;
   std::uint8_t leadValue;
@@ -91,6 +116,10 @@ std::optional<std::string_view> StandInFor(char32_t c) {
   return std::nullopt;
 }
 
+void NoteOnce(std::u32string& characters, char32_t c) {
+  if (characters.find(c) == std::u32string::npos) characters += c;
+}
+
 }  // namespace
 
 std::string Cp437ToUtf8(std::string_view cp437) {
@@ -111,14 +140,49 @@ Cp437Text Utf8ToCp437(std::string_view utf8) {
       result.text += static_cast<char>(c);
     } else if (const auto standIn = StandInFor(c)) {
       result.text += *standIn;
+      if (*standIn != " ") NoteOnce(result.plain, c);
     } else if (const auto code = Cp437FromUnicode(c)) {
       result.text += static_cast<char>(*code);
     } else {
       result.text += Replacement;
       result.replaced = true;
+      NoteOnce(result.lacked, c);
     }
   }
   return result;
+}
+
+std::string_view PlainFormOf(char32_t c) {
+  return StandInFor(c).value_or("");
+}
+
+std::string WrittenText(std::string_view utf8, std::size_t mostCharacters) {
+  std::string written;
+  std::size_t characters = 0;
+  while (!utf8.empty() && characters < mostCharacters) {
+    const char32_t c = NextCharacter(utf8);
+    if (IsControl(c)) continue;
+    AppendUtf8(written, c);
+    ++characters;
+  }
+  return utf8.empty() ? written : written + "...";
+}
+
+std::string FoldedCase(std::string_view cp437) {
+  std::string folded(cp437);
+  for (char& c : folded) c = SmallLetters[static_cast<std::uint8_t>(c)];
+  return folded;
+}
+
+bool HoldsFolded(std::string_view cp437, std::string_view folded) {
+  if (folded.size() > cp437.size()) return false;
+  for (std::size_t at = 0; at + folded.size() <= cp437.size(); ++at) {
+    std::size_t i = 0;
+    while (i < folded.size() && SmallLetters[static_cast<std::uint8_t>(cp437[at + i])] == folded[i])
+      ++i;
+    if (i == folded.size()) return true;
+  }
+  return false;
 }
 
 void DropEmptyEnds(std::vector<std::string>& lines) {

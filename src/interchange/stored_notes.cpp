@@ -42,6 +42,34 @@ NoteDay DayOf(const MonthRecord& record, int day) {
   return result;
 }
 
+bool EarlierDay(const NoteDay& a, const NoteDay& b) {
+  return std::tie(a.year, a.month, a.day) < std::tie(b.year, b.month, b.day);
+}
+
+std::chrono::sys_days DateOf(const NoteDay& day) {
+  return std::chrono::sys_days(std::chrono::year(day.year) / static_cast<int>(day.month) / day.day);
+}
+
+// Whether any day of the month falls from first to last.
+bool MonthMeets(std::uint16_t year, std::uint16_t month, std::chrono::sys_days first,
+                std::chrono::sys_days last) {
+  const std::chrono::year_month shown = std::chrono::year(year) / static_cast<int>(month);
+  return std::chrono::sys_days(shown / 1) <= last &&
+         std::chrono::sys_days(shown / std::chrono::last) >= first;
+}
+
+void EachDayWithText(const MonthRecord& record, std::chrono::sys_days first,
+                     std::chrono::sys_days last, const std::function<void(const NoteDay&)>& visit) {
+  const int length = MonthLengthOf(record.Month, record.Year);
+  for (int day = 1; day <= length; ++day) {
+    const NoteDay noteDay = DayOf(record, day);
+    if ((noteDay.title.empty() && noteDay.notes.empty()) || DateOf(noteDay) < first ||
+        DateOf(noteDay) > last)
+      continue;
+    visit(noteDay);
+  }
+}
+
 std::optional<std::string> WarningAbout(const ScannedRecord& scanned) {
   const MonthRecord& record = scanned.record;
   const std::string where = "record " + std::to_string(scanned.number);
@@ -53,6 +81,27 @@ std::optional<std::string> WarningAbout(const ScannedRecord& scanned) {
            std::to_string(scanned.firstOfMonth) +
            "); TEMPORIA shows and saves only the first, so this one is left out";
   return std::nullopt;
+}
+
+// Every record TEMPORIA shows, with a warning about each it does not and about text it never
+// shows, and about a part record at the end.
+void ScanShownMonths(NoteFileStore& store, std::vector<std::string>& warnings,
+                     const std::function<void(const ScannedRecord&)>& visit) {
+  store.ScanRecords([&](const ScannedRecord& scanned) {
+    if (std::optional<std::string> warning = WarningAbout(scanned)) {
+      warnings.push_back(std::move(*warning));
+      return;
+    }
+    if (HoldsTextPastMonthEnd(scanned.record))
+      warnings.push_back("record " + std::to_string(scanned.number) + " (" +
+                         MonthText(scanned.record) +
+                         ") holds text past the month's last day, which TEMPORIA never "
+                         "shows; it is left out");
+    visit(scanned);
+  });
+  if (const std::uint64_t trailing = store.TrailingBytes(); trailing > 0)
+    warnings.push_back("the file ends in " + std::to_string(trailing) +
+                       " bytes that are no whole record; TEMPORIA cannot read them either");
 }
 
 }  // namespace
@@ -72,24 +121,68 @@ std::string IsoDate(std::uint16_t year, std::uint16_t month, int day) {
 
 NoteFileScan ScanNoteFile(NoteFileStore& store) {
   NoteFileScan scan;
-  store.ScanRecords([&](const ScannedRecord& scanned) {
-    ++scan.wholeRecords;
-    if (std::optional<std::string> warning = WarningAbout(scanned)) {
-      scan.warnings.push_back(std::move(*warning));
-      return;
-    }
-    if (HoldsTextPastMonthEnd(scanned.record))
-      scan.warnings.push_back("record " + std::to_string(scanned.number) + " (" +
-                              MonthText(scanned.record) +
-                              ") holds text past the month's last day, which TEMPORIA never "
-                              "shows; it is left out");
+  ScanShownMonths(store, scan.warnings, [&](const ScannedRecord& scanned) {
     scan.months.push_back({scanned.number, scanned.record});
   });
+  scan.wholeRecords = store.RecordCount();
   scan.trailingBytes = store.TrailingBytes();
-  if (scan.trailingBytes > 0)
-    scan.warnings.push_back("the file ends in " + std::to_string(scan.trailingBytes) +
-                            " bytes that are no whole record; TEMPORIA cannot read them either");
   return scan;
+}
+
+const NoteFileIndex::Entry* NoteFileIndex::Find(std::uint16_t year, std::uint16_t month) const {
+  const auto found = std::lower_bound(
+      months.begin(), months.end(), std::pair(year, month),
+      [](const Entry& entry, auto key) { return std::pair(entry.year, entry.month) < key; });
+  return found != months.end() && found->year == year && found->month == month ? &*found : nullptr;
+}
+
+NoteFileIndex IndexNoteFile(NoteFileStore& store) {
+  NoteFileIndex index;
+  ScanShownMonths(store, index.warnings, [&](const ScannedRecord& scanned) {
+    index.months.push_back({scanned.record.Year, scanned.record.Month, scanned.number});
+  });
+  std::sort(index.months.begin(), index.months.end(), [](const auto& a, const auto& b) {
+    return std::pair(a.year, a.month) < std::pair(b.year, b.month);
+  });
+  index.wholeRecords = store.RecordCount();
+  return index;
+}
+
+void VisitDays(NoteFileStore& store, const NoteFileIndex& index, std::chrono::sys_days first,
+               std::chrono::sys_days last, const std::function<void(const NoteDay&)>& visit) {
+  for (const NoteFileIndex::Entry& entry : index.months) {
+    if (!MonthMeets(entry.year, entry.month, first, last)) continue;
+    const MonthRecord record = store.ReadMonthRecord(entry.recordNumber);
+    EachDayWithText(record, first, last, visit);
+  }
+}
+
+std::vector<NoteDay> SearchNotes(NoteFileStore& store, std::string_view text,
+                                 std::chrono::sys_days first, std::chrono::sys_days last,
+                                 std::vector<std::string>& warnings) {
+  const std::string sought = FoldedCase(text);
+  // Each line is looked at where it lies in the record; only a day that holds the text is made.
+  const auto holds = [&](const MonthRecord& record, int day) {
+    for (int line = TitleLine; line <= LinesPerDay; ++line) {
+      std::string_view shown = record.Line(day, line).View();
+      if (line == TitleLine) shown = shown.substr(0, TitleWidth);
+      if (HoldsFolded(shown, sought)) return true;
+    }
+    return false;
+  };
+  std::vector<NoteDay> found;
+  ScanShownMonths(store, warnings, [&](const ScannedRecord& scanned) {
+    const MonthRecord& record = scanned.record;
+    if (!MonthMeets(record.Year, record.Month, first, last)) return;
+    const int length = MonthLengthOf(record.Month, record.Year);
+    for (int day = 1; day <= length; ++day) {
+      if (!holds(record, day)) continue;
+      const NoteDay noteDay = DayOf(record, day);
+      if (DateOf(noteDay) >= first && DateOf(noteDay) <= last) found.push_back(noteDay);
+    }
+  });
+  std::sort(found.begin(), found.end(), EarlierDay);
+  return found;
 }
 
 std::vector<NoteDay> DaysWithNotes(const NoteFileScan& scan) {
@@ -102,20 +195,15 @@ std::vector<NoteDay> DaysWithNotes(const NoteFileScan& scan) {
       if (!noteDay.title.empty() || !noteDay.notes.empty()) days.push_back(std::move(noteDay));
     }
   }
-  std::stable_sort(days.begin(), days.end(), [](const NoteDay& a, const NoteDay& b) {
-    return std::tie(a.year, a.month, a.day) < std::tie(b.year, b.month, b.day);
-  });
+  std::stable_sort(days.begin(), days.end(), EarlierDay);
   return days;
 }
 
 std::vector<NoteDay> DaysBetween(const std::vector<NoteDay>& days, std::chrono::sys_days first,
                                  std::chrono::sys_days last) {
   std::vector<NoteDay> within;
-  for (const NoteDay& day : days) {
-    const std::chrono::sys_days date(std::chrono::year(day.year) / static_cast<int>(day.month) /
-                                     day.day);
-    if (date >= first && date <= last) within.push_back(day);
-  }
+  for (const NoteDay& day : days)
+    if (DateOf(day) >= first && DateOf(day) <= last) within.push_back(day);
   return within;
 }
 
@@ -144,14 +232,31 @@ void ChangedMonths::Load(NoteFileScan& scan) {
   scan.months.clear();
 }
 
+void ChangedMonths::Index(NoteFileStore& store, const NoteFileIndex& index) {
+  recordCount_ = index.wholeRecords;
+  store_ = &store;
+  index_ = &index;
+}
+
 ChangedMonths::Month& ChangedMonths::Of(std::uint16_t year, std::uint16_t month) {
   auto [it, added] = months_.try_emplace({year, month});
-  if (added) {
-    ClearMonthRecord(it->second.record);
-    it->second.record.Month = month;
-    it->second.record.Year = year;
+  if (!added) return it->second;
+  ++unchangedTaken_;
+  Month& taken = it->second;
+  if (const NoteFileIndex::Entry* stored = index_ ? index_->Find(year, month) : nullptr) {
+    taken.recordNumber = stored->recordNumber;
+    taken.record = store_->ReadMonthRecord(stored->recordNumber);
+    return taken;
   }
-  return it->second;
+  ClearMonthRecord(taken.record);
+  taken.record.Month = month;
+  taken.record.Year = year;
+  return taken;
+}
+
+void ChangedMonths::ForgetUnchanged() {
+  std::erase_if(months_, [](const auto& entry) { return !entry.second.changed; });
+  unchangedTaken_ = 0;
 }
 
 bool ChangedMonths::Fit() const {
@@ -161,20 +266,41 @@ bool ChangedMonths::Fit() const {
   return records <= static_cast<std::uint64_t>(LastRecordNumber) + 1;
 }
 
+// In date order, a few months at a time, each group one save that is whole or nothing (the
+// store's journal sees to the records it writes over), so that a large import never holds its
+// months twice; an import cut short between two groups and run again finishes the job, as no day
+// gets the same text twice. Up to that many months are one save, as they always were.
 std::optional<NoteFileGone> ChangedMonths::Write(NoteFileStore& store, int& recordsWritten) {
-  std::uint64_t next = recordCount_;
-  std::vector<NumberedRecord> changed;
+  constexpr std::size_t MonthsAtOnce = 64;
+  recordsWritten = 0;
+  std::vector<NumberedRecord> inPlace, appended;
+  std::vector<Month*> added;  // the months of appended, in its order
+  const auto save = [&]() -> std::optional<NoteFileGone> {
+    if (inPlace.empty() && appended.empty()) return std::nullopt;
+    if (std::optional<NoteFileGone> gone = store.WriteMonthRecords(inPlace, appended)) return gone;
+    recordsWritten += static_cast<int>(inPlace.size() + appended.size());
+    for (std::size_t i = 0; i < added.size(); ++i) {
+      added[i]->recordNumber = appended[i].number;
+      recordCount_ = std::max(recordCount_, appended[i].number + 1);
+    }
+    inPlace.clear();
+    appended.clear();
+    added.clear();
+    return std::nullopt;
+  };
   for (auto& [key, month] : months_) {
     if (!month.changed) continue;
-    if (!month.recordNumber) month.recordNumber = next++;
-    changed.push_back({*month.recordNumber, month.record});
+    if (month.recordNumber) {
+      inPlace.push_back({*month.recordNumber, month.record});
+    } else {
+      appended.push_back({0, month.record});
+      added.push_back(&month);
+    }
+    if (inPlace.size() + appended.size() < MonthsAtOnce) continue;
+    if (std::optional<NoteFileGone> gone = save()) return gone;
   }
-  recordsWritten = 0;
-  if (changed.empty()) return std::nullopt;
-  if (std::optional<NoteFileGone> gone = store.WriteMonthRecords(changed)) return gone;
+  if (std::optional<NoteFileGone> gone = save()) return gone;
   for (auto& [key, month] : months_) month.changed = false;
-  recordCount_ = next;
-  recordsWritten = static_cast<int>(changed.size());
   return std::nullopt;
 }
 

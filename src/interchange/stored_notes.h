@@ -5,9 +5,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,22 @@ struct NoteFileScan {
 // Reads the whole file. A read error ends the run (RuntimeError).
 NoteFileScan ScanNoteFile(NoteFileStore& store);
 
+// Where each month that TEMPORIA shows is stored, from one pass over the file that keeps no
+// record: enough to read the months one at a time, in date order, however large the file.
+struct NoteFileIndex {
+  struct Entry {
+    std::uint16_t year;
+    std::uint16_t month;
+    std::uint64_t recordNumber;
+  };
+  std::vector<Entry> months;  // in date order, each month once
+  std::uint64_t wholeRecords = 0;
+  std::vector<std::string> warnings;  // as those of a scan
+  const Entry* Find(std::uint16_t year, std::uint16_t month) const;
+};
+
+NoteFileIndex IndexNoteFile(NoteFileStore& store);
+
 // The days of the month that TEMPORIA shows: 28 to 31.
 int MonthLengthOf(std::uint16_t month, std::uint16_t year);
 
@@ -46,6 +64,18 @@ struct NoteDay {
 
 // In date order.
 std::vector<NoteDay> DaysWithNotes(const NoteFileScan& scan);
+
+// The days from first to last, both included, that hold a title or a note, in date order, each
+// month read from the store only when visit is done with the one before: the memory of a month.
+void VisitDays(NoteFileStore& store, const NoteFileIndex& index, std::chrono::sys_days first,
+               std::chrono::sys_days last, const std::function<void(const NoteDay&)>& visit);
+
+// The days from first to last whose title or a note line holds text (code page 437), whatever
+// the case of its letters, in date order; in one pass over the file, which keeps only those
+// days. The warnings of a scan go to warnings.
+std::vector<NoteDay> SearchNotes(NoteFileStore& store, std::string_view text,
+                                 std::chrono::sys_days first, std::chrono::sys_days last,
+                                 std::vector<std::string>& warnings);
 
 // The days from first to last, both included, in the order given.
 std::vector<NoteDay> DaysBetween(const std::vector<NoteDay>& days, std::chrono::sys_days first,
@@ -69,6 +99,12 @@ class ChangedMonths {
 
   // The months of the scan, moved out of it.
   void Load(NoteFileScan& scan);
+  // The months of the index instead, each read from the store when it is first asked for.
+  void Index(NoteFileStore& store, const NoteFileIndex& index);
+  // Months read or made since the last ForgetUnchanged: a caller that goes through the calendar
+  // a day at a time lets go of the unchanged ones now and then, so they do not pile up.
+  std::size_t UnchangedTaken() const { return unchangedTaken_; }
+  void ForgetUnchanged();
   // For a month the file does not hold, a cleared record carrying month and year.
   Month& Of(std::uint16_t year, std::uint16_t month);
   const std::map<Key, Month>& All() const { return months_; }
@@ -79,8 +115,11 @@ class ChangedMonths {
   std::optional<NoteFileGone> Write(NoteFileStore& store, int& recordsWritten);
 
  private:
-  std::uint64_t recordCount_ = 0;
+  std::uint64_t recordCount_ = 0;  // for Fit; the store numbers the months it appends
   std::map<Key, Month> months_;
+  NoteFileStore* store_ = nullptr;  // where indexed months are read from
+  const NoteFileIndex* index_ = nullptr;
+  std::size_t unchangedTaken_ = 0;
 };
 
 // 2024-03-05; a year of fewer than four digits is padded with zeros.

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <utility>
 
-#include "platform/linux/host_files.h"
+#include "platform/linux/host/host_files.h"
 
 namespace temporia {
 

@@ -13,7 +13,7 @@ namespace {
 constexpr char LowerHalf = '\xDC', FullBlock = '\xDB', LeftHalf = '\xDD', RightHalf = '\xDE';
 constexpr char UpperHalf = '\xDF', Bar = '\xB3', Rule = '\xC4', Cross = '\xC5';
 
-constexpr std::size_t CellWidth = 18;
+constexpr std::size_t CellWidth = NoteWidth;  // a day's lines as they are stored
 constexpr std::size_t GridWidth = 1 + DaysPerWeek * (CellWidth + 1);  // 134
 constexpr std::size_t HeaderSideBlanks = 59;
 constexpr std::size_t YearWidth = 4;
@@ -136,7 +136,8 @@ void BuildMonthView(Program& program, int month, std::uint16_t year, int firstWe
   Console& console = program.console;
   console.Snapshot('S', 4);
   // These colours stay current: they are the colours of the view.
-  ShowMessagePanel(console, BuildingMessage, program.PanelFg, program.PanelBg);
+  ShowMessagePanel(console, BuildingMessage, program.configuration.PanelFg,
+                   program.configuration.PanelBg);
   RisingSweep(console);
   const MonthViewLines lines =
       LayOutMonthView(program.Record, month, year, firstWeekday, monthLength);

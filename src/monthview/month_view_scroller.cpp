@@ -24,9 +24,9 @@ struct ViewWindow {
 
 void ShowViewHelp(ViewWindow& window) {
   Program& program = window.program;
-  ShowHelp(program, ViewCalTopic, program.HelpFg, program.HelpBg);
-  program.console.SetForeground(program.PanelFg);
-  program.console.SetBackground(program.PanelBg);
+  ShowHelp(program, ViewCalTopic, program.configuration.HelpFg, program.configuration.HelpBg);
+  program.console.SetForeground(program.configuration.PanelFg);
+  program.console.SetBackground(program.configuration.PanelBg);
 }
 
 struct ScrollKey {

@@ -17,7 +17,7 @@ using VideoPage = std::array<std::uint8_t, VideoPageSize>;
 
 // Offset of the character byte of a cell; the attribute byte follows it.
 constexpr std::size_t CellOffset(int column, int row) {
-  return static_cast<std::size_t>(160 * (row - 1) + 2 * (column - 1));
+  return 160 * static_cast<std::size_t>(row - 1) + 2 * static_cast<std::size_t>(column - 1);
 }
 
 inline constexpr std::uint8_t MonochromeVideoMode = 7;

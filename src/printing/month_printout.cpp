@@ -22,7 +22,6 @@ constexpr std::string_view CR = "\r", LineEnd = "\r\n", FormFeed = "\f", BlockTe
 // A day cell is ten characters with its bar, 11 in normal pitch or about 19 in condensed pitch.
 constexpr int CellPitch = 11;
 constexpr int CondensedCellPitch = 19;
-constexpr std::size_t NoteWidth = 18;
 
 constexpr int DoubleWidthOn = 1, DoubleWidthOff = 2, DoubleStrikeOn = 3, EmphasizedOn = 4,
               CondensedOn = 5, SuperscriptOn = 7, ScriptOff = 8, CondensedOff = 9,
@@ -173,8 +172,9 @@ void PrintHeaderBlock(Printout& page, const Program& program, int month, int yea
   page.Send(HeaderSideLine);
   page.Send(LineEnd);
   page.SendCode(DoubleWidthOn);
-  page.SendSpaces(program.DriverFileName == GenericDriverFileName ? GenericDriverIndent
-                                                                  : OtherDriverIndent);
+  page.SendSpaces(program.configuration.DriverFileName == GenericDriverFileName
+                      ? GenericDriverIndent
+                      : OtherDriverIndent);
   page.Send(MonthNames[static_cast<std::size_t>(month)]);
   page.SendSpaces(2);
   page.Send(RightAligned(year, 4));
@@ -301,19 +301,19 @@ void PrintWeeks(Printout& page, const Program& program, int firstWeekday, int mo
 }
 
 void ShowPrintPrompt(Program& program, std::string_view firstLine) {
-  const std::string font = program.PrinterFont.Str() + " Font Selected";
-  const std::string driver = "PRN Driver: " + program.DriverFileName.Str();
+  const std::string font = program.configuration.PrinterFont.Str() + " Font Selected";
+  const std::string driver = "PRN Driver: " + program.configuration.DriverFileName.Str();
   ShowMessagePanel(
       program.console,
       {firstLine, "Press <\xC4\xD9 <RETURN>", font, "F1: Help, F4: Bold, ESC: Abort", driver},
-      program.PanelFg, program.PanelBg);
+      program.configuration.PanelFg, program.configuration.PanelBg);
 }
 
 void AnswerPromptKey(Program& program, Printout& printout, std::uint8_t scanCode) {
   if (scanCode == ScanF1) {
-    ShowHelp(program, PrinterTopic, program.HelpFg, program.HelpBg);
-    program.console.SetForeground(program.PanelFg);
-    program.console.SetBackground(program.PanelBg);
+    ShowHelp(program, PrinterTopic, program.configuration.HelpFg, program.configuration.HelpBg);
+    program.console.SetForeground(program.configuration.PanelFg);
+    program.console.SetBackground(program.configuration.PanelBg);
     ShowPrintPrompt(program, PromptFirstLineAfterHelp);
   } else if (scanCode == ScanF4) {
     printout.BoldPrint = !printout.BoldPrint;
@@ -345,7 +345,8 @@ std::string JobTitle(int month, int year) {
 
 void PrintPage(Program& program, Printout& page, int month, int year, int firstWeekday,
                int monthLength) {
-  ShowMessagePanel(program.console, PrintingPanel, program.PanelFg, program.PanelBg);
+  ShowMessagePanel(program.console, PrintingPanel, program.configuration.PanelFg,
+                   program.configuration.PanelBg);
   program.platform.printer.TitleJob(JobTitle(month, year));
   program.platform.printer.BeginPage();
   page.NormalCodes();
@@ -363,7 +364,8 @@ void PrintPage(Program& program, Printout& page, int month, int year, int firstW
 void RunPrintout(Program& program, int month, int year, int firstWeekday, int monthLength) {
   Printout printout(program);
   if (!WaitForPrinter(program, true)) return;
-  ShowMessagePanel(program.console, InitialisingPanel, program.PanelFg, program.PanelBg);
+  ShowMessagePanel(program.console, InitialisingPanel, program.configuration.PanelFg,
+                   program.configuration.PanelBg);
   printout.SendCode(InitialiseBeforePrompt);
   WaitUntilPrinterReady(program);
   if (!RunPrintPrompt(program, printout)) return;

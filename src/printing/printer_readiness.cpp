@@ -25,7 +25,8 @@ constexpr PanelLines AbortPanel = {"Abort Printing ? Y/N", "", "", "", ""};
 constexpr PanelLines EjectingPanel = {"\a", "Ejecting Aborted Print ...", "", "", ""};
 
 void ShowPanel(Program& program, const PanelLines& lines) {
-  ShowMessagePanel(program.console, lines, program.PanelFg, program.PanelBg);
+  ShowMessagePanel(program.console, lines, program.configuration.PanelFg,
+                   program.configuration.PanelBg);
 }
 
 // One pass of the readiness check: a carriage return to the printer, a moment for it to answer,
@@ -44,7 +45,7 @@ std::uint8_t ReadDialogKey(Program& program) {
   Console& console = program.console;
   const WholeKey key = console.ReadWholeKey();
   if (key.extended && key.code == ScanF1)
-    ShowHelp(program, PrnErrorTopic, program.HelpFg, program.HelpBg);
+    ShowHelp(program, PrnErrorTopic, program.configuration.HelpFg, program.configuration.HelpBg);
   return key.code;
 }
 

@@ -36,23 +36,11 @@ struct Program {
   std::int16_t FirstWeekday = 0;
   std::int16_t MonthLength = 31;
 
-  // The generic configuration until CONFIG.TPR has been read.
-  std::int16_t PanelFg = GenericConfiguration.PanelFg, PanelBg = GenericConfiguration.PanelBg;
-  std::int16_t NotepadFg = GenericConfiguration.NotepadFg;
-  std::int16_t NotepadBg = GenericConfiguration.NotepadBg;
-  std::int16_t DayNotesFg = GenericConfiguration.DayNotesFg;
-  std::int16_t DayNotesBg = GenericConfiguration.DayNotesBg;
-  std::int16_t MainFg = GenericConfiguration.MainFg, MainBg = GenericConfiguration.MainBg;
-  std::int16_t HelpFg = GenericConfiguration.HelpFg, HelpBg = GenericConfiguration.HelpBg;
+  // The generic configuration until CONFIG.TPR has been read. Its DataPath is what the screens
+  // show of the data directory; its dataPathLine, whole and in its own case, finds it on the host.
+  Configuration configuration = GenericConfiguration;
   std::int16_t TodayFg = 0, TodayBg = 0;
 
-  ShortString<10> PrinterFont = GenericConfiguration.PrinterFont;
-  ShortString<30> DataPath = GenericConfiguration.DataPath;
-  // The note file's directory on the host: the DataPath line of CONFIG.TPR as written, whole and
-  // in its own case, where DataPath is what the screens show of it.
-  std::string dataDirectory = GenericConfiguration.dataPathLine;
-  ShortString<3> SoundWord = GenericConfiguration.SoundWord;
-  ShortString<12> DriverFileName = GenericConfiguration.DriverFileName;
   ShortString<12> NoteFileName{DefaultNoteFileName};
   PrinterCodeTable PrinterCodes{};
 

@@ -30,24 +30,25 @@ bool IsRedrawKey(std::uint8_t key) {
 void RedrawCalendar(Program& program) {
   GetMonthInfo(program.ShownMonth, program.ShownYear, program.FirstWeekday, program.MonthLength);
   AdjustLeapFebruary(program.ShownMonth, program.ShownYear, program.MonthLength);
-  ClearStatus(program.console, program.MainBg);
-  DrawMonthGridFrame(program.console, program.PanelFg, program.PanelBg);
+  ClearStatus(program.console, program.configuration.MainBg);
+  DrawMonthGridFrame(program.console, program.configuration.PanelFg, program.configuration.PanelBg);
   DrawMonth(program);
 }
 
 void ShowStatusText(Program& program) {
-  const std::string text = "Using: " + program.DataPath.Str() + program.NoteFileName.Str();
-  ShowStatus(program.console, text, program.MainFg, program.MainBg);
+  const std::string text =
+      "Using: " + program.configuration.DataPath.Str() + program.NoteFileName.Str();
+  ShowStatus(program.console, text, program.configuration.MainFg, program.configuration.MainBg);
 }
 
 // The colours stay set, so the clock of the idle step draws in the panel colours.
 void ShowSoundIndicator(Program& program) {
   Console& console = program.console;
-  program.SoundWord = program.SoundOn ? " On" : "Off";
-  console.SetForeground(program.PanelFg);
-  console.SetBackground(program.PanelBg);
+  program.configuration.SoundWord = program.SoundOn ? " On" : "Off";
+  console.SetForeground(program.configuration.PanelFg);
+  console.SetBackground(program.configuration.PanelBg);
   console.GotoXY(15, 24);
-  console.Write(program.SoundWord);
+  console.Write(program.configuration.SoundWord);
 }
 
 WholeKey WaitForKey(Program& program) {
@@ -58,15 +59,15 @@ WholeKey WaitForKey(Program& program) {
 }
 
 void ShowCalendarHelp(Program& program) {
-  ShowHelp(program, CalendarTopic, program.HelpFg, program.HelpBg);
-  program.console.SetForeground(program.PanelFg);
-  program.console.SetBackground(program.PanelBg);
+  ShowHelp(program, CalendarTopic, program.configuration.HelpFg, program.configuration.HelpBg);
+  program.console.SetForeground(program.configuration.PanelFg);
+  program.console.SetBackground(program.configuration.PanelBg);
 }
 
 // The shown month's record into Record, its number the result.
 std::int16_t LocateShownMonth(Program& program) {
   return LocateMonthRecord(program.console, program.NoteFile, program.Record, program.ShownMonth,
-                           program.ShownYear, program.MainBg);
+                           program.ShownYear, program.configuration.MainBg);
 }
 
 // The month's record is looked up first; the Notepad draws over the calendar, which comes back
@@ -76,9 +77,12 @@ void OpenNotepad(Program& program) {
   const std::int16_t monthRecordNumber = LocateShownMonth(program);
   RisingSweep(console);
   console.Snapshot('S', 1);
-  const int pageLastRow = DrawDayTitleList(program, 1, program.NotepadFg, program.NotepadBg);
-  ShowMessagePanel(console, NotepadLegend, program.NotepadFg, program.NotepadBg);
-  RunNotepad(program, pageLastRow, monthRecordNumber, program.NotepadFg, program.NotepadBg);
+  const int pageLastRow = DrawDayTitleList(program, 1, program.configuration.NotepadFg,
+                                           program.configuration.NotepadBg);
+  ShowMessagePanel(console, NotepadLegend, program.configuration.NotepadFg,
+                   program.configuration.NotepadBg);
+  RunNotepad(program, pageLastRow, monthRecordNumber, program.configuration.NotepadFg,
+             program.configuration.NotepadBg);
   console.Snapshot('R', 1);
   FallingSweep(console);
 }
@@ -153,8 +157,8 @@ void RunCalendarLoop(Program& program) {
     if (key.extended) {
       DispatchExtendedKey(program);
     } else if (program.LastKey == KeyEnter) {
-      program.ShownMonth =
-          EnterNewMonth(program, program.ShownMonth, program.MainFg, program.MainBg);
+      program.ShownMonth = EnterNewMonth(program, program.ShownMonth, program.configuration.MainFg,
+                                         program.configuration.MainBg);
     }
     NormaliseShownMonth(program.ShownMonth, program.ShownYear);
   }

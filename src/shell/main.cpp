@@ -18,24 +18,20 @@
 #include <system_error>
 #include <vector>
 
-#include "dotmatrix/paper.h"
 #include "files/config_file.h"
 #include "files/printer_driver_file.h"
 #include "platform/dos_errors.h"
-#include "platform/linux/cups_queue.h"
-#include "platform/linux/home_directory.h"
-#include "platform/linux/host_files.h"
-#include "platform/linux/installed_files.h"
-#include "platform/linux/lpt1_printer.h"
-#include "platform/linux/make_speaker.h"
-#include "platform/linux/module.h"
-#include "platform/linux/module_entries.h"
-#include "platform/linux/own_file_names.h"
-#include "platform/linux/pdf_sheet_files.h"
-#include "platform/linux/shown_before_blocking.h"
-#include "platform/linux/system_clock.h"
-#include "platform/linux/terminal.h"
-#include "platform/linux/virtual_printer.h"
+#include "platform/linux/host/home_directory.h"
+#include "platform/linux/host/host_files.h"
+#include "platform/linux/host/installed_files.h"
+#include "platform/linux/host/own_file_names.h"
+#include "platform/linux/printers/lpt1_printer.h"
+#include "platform/linux/printers/printouts.h"
+#include "platform/linux/printers/shown_before_blocking.h"
+#include "platform/linux/printers/virtual_printer.h"
+#include "platform/linux/speakers/make_speaker.h"
+#include "platform/linux/terminal/system_clock.h"
+#include "platform/linux/terminal/terminal.h"
 #include "platform/runtime_error.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
@@ -76,37 +72,8 @@ std::string WhereLine() {
   return "Started here it works in its home: " + place.path.string();
 }
 
-// Where the printouts go: TEMPORIA_LPT1 alone, or beside LPT1.PRN the virtual printer's sheets,
-// saved as PDF files (no setting) or sent to a print queue (cups, cups:QUEUE).
-struct Printing {
-  std::string lpt1;
-  std::optional<std::string> cupsQueue;
-  temporia::PdfSheetFiles pdfFiles;
-  temporia::CupsQueue queue;
-  std::vector<fs::path> sheets;
-
-  explicit Printing(const char* setting, temporia::dotmatrix::Paper paper)
-      : lpt1(setting != nullptr ? setting : ""),
-        cupsQueue(temporia::CupsQueueOfSetting(lpt1)),
-        pdfFiles({.directory = fs::current_path(), .stem = "LPT1", .sheet = paper},
-                 temporia::ModuleFile(temporia::PdfModuleFile),
-                 [this](const fs::path& sheet) { sheets.push_back(sheet); }),
-        queue(cupsQueue.value_or(""), paper,
-              {temporia::ModuleFile(temporia::CupsModuleFile),
-               temporia::ModuleFile(temporia::PdfModuleFile)}) {}
-  Printing(const Printing&) = delete;
-  Printing& operator=(const Printing&) = delete;
-  bool Virtual() const { return lpt1.empty() || cupsQueue.has_value(); }
-  std::string_view Lpt1Destination() const {
-    return cupsQueue ? std::string_view() : std::string_view(lpt1);
-  }
-  temporia::SheetOutput& Sheets() {
-    return cupsQueue ? static_cast<temporia::SheetOutput&>(queue) : pdfFiles;
-  }
-};
-
 // Once, where the user can read it: the sheets saved, and why printing went less far than asked.
-void ReportPrinting(const Printing& printing) {
+void ReportPrinting(const temporia::Printouts& printing) {
   for (const fs::path& sheet : printing.sheets)
     std::fprintf(stderr, "temporia: printed %s\n", sheet.c_str());
   if (!printing.pdfFiles.Failure().empty())
@@ -124,7 +91,8 @@ struct OwnFile {
 
 // The files the program takes as its own by their names, once start-up has read them.
 std::vector<OwnFile> OwnFiles(const temporia::Program& program) {
-  std::vector<OwnFile> own = {{"CONFIG.TPR"}, {"HELP.TPR"}, {program.DriverFileName.Str()}};
+  std::vector<OwnFile> own = {
+      {"CONFIG.TPR"}, {"HELP.TPR"}, {program.configuration.DriverFileName.Str()}};
   if (!program.NoteFile.Path().empty()) own.push_back({program.NoteFile.Path(), true});
   return own;
 }
@@ -149,7 +117,8 @@ std::optional<std::string> OwnFileNamed(const temporia::Program& program,
   return std::nullopt;
 }
 
-int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, Printing& printing) {
+int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker,
+               temporia::Printouts& printing) {
   using namespace temporia;
   SystemClock clock(terminal);
   LinuxHostFiles hostFiles;
@@ -190,7 +159,7 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker, Printin
   return 0;
 }
 
-int RunToTheEnd(temporia::Speaker& speaker, Printing& printing) {
+int RunToTheEnd(temporia::Speaker& speaker, temporia::Printouts& printing) {
   temporia::Terminal terminal;
   try {
     return RunProgram(terminal, speaker, printing);
@@ -235,9 +204,7 @@ int main(int argc, char** argv) {
       return HomeFailure;
     }
     const auto speaker = temporia::MakeSpeaker(std::getenv("TEMPORIA_SPEAKER"), std::cerr);
-    Printing printing(
-        std::getenv("TEMPORIA_LPT1"),
-        temporia::dotmatrix::SystemPaper(temporia::dotmatrix::PaperSettingsOfEnvironment()));
+    temporia::Printouts printing(std::getenv("TEMPORIA_LPT1"));
     const int exitCode = RunToTheEnd(*speaker, printing);
     ReportPrinting(printing);
     return exitCode;

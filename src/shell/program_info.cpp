@@ -43,8 +43,8 @@ void ShowProgramInfo(Program& program) {
   }
   console.ReadKey();
   ClosePopup(console, 3);
-  console.SetForeground(program.PanelFg);
-  console.SetBackground(program.PanelBg);
+  console.SetForeground(program.configuration.PanelFg);
+  console.SetBackground(program.configuration.PanelBg);
 }
 
 }  // namespace temporia

@@ -14,41 +14,23 @@ namespace {
 
 constexpr char Backslash = '\\';
 
-void TakeConfiguration(Program& program, const Configuration& read) {
-  program.PanelFg = read.PanelFg;
-  program.PanelBg = read.PanelBg;
-  program.NotepadFg = read.NotepadFg;
-  program.NotepadBg = read.NotepadBg;
-  program.DayNotesFg = read.DayNotesFg;
-  program.DayNotesBg = read.DayNotesBg;
-  program.MainFg = read.MainFg;
-  program.MainBg = read.MainBg;
-  program.HelpFg = read.HelpFg;
-  program.HelpBg = read.HelpBg;
-  program.PrinterFont = read.PrinterFont;
-  program.DataPath = read.DataPath;
-  program.dataDirectory = read.dataPathLine;
-  program.SoundWord = read.SoundWord;
-  program.DriverFileName = read.DriverFileName;
-}
-
 // False when the user gave up at the missing-file dialog.
 bool ReadConfigFile(Program& program) {
   std::optional<TextFile> setupText =
       OpenConfigFile(program.console, program.platform.files, "CONFIG.TPR");
   if (!setupText) return false;
-  TakeConfiguration(program, ReadConfiguration(*setupText));
+  program.configuration = ReadConfiguration(*setupText);
   return true;
 }
 
 void ApplySettings(Program& program) {
-  std::string path = program.DataPath.Str();
+  std::string path = program.configuration.DataPath.Str();
   std::transform(path.begin(), path.end(), path.begin(), [](char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   });
-  program.DataPath = path;
-  program.MicroprintMode = program.PrinterFont == "Microprint";
-  if (program.SoundWord == "OFF") program.SoundOn = false;
+  program.configuration.DataPath = path;
+  program.MicroprintMode = program.configuration.PrinterFont == "Microprint";
+  if (program.configuration.SoundWord == "OFF") program.SoundOn = false;
   program.TitleColumn = 39;
   program.TitleRightColumn = 57;
   program.InsertMode = true;
@@ -57,24 +39,26 @@ void ApplySettings(Program& program) {
 // Today's number shows in the panel colours swapped. A background of 8 or more shows as its dark
 // twin, so that is the colour today's number takes.
 void DeriveTodayColours(Program& program) {
-  program.TodayFg = program.PanelBg >= 8 ? program.PanelBg - 8 : program.PanelBg;
-  program.TodayBg = program.PanelFg;
+  program.TodayFg = program.configuration.PanelBg >= 8 ? program.configuration.PanelBg - 8
+                                                       : program.configuration.PanelBg;
+  program.TodayBg = program.configuration.PanelFg;
 }
 
 void DrawMainScreen(Program& program) {
   Console& console = program.console;
-  console.SetForeground(program.MainFg);
-  console.SetBackground(program.MainBg);
+  console.SetForeground(program.configuration.MainFg);
+  console.SetBackground(program.configuration.MainBg);
   console.ClearWindow();
-  DrawDoubleBox(console, 1, 1, 79, 25, program.MainFg, program.MainBg);
+  DrawDoubleBox(console, 1, 1, 79, 25, program.configuration.MainFg, program.configuration.MainBg);
   DrawTitleBox(program);
 }
 
 // The host's directory needs no backslash: the note file's name is put after a separator
 // anyway.
 void EndDataPathWithBackslash(Program& program) {
-  const std::string_view path = program.DataPath;
-  if (path.empty() || path.back() != Backslash) program.DataPath = std::string(path) + Backslash;
+  const std::string_view path = program.configuration.DataPath;
+  if (path.empty() || path.back() != Backslash)
+    program.configuration.DataPath = std::string(path) + Backslash;
 }
 
 void TakeTodaysDate(Program& program) {
@@ -95,15 +79,18 @@ bool StartUp(Program& program) {
   console.Snapshot('S', 0);
   SetCursorVisible(console, false);
   if (!ReadConfigFile(program)) return false;
-  LoadPrinterCodes(console, program.platform.files, program.DriverFileName, program.PrinterCodes);
+  LoadPrinterCodes(console, program.platform.files, program.configuration.DriverFileName,
+                   program.PrinterCodes);
   ApplySettings(program);
   DeriveTodayColours(program);
   DrawMainScreen(program);
   ClearMonthRecord(program.Record);
   EndDataPathWithBackslash(program);
-  const NoteFileLocation noteFile{program.DataPath, program.dataDirectory, program.NoteFileName};
-  if (!OpenNoteFile(console, program.NoteFile, program.platform.files, noteFile, program.MainFg,
-                    program.MainBg, program.exitMessages))
+  const NoteFileLocation noteFile{program.configuration.DataPath,
+                                  program.configuration.dataPathLine, program.NoteFileName};
+  if (!OpenNoteFile(console, program.NoteFile, program.platform.files, noteFile,
+                    program.configuration.MainFg, program.configuration.MainBg,
+                    program.exitMessages))
     return false;
   TakeTodaysDate(program);
   return true;
@@ -111,7 +98,7 @@ bool StartUp(Program& program) {
 
 void DrawTitleBox(Program& program) {
   Console& console = program.console;
-  DrawDoubleBox(console, 17, 2, 57, 4, program.MainBg, program.MainFg);
+  DrawDoubleBox(console, 17, 2, 57, 4, program.configuration.MainBg, program.configuration.MainFg);
   console.GotoXY(19, 3);
   console.Write("TEMPORIA - Daily Appointment Calendar");
   console.GotoXY(39, 4);

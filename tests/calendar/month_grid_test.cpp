@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "calendar/calendar_math.h"
+#include "support/case_name.h"
 #include "support/program_test.h"
 
 namespace temporia::testing {
 namespace {
+
+using temporia::testing::PrintTo;
 
 class MonthGridTest : public ProgramTest {
  protected:
@@ -15,7 +18,7 @@ class MonthGridTest : public ProgramTest {
     program.ShownYear = year;
     GetMonthInfo(month, year, program.FirstWeekday, program.MonthLength);
     AdjustLeapFebruary(month, year, program.MonthLength);
-    DrawMonthGridFrame(console, program.PanelFg, program.PanelBg);
+    DrawMonthGridFrame(console, program.configuration.PanelFg, program.configuration.PanelBg);
     DrawMonth(program);
   }
   void Today(std::uint16_t month, std::uint16_t day, std::uint16_t year) {
@@ -83,6 +86,7 @@ TEST_F(MonthGridTest, TodayIsHighlightedOnlyInItsOwnMonthAndYear) {
 }
 
 struct ClockCase {
+  const char* name;
   int hour, minute, second;
   int year, month, day;
   const char* expected;
@@ -97,13 +101,16 @@ TEST_P(ClockLine, ShowsTheDateAndTheTwelveHourTime) {
   EXPECT_EQ(Text(17, 1, 41), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Times, ClockLine,
-    ::testing::Values(ClockCase{4, 12, 9, 2026, 12, 22,
-                                "  Tuesday  December 22, 2026  04:12:09 AM"},
-                      ClockCase{12, 0, 0, 2026, 9, 2, "Wednesday September  2, 2026  12:00:00 PM"},
-                      ClockCase{0, 5, 1, 2027, 5, 1, " Saturday       May  1, 2027  00:05:01 AM"},
-                      ClockCase{13, 5, 9, 991, 1, 1, " Saturday   January  1,  991  01:05:09 PM"}));
+INSTANTIATE_TEST_SUITE_P(Times, ClockLine,
+                         ::testing::Values(ClockCase{"Morning", 4, 12, 9, 2026, 12, 22,
+                                                     "  Tuesday  December 22, 2026  04:12:09 AM"},
+                                           ClockCase{"Noon", 12, 0, 0, 2026, 9, 2,
+                                                     "Wednesday September  2, 2026  12:00:00 PM"},
+                                           ClockCase{"MidnightHourStaysZero", 0, 5, 1, 2027, 5, 1,
+                                                     " Saturday       May  1, 2027  00:05:01 AM"},
+                                           ClockCase{"ThreeDigitYearAfternoon", 13, 5, 9, 991, 1, 1,
+                                                     " Saturday   January  1,  991  01:05:09 PM"}),
+                         CaseName());
 
 TEST_F(MonthGridTest, ClockDrawsOncePerSecondInTheColoursOfTheCall) {
   console.SetForeground(15);

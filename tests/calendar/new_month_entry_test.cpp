@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/keys.h"
+#include "support/case_name.h"
 #include "support/program_test.h"
 
 namespace temporia::testing {
 namespace {
+
+using temporia::testing::PrintTo;
 
 struct EntryCase {
   const char* name;
@@ -18,7 +21,8 @@ class NewMonthEntry : public ProgramTest, public ::testing::WithParamInterface<E
 
 TEST_P(NewMonthEntry, GivesTheMonthTypedOrKeepsTheOldOne) {
   machine.keyboard.Type(GetParam().typed);
-  EXPECT_EQ(EnterNewMonth(program, 3, program.MainFg, program.MainBg), GetParam().expected);
+  EXPECT_EQ(EnterNewMonth(program, 3, program.configuration.MainFg, program.configuration.MainBg),
+            GetParam().expected);
   EXPECT_TRUE(machine.keyboard.Empty());
 }
 
@@ -34,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"HexC", "$C", 12}, EntryCase{"HexSmallA", "$a", 10},
                       EntryCase{"Letters", "ab", 3},
                       EntryCase{"ArrowsIgnored", std::string("\0H1\0P1", 6), 11}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 TEST_F(NewMonthEntry, ShowsThePromptKeepsTheClockAndClearsTheLabelAfter) {
   machine.keyboard.Pause(1500);

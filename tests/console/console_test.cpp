@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_name.h"
 #include "support/program_test.h"
 
 namespace temporia::testing {
 namespace {
+
+using temporia::testing::PrintTo;
 
 using ConsoleTest = ProgramTest;
 
@@ -70,6 +73,7 @@ TEST_F(ConsoleTest, ControlCharactersMoveTheCursorAndTheBellRingsWhateverTheSoun
 }
 
 struct AttributeCase {
+  const char* name;
   int foreground, background;
   std::uint8_t expected;
 };
@@ -83,12 +87,14 @@ TEST_P(AttributeRules, ForegroundBlinksFrom16AndBackgroundKeepsThreeBits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, AttributeRules,
-                         ::testing::Values(AttributeCase{15, 1, 0x1F}, AttributeCase{128, 0, 0x80},
-                                           AttributeCase{143, 0, 0x8F},
-                                           AttributeCase{16 + 4, 9, 0x94},
-                                           AttributeCase{-1, 15, 0xFF},
-                                           AttributeCase{256 + 3, 8, 0x03},
-                                           AttributeCase{7, -1, 0x77}));
+                         ::testing::Values(AttributeCase{"WhiteOnBlue", 15, 1, 0x1F},
+                                           AttributeCase{"BlinkingBlack", 128, 0, 0x80},
+                                           AttributeCase{"BlinkingWhite", 143, 0, 0x8F},
+                                           AttributeCase{"BlinkFrom16", 16 + 4, 9, 0x94},
+                                           AttributeCase{"NegativeForeground", -1, 15, 0xFF},
+                                           AttributeCase{"ForegroundPast255", 256 + 3, 8, 0x03},
+                                           AttributeCase{"NegativeBackground", 7, -1, 0x77}),
+                         CaseName());
 
 TEST_F(ConsoleTest, SettersKeepTheOtherBits) {
   console.SetForeground(128 + 14);
@@ -139,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineInputCase{"CtrlFTheRest", "\x04\x04\x06\r", "C:\\OLD\\PATH"},
                       LineInputCase{"OtherControlsIgnored", "a\tb\x02\r", "ab"},
                       LineInputCase{"ExtendedKeysIgnored", std::string("a\0Kb\r", 5), "ab"}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 TEST_F(ConsoleTest, LineInputEchoesTakesAtMost126AndKeepsTheFieldWidth) {
   console.GotoXY(1, 25);

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "console/padding.h"
+#include "support/case_name.h"
 #include "support/program_test.h"
 
 namespace temporia::testing {
 namespace {
+
+using temporia::testing::PrintTo;
 
 using PrimitivesTest = ProgramTest;
 
@@ -74,6 +77,7 @@ TEST_F(PrimitivesTest, StatusLineKeepsThirtyCharactersAndIsNotBlankedFirst) {
 }
 
 struct CursorCellCase {
+  const char* name;
   int currentBackground, fg, bg;
   bool blink;
   std::uint8_t expected;
@@ -87,11 +91,13 @@ TEST_P(CursorCell, HighlightsInTheEditorsColoursOrBlackOnGrey) {
   EXPECT_EQ(console.Attribute(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CursorCell,
-                         ::testing::Values(CursorCellCase{1, 15, 9, false, Colours(0, 7)},
-                                           CursorCellCase{1, 15, 9, true, Colours(0, 7, true)},
-                                           CursorCellCase{7, 0, 15, false, Colours(15, 0)},
-                                           CursorCellCase{7, 0, 15, true, Colours(15, 0, true)}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CursorCell,
+    ::testing::Values(CursorCellCase{"OnBlueBlackOnGrey", 1, 15, 9, false, Colours(0, 7)},
+                      CursorCellCase{"OnBlueBlinking", 1, 15, 9, true, Colours(0, 7, true)},
+                      CursorCellCase{"OnGreyTheEditorsColours", 7, 0, 15, false, Colours(15, 0)},
+                      CursorCellCase{"OnGreyBlinking", 7, 0, 15, true, Colours(15, 0, true)}),
+    CaseName());
 
 TEST_F(PrimitivesTest, CursorShapeFollowsTheAdapter) {
   SetCursorVisible(console, true);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "dotmatrix/case_names.h"
 #include "dotmatrix/page_renderer.h"
 #include "dotmatrix/picture.h"
+#include "support/case_name.h"
 
 namespace temporia::dotmatrix {
 
@@ -22,6 +22,9 @@ void PrintTo(const Glyph& g, std::ostream* os) {
 }
 
 namespace {
+
+using temporia::testing::CaseName;
+using temporia::testing::PrintTo;
 
 using namespace std::string_literals;
 using Sheets = std::vector<std::vector<Glyph>>;
@@ -77,7 +80,7 @@ Sheets PrintByteByByte(const std::string& stream) {
 }
 
 struct LineCase {
-  const char* Name;
+  const char* name;
   std::string Stream;
   std::vector<Glyph> Expected;
 };
@@ -146,10 +149,6 @@ const LineCase LineCases[] = {
      {Char('B', 0, Line)}},
 };
 
-void PrintTo(const LineCase& c, std::ostream* os) {
-  *os << c.Name;
-}
-
 class PrinterLine : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(PrinterLine, PlacesEveryCharacterAsThePrinterWould) {
@@ -160,11 +159,10 @@ TEST_P(PrinterLine, PlacesEveryCharacterAsThePrinterWould) {
   EXPECT_EQ(PrintByteByByte(c.Stream), sheets);
 }
 
-INSTANTIATE_TEST_SUITE_P(dotmatrix, PrinterLine, ::testing::ValuesIn(LineCases),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(dotmatrix, PrinterLine, ::testing::ValuesIn(LineCases), CaseName());
 
 struct SheetCase {
-  const char* Name;
+  const char* name;
   std::string Stream;
   Sheets Expected;
 };
@@ -181,10 +179,6 @@ const SheetCase SheetCases[] = {
     {"feeding and resetting alone print no sheet", "\r\n\033@", {}},
 };
 
-void PrintTo(const SheetCase& c, std::ostream* os) {
-  *os << c.Name;
-}
-
 class PrinterSheets : public ::testing::TestWithParam<SheetCase> {};
 
 TEST_P(PrinterSheets, EjectsTheSheetsThePrinterWould) {
@@ -193,8 +187,7 @@ TEST_P(PrinterSheets, EjectsTheSheetsThePrinterWould) {
   EXPECT_EQ(PrintByteByByte(c.Stream), c.Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(dotmatrix, PrinterSheets, ::testing::ValuesIn(SheetCases),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(dotmatrix, PrinterSheets, ::testing::ValuesIn(SheetCases), CaseName());
 
 // A capture that strikes one place over and over, as a stuck program would send it.
 TEST(PrinterOverstrike, EightMegabytesAtOnePlaceKeepTwoGlyphs) {
@@ -211,13 +204,9 @@ TEST(PrinterOverstrike, EightMegabytesAtOnePlaceKeepTwoGlyphs) {
 // draws them. Plain random bytes rarely reach deep into escape sequences, so one stream sends
 // an ESC before every few bytes.
 struct GarbageCase {
-  const char* Name;
+  const char* name;
   int EscapeEvery;  // 0 for none forced
 };
-void PrintTo(const GarbageCase& c, std::ostream* os) {
-  *os << c.Name;
-}
-
 const GarbageCase GarbageCases[] = {{"random bytes", 0}, {"random escape sequences", 5}};
 
 class PrinterGarbage : public ::testing::TestWithParam<GarbageCase> {};
@@ -247,8 +236,7 @@ TEST_P(PrinterGarbage, StaysOnTheSheetAndRenders) {
   EXPECT_NO_THROW(WritePng(pages.front(), scratch.Path() / "garbage.png", 30));
 }
 
-INSTANTIATE_TEST_SUITE_P(dotmatrix, PrinterGarbage, ::testing::ValuesIn(GarbageCases),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(dotmatrix, PrinterGarbage, ::testing::ValuesIn(GarbageCases), CaseName());
 
 }  // namespace
 }  // namespace temporia::dotmatrix

@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "dotmatrix/case_names.h"
 #include "dotmatrix/picture.h"
+#include "support/case_name.h"
 
 namespace temporia::dotmatrix {
 namespace {
+
+using temporia::testing::CaseName;
+using temporia::testing::PrintTo;
 
 namespace fs = std::filesystem;
 using testing::ScratchDirectory;
@@ -27,16 +30,12 @@ std::set<std::string> FilesIn(const fs::path& directory) {
 }
 
 struct NumberingCase {
-  const char* Name;
+  const char* name;
   std::set<std::string> Present;
   bool Png;
   int Sheets;
   std::set<std::string> Added;
 };
-void PrintTo(const NumberingCase& c, std::ostream* os) {
-  *os << c.Name;
-}
-
 const NumberingCase NumberingCases[] = {
     {"the first sheet is number one", {"LPT1.PRN"}, false, 1, {"LPT1-0001.pdf"}},
     {"sheets in turn take the next numbers", {}, false, 2, {"LPT1-0001.pdf", "LPT1-0002.pdf"}},
@@ -83,8 +82,7 @@ TEST_P(SavedSheets, TakeNamesNoEarlierPrintoutHas) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(dotmatrix, SavedSheets, ::testing::ValuesIn(NumberingCases),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(dotmatrix, SavedSheets, ::testing::ValuesIn(NumberingCases), CaseName());
 
 // The directory is read for the first sheet only; a name another run has taken since is still
 // passed over.
@@ -98,13 +96,9 @@ TEST(SavedSheets, LaterSheetsGoOnFromTheLastNumberSaved) {
 }
 
 struct FailureCase {
-  const char* Name;
+  const char* name;
   bool FileInThePlace;  // otherwise nothing is there
 };
-void PrintTo(const FailureCase& c, std::ostream* os) {
-  *os << c.Name;
-}
-
 const FailureCase FailureCases[] = {{"a missing directory", false},
                                     {"a file where the directory should be", true}};
 
@@ -119,7 +113,7 @@ TEST_P(SavedSheetsFailure, IsReported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(dotmatrix, SavedSheetsFailure, ::testing::ValuesIn(FailureCases),
-                         testing::CaseName());
+                         CaseName());
 
 }  // namespace
 }  // namespace temporia::dotmatrix

@@ -8,13 +8,16 @@
 #include <string_view>
 #include <vector>
 
-#include "dotmatrix/case_names.h"
 #include "dotmatrix/dot_matrix_printer.h"
 #include "dotmatrix/picture.h"
 #include "dotmatrix/printed_month_stream.h"
+#include "support/case_name.h"
 
 namespace temporia::dotmatrix {
 namespace {
+
+using temporia::testing::CaseName;
+using temporia::testing::PrintTo;
 
 using testing::Area;
 using testing::Picture;
@@ -44,7 +47,7 @@ Page Lines(const std::vector<std::vector<std::uint8_t>>& rows) {
 }
 
 struct FrameCase {
-  const char* Name;
+  const char* name;
   std::vector<std::vector<std::uint8_t>> Rows;
   int InkRegions;
   int PaperRegions;
@@ -88,10 +91,6 @@ const FrameCase FrameCases[] = {
      9},
 };
 
-void PrintTo(const FrameCase& c, std::ostream* os) {
-  *os << c.Name;
-}
-
 class FrameJoins : public ::testing::TestWithParam<FrameCase> {};
 
 TEST_P(FrameJoins, LineCharactersMeetTheirNeighbours) {
@@ -103,21 +102,16 @@ TEST_P(FrameJoins, LineCharactersMeetTheirNeighbours) {
   EXPECT_EQ(picture.Regions(frame, false), c.PaperRegions);
 }
 
-INSTANTIATE_TEST_SUITE_P(dotmatrix, FrameJoins, ::testing::ValuesIn(FrameCases),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(dotmatrix, FrameJoins, ::testing::ValuesIn(FrameCases), CaseName());
 
 // How the head strikes one character: its box and the passes of emphasized and double strike.
 // A full block shows the box exactly; its ink runs one unit into the next box on the right and
 // below.
 struct StrikeCase {
-  const char* Name;
+  const char* name;
   Glyph Block;
   Area Ink;
 };
-void PrintTo(const StrikeCase& c, std::ostream* os) {
-  *os << c.Name;
-}
-
 constexpr std::uint8_t FullBlock = 219;
 constexpr int X = 10 * Pica, Y = 2 * Line;
 
@@ -155,8 +149,7 @@ TEST_P(CharacterStrikes, InkCoversTheBoxOfEveryPass) {
   EXPECT_NEAR(ink.Y + ink.Height, c.Ink.Y + c.Ink.Height, down);
 }
 
-INSTANTIATE_TEST_SUITE_P(dotmatrix, CharacterStrikes, ::testing::ValuesIn(StrikeCases),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(dotmatrix, CharacterStrikes, ::testing::ValuesIn(StrikeCases), CaseName());
 
 // What a reader sees on a printed month.
 
@@ -165,14 +158,10 @@ constexpr int Columns = 78;
 constexpr int Monday = 1, Friday = 5, Saturday = 6, Sunday = 0;
 
 struct MonthCase {
-  const char* Name;
+  const char* name;
   bool Bold;
   bool Microprint;
 };
-
-void PrintTo(const MonthCase& c, std::ostream* os) {
-  *os << c.Name;
-}
 
 const MonthCase MonthCases[] = {
     {"condensed", false, false},
@@ -272,8 +261,7 @@ TEST_P(PrintedMonthPage, TitlesAndNotesPrintSmallInTheirCells) {
       << "the Monday before the 1st";
 }
 
-INSTANTIATE_TEST_SUITE_P(dotmatrix, PrintedMonthPage, ::testing::ValuesIn(MonthCases),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(dotmatrix, PrintedMonthPage, ::testing::ValuesIn(MonthCases), CaseName());
 
 }  // namespace
 }  // namespace temporia::dotmatrix

@@ -10,15 +10,19 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "dotmatrix/case_names.h"
 #include "dotmatrix/dot_matrix_printer.h"
 #include "dotmatrix/page_renderer.h"
 #include "dotmatrix/picture.h"
+#include "support/case_name.h"
 
 namespace temporia::dotmatrix {
 namespace {
+
+using temporia::testing::CaseName;
+using temporia::testing::PrintTo;
 
 namespace fs = std::filesystem;
 using testing::Picture;
@@ -59,7 +63,7 @@ std::set<std::string> FilesIn(const fs::path& directory) {
 }
 
 struct CommandCase {
-  const char* Name;
+  const char* name;
   std::string Input;  // written as in.prn; empty for no input file
   std::string Arguments;
   int ExitStatus;
@@ -112,10 +116,6 @@ const CommandCase CommandCases[] = {
     {"a limit that is no number", "A\f", "in.prn --max-pages 2x", 2, {"in.prn"}},
 };
 
-void PrintTo(const CommandCase& c, std::ostream* os) {
-  *os << c.Name;
-}
-
 class TemporiaPrint : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(TemporiaPrint, WritesTheFilesOfItsArguments) {
@@ -126,8 +126,7 @@ TEST_P(TemporiaPrint, WritesTheFilesOfItsArguments) {
   EXPECT_EQ(FilesIn(scratch.Path()), c.Files);
 }
 
-INSTANTIATE_TEST_SUITE_P(dotmatrix, TemporiaPrint, ::testing::ValuesIn(CommandCases),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(dotmatrix, TemporiaPrint, ::testing::ValuesIn(CommandCases), CaseName());
 
 // The system's paper unless --paper says otherwise.
 TEST(TemporiaPrintPaper, TheSystemsPaperOrTheOneNamed) {
@@ -207,19 +206,15 @@ TEST(TemporiaPrintBounds, EightMegabytesStruckAtOnePlaceTakeLittleMemory) {
 // March 2024 as the program prints it, with titles and notes on some days: in bold, and in
 // microprint, whose superscript code holds a zero byte.
 struct StoredCase {
-  const char* Name;
+  const char* name;
 };
-void PrintTo(const StoredCase& c, std::ostream* os) {
-  *os << c.Name;
-}
-
 const StoredCase StoredCases[] = {{"march-2024-bold"}, {"march-2024-microprint"}};
 
 class TemporiaPrintStored : public ::testing::TestWithParam<StoredCase> {
  protected:
   void SetUp() override {
     fs::copy_file(fs::path(TEMPORIA_SOURCE_DIR) / "tests/dotmatrix/data" /
-                      (GetParam().Name + std::string(".prn")),
+                      (GetParam().name + std::string(".prn")),
                   scratch_.Path() / "month.prn");
   }
   ScratchDirectory scratch_;
@@ -248,6 +243,7 @@ std::string OnDay(const std::string& day) {
 }
 
 TEST_P(TemporiaPrintStored, GivesTheSamePdfOnAnyDay) {
+  if (std::string_view(FAKETIME_BINARY).empty()) GTEST_SKIP() << "faketime is not installed";
   ASSERT_EQ(RunCommand(scratch_.Path(), "month.prn -o early.pdf", OnDay("2001-02-03 04:05:06")), 0);
   ASSERT_EQ(RunCommand(scratch_.Path(), "month.prn -o late.pdf", OnDay("2038-12-31 23:59:59")), 0);
   const std::string early = ReadFile(scratch_.Path() / "early.pdf");
@@ -256,7 +252,7 @@ TEST_P(TemporiaPrintStored, GivesTheSamePdfOnAnyDay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(dotmatrix, TemporiaPrintStored, ::testing::ValuesIn(StoredCases),
-                         testing::CaseName());
+                         CaseName());
 
 }  // namespace
 }  // namespace temporia::dotmatrix

@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "e2e/calendar_session.h"
+#include "support/case_name.h"
 
 namespace temporia::e2e {
 namespace {
+
+using temporia::testing::CaseName;
+using temporia::testing::PrintTo;
 
 using namespace std::chrono_literals;
 
@@ -66,10 +70,6 @@ void OpenTheScreen(TerminalSession& session, const ScreenCase& screen) {
   ASSERT_TRUE(session.WaitForQuiet(100ms));
 }
 
-void PrintTo(const ScreenCase& screen, std::ostream* out) {
-  *out << screen.name;
-}
-
 using EveryScreen = ::testing::TestWithParam<ScreenCase>;
 
 TEST_P(EveryScreen, SigtermAndSighupEndTheProgramAndGiveTheTerminalBack) {
@@ -122,8 +122,7 @@ TEST_P(EveryScreen, ATerminalTooSmallForAWhileGetsTheScreenBackAsItWas) {
   EXPECT_EQ(BelowTheClock(session), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, EveryScreen, ::testing::ValuesIn(Screens),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screens, EveryScreen, ::testing::ValuesIn(Screens), CaseName());
 
 // Keys arrive far faster than anyone types, as when something is pasted into the terminal. The
 // calendar and the month view let go of keys typed while they draw, so the flood passes quickly,

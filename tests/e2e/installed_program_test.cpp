@@ -144,8 +144,34 @@ TEST_F(InstalledProgram, IsOneCalendarInItsHomeFromEveryDirectory) {
   for (int c; (c = std::fgetc(listed)) != EOF;) out += static_cast<char>(c);
   EXPECT_EQ(pclose(listed), 0);
   EXPECT_EQ(out, "2026-12-01  " + title + "\n");
-  EXPECT_EQ(Contents(prefix_ / "stderr"),
-            "temporia-notes: using " + (Home() / "NOTEFILE.TPR").string() + "\n");
+  EXPECT_EQ(Contents(prefix_ / "stderr"), "");
+}
+
+// The line the manual gives for ~/.bashrc, in a new user's interactive shell: quiet before the
+// calendar's first start, when it has no home yet, and after it, on an empty week.
+TEST_F(InstalledProgram, TheAgendaInTheShellsStartUpFileIsQuiet) {
+  const fs::path user = prefix_ / "user";
+  fs::create_directory(user);
+  std::ofstream(user / ".bashrc")
+      << "command -v temporia-notes >/dev/null && temporia-notes agenda\n";
+  // The shell on a terminal of its own (script's), as a user's is, its standard error kept apart.
+  const std::string shell =
+      "cd '" + user.string() + "' && env -i HOME='" + user.string() + "' PATH='" +
+      (prefix_ / "bin").string() + ":/usr/bin:/bin' script -qec \"bash -i -c true 2>'" +
+      (prefix_ / "err").string() + "'\" /dev/null >'" + (prefix_ / "out").string() + "'";
+  for (const char* when : {"before the first start", "after it"}) {
+    if (std::string(when) == "after it") {
+      TerminalSession first(NewUser());
+      first.Start();
+      WaitForTheCalendar(first);
+      first.SendKeys(keys::Esc);
+      ASSERT_EQ(first.WaitForExit(), 0);
+      ASSERT_TRUE(fs::exists(Home() / "NOTEFILE.TPR"));
+    }
+    EXPECT_EQ(std::system(shell.c_str()), 0) << when;
+    EXPECT_EQ(Contents(prefix_ / "err"), "") << when;
+    EXPECT_EQ(Contents(prefix_ / "out"), "") << when;
+  }
 }
 
 TEST_F(InstalledProgram, ADirectoryWithItsOwnConfigurationKeepsItsOwnCalendar) {

@@ -8,9 +8,13 @@
 
 #include "e2e/calendar_session.h"
 #include "e2e/screen_picture.h"
+#include "support/case_name.h"
 
 namespace temporia::e2e {
 namespace {
+
+using temporia::testing::CaseName;
+using temporia::testing::PrintTo;
 
 // The keys of a step, then what shows that the program has answered them.
 struct Step {
@@ -115,7 +119,7 @@ void PutFiles(TerminalSession& session, Files files) {
   session.WriteFile("NOTEFILE.TPR", DecemberNotes());
 }
 
-class ScreenPictures : public testing::TestWithParam<PictureCase> {};
+class ScreenPictures : public ::testing::TestWithParam<PictureCase> {};
 
 TEST_P(ScreenPictures, TheScreenIsItsPicture) {
   const PictureCase& c = GetParam();
@@ -129,8 +133,7 @@ TEST_P(ScreenPictures, TheScreenIsItsPicture) {
   EXPECT_TRUE(MatchesStoredPicture(session, c.name));
 }
 
-INSTANTIATE_TEST_SUITE_P(, ScreenPictures, testing::ValuesIn(Cases),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(, ScreenPictures, ::testing::ValuesIn(Cases), CaseName());
 
 }  // namespace
 }  // namespace temporia::e2e

@@ -262,7 +262,7 @@ TEST(SideFiles, ADataDirectoryOfThreeHundredCharactersIsTheOneOpened) {
   ASSERT_TRUE(WaitForTheClockToTick(session));
   session.SendKeys(keys::Esc);
   EXPECT_EQ(session.WaitForExit(), 0);
-  const ToolRun list = RunNotes(session.Directory(), {"list"});
+  const ToolRun list = RunNotes(session.Directory(), {"list", "-v"});
   EXPECT_EQ(list.status, 0) << list.errors;
   EXPECT_NE(list.errors.find("using " + (deep / "NOTEFILE.TPR").string()), std::string::npos)
       << list.errors;

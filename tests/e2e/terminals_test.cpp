@@ -11,16 +11,20 @@
 #include <tuple>
 
 #include "e2e/calendar_session.h"
+#include "support/case_name.h"
 
 namespace temporia::e2e {
 namespace {
+
+using temporia::testing::CaseName;
+using temporia::testing::PrintTo;
 
 using namespace std::chrono_literals;
 
 // What each type of terminal sends for the keys used here. The Linux console sends Ctrl-Left as
 // Left, so it has none; the Notepad is reached the same way on each.
 struct TerminalType {
-  const char* term;
+  const char* name;  // TERM
   std::string_view f2, down, ctrlLeft;
 };
 
@@ -35,10 +39,12 @@ constexpr TerminalType TerminalTypes[] = {
 };
 
 struct Size {
+  const char* name;
   int columns, rows;
 };
 
-constexpr Size Sizes[] = {{80, 24}, {80, 25}, {70, 20}, {120, 40}};
+constexpr Size Sizes[] = {
+    {"80x24", 80, 24}, {"80x25", 80, 25}, {"70x20", 70, 20}, {"120x40", 120, 40}};
 
 class EveryTerminal : public ::testing::TestWithParam<std::tuple<TerminalType, Size>> {};
 
@@ -72,8 +78,8 @@ void UseTheNotepad(TerminalSession& session, const TerminalType& type, int rows)
 TEST_P(EveryTerminal, IsUsableOrSaysWhy) {
   const auto& [type, size] = GetParam();
   TerminalSession session(
-      {.columns = size.columns, .rows = size.rows, .fakeTime = FakeNow, .term = type.term});
-  if (std::string_view(type.term) == "dumb") {
+      {.columns = size.columns, .rows = size.rows, .fakeTime = FakeNow, .term = type.name});
+  if (std::string_view(type.name) == "dumb") {
     session.Start();
     EXPECT_EQ(session.WaitForExit(), 1);
     const std::string& output = session.Output();
@@ -103,17 +109,10 @@ TEST_P(EveryTerminal, IsUsableOrSaysWhy) {
   UseTheNotepad(session, type, size.rows);
 }
 
-std::string CaseName(const ::testing::TestParamInfo<EveryTerminal::ParamType>& info) {
-  std::string name = std::get<0>(info.param).term;
-  std::replace(name.begin(), name.end(), '-', '_');
-  const Size size = std::get<1>(info.param);
-  return name + "_" + std::to_string(size.columns) + "x" + std::to_string(size.rows);
-}
-
 INSTANTIATE_TEST_SUITE_P(Terminals, EveryTerminal,
                          ::testing::Combine(::testing::ValuesIn(TerminalTypes),
                                             ::testing::ValuesIn(Sizes)),
-                         CaseName);
+                         CaseName());
 
 TEST(Terminals, AnUnknownTypeIsNamedInOneLine) {
   TerminalSession session({.fakeTime = FakeNow, .term = "no-such-terminal"});

@@ -10,9 +10,13 @@
 #include <string>
 
 #include "e2e/calendar_session.h"
+#include "support/case_name.h"
 
 namespace temporia::e2e {
 namespace {
+
+using temporia::testing::CaseName;
+using temporia::testing::PrintTo;
 
 std::string Padded(std::string text, std::size_t width) {
   text.resize(width, ' ');
@@ -94,8 +98,7 @@ TEST_P(TypedText, ReachesTheNoteFileInCodePage437) {
   EXPECT_NE(listed.find("Müller ½"), std::string::npos) << listed;
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, TypedText, ::testing::ValuesIn(Encodings),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Encodings, TypedText, ::testing::ValuesIn(Encodings), CaseName());
 
 }  // namespace
 }  // namespace temporia::e2e

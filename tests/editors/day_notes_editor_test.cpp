@@ -6,9 +6,12 @@
 
 #include "editors/editor_test.h"
 #include "help/help_files.h"
+#include "support/case_name.h"
 
 namespace temporia::testing {
 namespace {
+
+using temporia::testing::PrintTo;
 
 const std::string Full = "abcdefghijklmnopqr";
 const std::string FullLessLast = "abcdefghijklmnopq ";
@@ -66,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"EndOnABlankLine", Times(7, Right) + End, 2, 1},
                       MoveCase{"PageKeysAndF2DoNothing", Right + PgUp + PgDn + F2, 2, 2},
                       MoveCase{"TypingEighteenGoesToTheNextLine", Times(18, "a"), 3, 1}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 struct EndCase {
   const char* name;
@@ -87,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Notes, DayNotesEnd,
                                            EndCase{"TwoWords", "ab cd", 6},
                                            EndCase{"SeventeenCharacters", FullLessLast, 18},
                                            EndCase{"Full", Full, 18}),
-                         [](const auto& info) { return info.param.name; });
+                         CaseName());
 
 struct EditCase {
   const char* name;
@@ -154,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {Full},
                  {"M\x81ller \xAB\x80\xE1\xFElmnopqr"}},
         EditCase{"InsToggles", true, Ins + "Z", {Full}, {"Zbcdefghijklmnopqr"}}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 TEST_F(DayNotesTest, TheTitleAndTheOtherDaysAreLeftAsTheyStand) {
   for (int day : {Day - 1, Day, Day + 1})
@@ -186,7 +189,7 @@ TEST_F(DayNotesTest, AChangeInTheNotepadPadsEveryLineStoredFromTheFirstKey) {
 }
 
 TEST_F(DayNotesTest, ShowsItsLegendAndTheHighlightAndHandsInsertModeBack) {
-  program.DayNotesFg = 14, program.DayNotesBg = 4;
+  program.configuration.DayNotesFg = 14, program.configuration.DayNotesBg = 4;
   VideoPage editing{}, replacing{};
   machine.keyboard.Type(Times(Day - 1, Down) + F2 + Down);
   LookAtScreenHere(editing);
@@ -212,7 +215,7 @@ TEST_F(DayNotesTest, ShowsItsLegendAndTheHighlightAndHandsInsertModeBack) {
 }
 
 TEST_F(DayNotesTest, TypingOnTheLastCellLeavesTheTypedCharacterBehind) {
-  program.DayNotesFg = 15, program.DayNotesBg = 1;
+  program.configuration.DayNotesFg = 15, program.configuration.DayNotesBg = 1;
   SetNotes({Full});
   VideoPage shown{};
   machine.keyboard.Type(Times(Day - 1, Down) + F2 + End + "Z");

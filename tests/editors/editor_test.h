@@ -64,8 +64,8 @@ class EditorTest : public ProgramTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(OpenNoteFile(console, program.NoteFile, machine.files,
-                             {".\\", ".\\", "NOTEFILE.TPR"}, program.MainFg, program.MainBg,
-                             program.exitMessages));
+                             {".\\", ".\\", "NOTEFILE.TPR"}, program.configuration.MainFg,
+                             program.configuration.MainBg, program.exitMessages));
     UseMonth(9, 2026, 30);
   }
 
@@ -74,8 +74,8 @@ class EditorTest : public ProgramTest {
     program.ShownMonth = month;
     program.ShownYear = year;
     program.MonthLength = length;
-    monthRecordNumber =
-        LocateMonthRecord(console, program.NoteFile, program.Record, month, year, program.MainBg);
+    monthRecordNumber = LocateMonthRecord(console, program.NoteFile, program.Record, month, year,
+                                          program.configuration.MainBg);
   }
   void SetLine(int day, int line, const std::string& text) {
     program.Record.Line(day, line) = text;
@@ -86,8 +86,10 @@ class EditorTest : public ProgramTest {
   // Page 1 drawn, then the Notepad until the script's ESC.
   void RunNotepadWith(const std::string& keys) {
     machine.keyboard.Type(keys);
-    const int pageLastRow = DrawDayTitleList(program, 1, program.NotepadFg, program.NotepadBg);
-    RunNotepad(program, pageLastRow, monthRecordNumber, program.NotepadFg, program.NotepadBg);
+    const int pageLastRow = DrawDayTitleList(program, 1, program.configuration.NotepadFg,
+                                             program.configuration.NotepadBg);
+    RunNotepad(program, pageLastRow, monthRecordNumber, program.configuration.NotepadFg,
+               program.configuration.NotepadBg);
   }
 
   // The page as the user saw it when the program next waited for a key at this point.

@@ -6,9 +6,12 @@
 #include "editors/editor_test.h"
 #include "platform/runtime_error.h"
 #include "shell/shell.h"
+#include "support/case_name.h"
 
 namespace temporia::testing {
 namespace {
+
+using temporia::testing::PrintTo;
 
 class NotepadSave : public EditorTest {
  protected:
@@ -57,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{"ANoteLine", F2 + "n" + Esc, true},
         SaveCase{"DelInTheDayNotes", F2 + Del + Esc, true},
         SaveCase{"EnterInTheDayNotes", F2 + "\r" + Esc, true}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 // A line as the note file stores it: the length byte, the text, and the blanks of a fresh record
 // after it.
@@ -108,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"HangUpInHelp", "abc" + F1, HangUp, Stored("abc          "), BlankLine},
         EndCase{"FaultInHelp", "abc" + F1, DiskFault, Stored("abc          "), BlankLine},
         EndCase{"HangUpWithoutAChange", Down + F2 + Right, HangUp, "", ""}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 TEST_F(NotepadSave, TheEndingGoesOnAsItCame) {
   machine.keyboard.Type("a");

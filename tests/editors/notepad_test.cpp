@@ -4,9 +4,12 @@
 
 #include "editors/editor_test.h"
 #include "help/help_files.h"
+#include "support/case_name.h"
 
 namespace temporia::testing {
 namespace {
+
+using temporia::testing::PrintTo;
 
 const std::string Full = "abcdefghijklm";
 const std::string FullLessLast = "abcdefghijkl ";
@@ -64,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"PgUpOnPage1", 31, Down + Right + PgUp, {2, 1, 1}},
         MoveCase{"Home", 31, Times(5, Right) + Home, {1, 1, 1}},
         MoveCase{"EndOnABlankTitle", 31, Times(5, Right) + End, {1, 1, 1}}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 struct EndCase {
   const char* name;
@@ -86,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Titles, NotepadEnd,
                                            EndCase{"TwoWords", "ab cd        ", 6},
                                            EndCase{"TwelveCharacters", "abcdefghijkl ", 13},
                                            EndCase{"Full", "abcdefghijklm", 13}),
-                         [](const auto& info) { return info.param.name; });
+                         CaseName());
 
 // The titles of days 1, 2, 15 and 30; an empty text stands for 13 blanks.
 struct Titles {
@@ -200,15 +203,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {.day1 = "ab           ", .day2 = "cd           "}},
         EditCase{"InsToggles", true, Ins + "Z", {.day1 = Full}, {.day1 = "Zbcdefghijklm"}}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 class NotepadScreen : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
-    program.NotepadFg = NotepadFg, program.NotepadBg = NotepadBg;
-    program.DayNotesFg = DayNotesFg, program.DayNotesBg = DayNotesBg;
-    program.MainFg = MainFg, program.MainBg = MainBg;
+    program.configuration.NotepadFg = NotepadFg, program.configuration.NotepadBg = NotepadBg;
+    program.configuration.DayNotesFg = DayNotesFg, program.configuration.DayNotesBg = DayNotesBg;
+    program.configuration.MainFg = MainFg, program.configuration.MainBg = MainBg;
     console.SetBackground(MainBg);
     console.ClearWindow();
   }
@@ -279,7 +282,7 @@ TEST_F(NotepadScreen, TypingOnTheLastCellLeavesTheTypedCharacterBehind) {
 }
 
 TEST_F(NotepadScreen, OnALightGreyBackgroundTheHighlightSwapsTheColours) {
-  program.NotepadFg = 1, program.NotepadBg = 7;
+  program.configuration.NotepadFg = 1, program.configuration.NotepadBg = 7;
   VideoPage shown{};
   LookAtScreenHere(shown);
   machine.keyboard.Type(Ins);

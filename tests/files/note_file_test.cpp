@@ -16,10 +16,13 @@
 #include "files/note_file_dialog.h"
 #include "files/stored_records.h"
 #include "platform/runtime_error.h"
+#include "support/case_name.h"
 #include "support/program_test.h"
 
 namespace temporia::testing {
 namespace {
+
+using temporia::testing::PrintTo;
 
 // Months of five records: record 3 repeats the month of record 1.
 std::string FiveRecords() {
@@ -160,6 +163,20 @@ TEST_F(NoteFileTest, WritesOverwriteTheirRecordInPlaceOrAppend) {
 
 // The open takes off a part record a save left; one that turns up later, written by something
 // that ignored the lock, is still read as the end of the file it is.
+// The store, not its caller, knows where the file ends: months it appends take the numbers after
+// its last record, in the order given, beside a month written over in the same save.
+TEST_F(NoteFileTest, MonthsAppendedTogetherAreNumberedByTheStoreFromItsLastRecord) {
+  machine.WriteFile("NOTEFILE.TPR", FiveRecords());
+  ASSERT_TRUE(Open());
+  const NumberedRecord inPlace[] = {{1, TitledMonth(2, 1991, "again")}};
+  NumberedRecord appended[] = {{0, TitledMonth(5, 2030, "may")}, {0, TitledMonth(1, 2030, "jan")}};
+  ASSERT_FALSE(store.WriteMonthRecords(inPlace, appended));
+  EXPECT_EQ(appended[0].number, 5u);
+  EXPECT_EQ(appended[1].number, 6u);
+  EXPECT_TRUE(NoteFile() == FiveRecords().replace(3538, 3538, RecordBytes(2, 1991, "again")) +
+                                RecordBytes(5, 2030, "may") + RecordBytes(1, 2030, "jan"));
+}
+
 TEST_F(NoteFileTest, ALookupThatReachesAPartRecordIsRuntimeError100AndWritesNothing) {
   const std::string truncated = FiveRecords().substr(0, 2 * 3538 + 100);
   ASSERT_TRUE(Open());
@@ -345,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     "Start TEMPORIA again once it is done."},
                                    {},
                                    "temporia-notes"}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 TEST_F(NoteFileTest, TheErrorWindowShowsAllThreeLinesForTheLongestDirectory) {
   const std::string directory = "C:\\A-DIRECTORY-OF-THIRTY-CHARS";

@@ -37,7 +37,8 @@ struct DriverStart {
   }
   std::vector<std::string> Load(std::string_view keys) {
     machine.keyboard.Type(keys);
-    LoadPrinterCodes(program.console, machine.files, program.DriverFileName, program.PrinterCodes);
+    LoadPrinterCodes(program.console, machine.files, program.configuration.DriverFileName,
+                     program.PrinterCodes);
     return Codes(program.PrinterCodes);
   }
   std::string LastTried() {
@@ -97,7 +98,7 @@ TEST(PrinterDriverDialog, AnswersAreAPathTheGenericFileOrQAlone) {
     DriverStart start(std::nullopt);
     EXPECT_EQ(start.Load(c.keys) != NoCodes, c.generic) << c.keys;
     EXPECT_EQ(start.LastTried(), c.lastTried) << c.keys;
-    EXPECT_EQ(start.program.DriverFileName.View(), "IBMGRAPH.DRV") << c.keys;
+    EXPECT_EQ(start.program.configuration.DriverFileName.View(), "IBMGRAPH.DRV") << c.keys;
   }
 }
 
@@ -136,9 +137,9 @@ TEST(PrinterDriverDialog, TheGenericFileGoesUnderThePathTriedLast) {
 
 TEST(PrinterDriverDialog, AnEmptyNameInTheConfigurationMeansIbmGraph) {
   DriverStart start(std::string("\x1B@\r\n"));
-  start.program.DriverFileName = "";
+  start.program.configuration.DriverFileName = "";
   EXPECT_EQ(start.Load("")[0], "\x1B@");
-  EXPECT_EQ(start.program.DriverFileName.View(), "IBMGRAPH.DRV");
+  EXPECT_EQ(start.program.configuration.DriverFileName.View(), "IBMGRAPH.DRV");
 }
 
 }  // namespace

@@ -9,10 +9,14 @@
 #include <string>
 
 #include "platform/runtime_error.h"
+#include "support/case_name.h"
 #include "support/fake_platform.h"
 
 namespace temporia {
 namespace {
+
+using temporia::testing::CaseName;
+using temporia::testing::PrintTo;
 
 struct NumberCase {
   const char* name;
@@ -40,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "6\r\n",
                                  {5, 0, 0}},
                       NumberCase{"NoFinalLineEnd", "9", {9, 0}}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 TEST(Numbers, AWordThatIsNotANumberIsRuntimeError106) {
   for (const char* contents : {"white\r\n", "15white\r\n", "$\r\n", "-\r\n", "1.5\r\n"}) {

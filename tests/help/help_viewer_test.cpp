@@ -13,10 +13,13 @@
 #include "help/help_files.h"
 #include "platform/keys.h"
 #include "shell/shell.h"
+#include "support/case_name.h"
 #include "support/program_test.h"
 
 namespace temporia::testing {
 namespace {
+
+using temporia::testing::PrintTo;
 
 constexpr int HelpFg = 14, HelpBg = 1;
 const std::string Heading = "   Help File: Topic";
@@ -78,7 +81,6 @@ struct PageCase {
   std::string file;
   int keysBefore;  // pauses passed with a blank before the one looked at
   std::vector<std::string> rows;
-  friend void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class HelpPages : public HelpViewerTest, public ::testing::WithParamInterface<PageCase> {};
@@ -123,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Topic\r\n" + std::string(73, 'a') + std::string(10, 'b') + "\r\n*\r\n",
                  0,
                  {Heading, std::string(73, 'a'), "bbbbb", EndPrompt}}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 // The copy installed with the program, kept apart from the test's current directory.
 class InstalledHelpTest : public HelpViewerTest {
@@ -208,7 +210,6 @@ struct MessageCase {
   const char* name;
   const char* file;  // none when null
   PanelLines message;
-  friend void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class HelpMessages : public HelpViewerTest, public ::testing::WithParamInterface<MessageCase> {
@@ -256,14 +257,14 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Notepad\r\nsome text\r\n*\r\n"
                                   "topic in small letters\r\n Topic after a blank\r\nTopi",
                                   NoHelp}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 // F1 from the screens that call the viewer leaves them as they were before the key. Each run
 // has a machine of its own, in a directory of its own.
 VideoPage CalendarAfter(bool withHelp) {
   FakeMachine machine;
   Program program(machine.platform);
-  program.SoundWord = "OFF";
+  program.configuration.SoundWord = "OFF";
   if (withHelp) {
     WriteHelpFile(TopicText("Calendar", 30));
     machine.keyboard.Press(ScanF1);

@@ -71,7 +71,7 @@ TEST(ShippedHelpFile, F1OnTheCalendarShowsTheCalendarTopic) {
   FakeMachine machine;
   Program program(machine.platform);
   WriteHelpFile(ShippedHelpFile());
-  program.SoundWord = "OFF";
+  program.configuration.SoundWord = "OFF";
   machine.keyboard.Press(ScanF1);
   ASSERT_TRUE(StartUp(program));
   EXPECT_THROW(RunCalendarLoop(program), ScriptRanDry);

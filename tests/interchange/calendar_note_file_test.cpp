@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 
+#include "platform/linux/host/home_directory.h"
+#include "platform/linux/host/host_files.h"
 #include "platform/runtime_error.h"
 
 namespace temporia::testing {
@@ -24,6 +26,14 @@ struct Scratch {
   ~Scratch() { fs::remove_all(path); }
   fs::path path;
 };
+
+// As temporia-notes finds it: the calendar's directory first, then the note file there.
+CalendarNoteFile Found(const fs::path& current, const EnvironmentLookup& environment) {
+  const CalendarDirectory place = FindCalendarDirectory(current, environment);
+  if (!place.problem.empty()) return {{}, place.problem};
+  LinuxHostFiles files;
+  return FindCalendarNoteFile(files, place.path, environment);
+}
 
 std::string Config(const std::string& dataPath) {
   return "15\r\n12\r\n15\r\n10\r\n15\r\n9\r\n0\r\n15\r\n0\r\n15\r\nCondensed\r\n" + dataPath +
@@ -57,12 +67,12 @@ TEST(CalendarNoteFile, TheDataDirectoryOfTheCalendarsConfigTpr) {
     fs::remove(here / "CONFIG.TPR");
     if (c.config != nullptr)
       std::ofstream(here / "CONFIG.TPR", std::ios::binary) << Config(c.config);
-    const CalendarNoteFile found = FindCalendarNoteFile(here, lookup);
+    const CalendarNoteFile found = Found(here, lookup);
     EXPECT_EQ(found.path, c.expected) << (c.config ? c.config : "none");
     EXPECT_EQ(found.problem, c.problem);
   }
   std::ofstream(here / "CONFIG.TPR", std::ios::binary) << "blue\r\n";
-  EXPECT_THROW(FindCalendarNoteFile(here, lookup), RuntimeError);
+  EXPECT_THROW(Found(here, lookup), RuntimeError);
 }
 
 }  // namespace

@@ -227,14 +227,69 @@ class Notes(unittest.TestCase):
                          "                      10:30\n"
                          "2026-12-28 Monday\n"
                          "                      a note alone\n")
-        # Only the note file it found is named: the month held twice is not one it shows.
-        using = ("temporia-notes: using %s\n" % self.path("NOTEFILE.TPR")).encode()
-        self.assertEqual(text.stderr, using)
+        # Nothing is said of the month held twice, which is not one it shows.
+        self.assertEqual(text.stderr, b"")
         self.assertEqual([day["date"] for day in json.loads(
             self.run_notes("agenda", "--days", "11", "--json", today=TODAY).stdout)],
             ["2026-12-22", "2026-12-28", "2026-12-29", "2027-01-01"])
         quiet = self.run_notes("agenda", "--days=2", today="2027-01-02 12:00:00")
-        self.assertEqual((quiet.returncode, quiet.stdout, quiet.stderr), (0, b"", using))
+        self.assertEqual((quiet.returncode, quiet.stdout, quiet.stderr), (0, b"", b""))
+
+#What reads the note file says nothing on standard error when all is well, and before there is a
+#note file the agenda and the search are an empty calendar; what writes it names the file it
+#writes, and -v makes every command do so.
+    def test_only_the_writers_and_v_name_the_note_file(self):
+        for command in (("agenda",), ("search", "Tea")):
+            result = self.run_notes(*command)
+            self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""),
+                             command)
+        self.write("NOTEFILE.TPR", month_record(2024, 3, {5: ["Tea"]}))
+        using = ("temporia-notes: using %s\n" % self.path("NOTEFILE.TPR")).encode()
+        for command in (("list",), ("list", "--json"), ("ics",), ("agenda",), ("search", "tea")):
+            result = self.run_notes(*command)
+            self.assertEqual((result.returncode, result.stderr), (0, b""), command)
+            verbose = self.run_notes(*command, "-v")
+            self.assertEqual((verbose.returncode, verbose.stderr), (0, using), command)
+            self.assertEqual(verbose.stdout.count(b"2024"), result.stdout.count(b"2024"), command)
+        self.write("tea.ics", self.export())
+        self.assertEqual(self.run_notes("import", "tea.ics").stderr, using)
+        for command in (("list", "MISSING.TPR"), ("agenda", "MISSING.TPR"),
+                        ("search", "Tea", "MISSING.TPR")):
+            result = self.run_notes(*command)
+            self.assertEqual(result.returncode, 1, command)
+            self.assertIn(b"MISSING.TPR: file not found", result.stderr, command)
+
+#The largest note file there can be, the days sought in months stored out of date order among
+#32767 records: a word typed with an accent finds it in any case, in date order.
+    def test_search_finds_a_word_whatever_its_case_in_the_largest_note_file(self):
+        empty = month_record(3000, 1, {})
+        with open(self.path("NOTEFILE.TPR"), "wb") as file:
+            file.write(month_record(2026, 12, {24: ["Café", "bei MÜLLER"],
+                                               1: ["Müllerin"]}))
+            for n in range(32764):
+                file.write(struct.pack("<HH", 1 + n % 12, 3000 + n // 12) + empty[4:])
+            file.write(month_record(2025, 5, {3: ["Dentist", "", "Dr. müller, 10:30"]}))
+            file.write(month_record(2027, 1, {9: ["Mueller"]}))
+        self.assertEqual(os.path.getsize(self.path("NOTEFILE.TPR")), 32767 * RECORD_SIZE)
+        text = self.run_notes("search", "Müller")
+        self.assertEqual((text.returncode, text.stderr), (0, b""))
+        self.assertEqual(text.stdout.decode(),
+                         "2025-05-03  Dentist\n"
+                         "            Dr. müller, 10:30\n"
+                         "2026-12-01  Müllerin\n"
+                         "2026-12-24  Café\n"
+                         "            bei MÜLLER\n")
+        self.assertEqual(self.run_notes("search", "CAFÉ", "--json").stdout,
+                         b'[\n  {"date": "2026-12-24", "title": "Caf\xc3\xa9", '
+                         b'"notes": ["bei M\xc3\x9cLLER"]}\n]\n')
+        within = self.run_notes("search", "--from", "2026-01-01", "--to=2026-12-23", "müller")
+        self.assertEqual(within.stdout.decode(), "2026-12-01  Müllerin\n")
+        for missing in ("Schmidt", "Müller–Lüdenscheidt", "♥"):
+            result = self.run_notes("search", missing)
+            self.assertEqual((result.returncode, result.stdout, result.stderr), (1, b"", b""),
+                             missing)
+        result = self.run_notes("search", "--json", "--", "-Schmidt")
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (1, b"[]\n", b""))
 
     def test_an_export_read_and_written_again_by_another_program_imports_as_it_was(self):
         self.write("NOTEFILE.TPR", month_record(2026, 12, {
@@ -290,6 +345,94 @@ class Notes(unittest.TestCase):
                 self.assertLess(len(result.stderr), 4096)
         self.assertLess(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, 1 << 20)  # KiB
 
+#Files other programs get wrong or write unusually: each event is named by its summary as
+#written and its date, a line by its number, and what can be read of the event goes in.
+    def test_the_import_says_what_it_left_out_or_changed(self):
+        self.write("odd.ics", (
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+            "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20261222\r\nSUMMARY=testevent\r\n"
+            "DESCRIPTION:kept\r\nEND:VEVENT\r\n"
+            "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20261223\r\nSUMMARY:Folded\r\n"
+            "DESCRIPTION:one\r\n\r\n  two\r\nLOCATION:\r\nEND:VEVENT\r\n"
+            "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20200101\r\nSUMMARY:Course\r\n"
+            "RRULE:FREQ=WEEKLY;UNTIL=20200301\r\nEXDATE:20200101T000000\r\nEND:VEVENT\r\n"
+            "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20261224\r\n"
+            "SUMMARY:\u201eFest\u201c \u2013 \u2665\r\nDURATION:P2147483648D\r\nEND:VEVENT\r\n"
+            "END:VCALENDAR\r\n").encode())
+        result = self.run_notes("import", "odd.ics", today=TODAY)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        lines = result.stderr.decode().splitlines()
+        self.assertEqual(lines[1:], [
+            'temporia-notes: odd.ics: "Folded" 2026-12-23: line 12 is blank, which no line of an '
+            'iCalendar file may be; it is skipped',
+            'temporia-notes: odd.ics: an event without a summary 2026-12-22: line 5: '
+            '"SUMMARY=testevent" has no ":" between the name SUMMARY and its value; the line is '
+            'left out, the rest of the event is taken',
+            'temporia-notes: odd.ics: "Course" 2020-01-01: its times outside 2026-12-01 to '
+            '2027-11-30 are left out',
+            'temporia-notes: odd.ics: "\u201eFest\u201c \u2013 \u2665" 2026-12-24: lasts 2147483648 '
+            'days (DURATION P2147483648D); only its first 366 days are imported',
+            'temporia-notes: odd.ics: "\u201eFest\u201c \u2013 \u2665" 2026-12-24: code page 437 has '
+            'no \u2665; written as "?"',
+            'temporia-notes: odd.ics: "\u201eFest\u201c \u2013 \u2665" 2026-12-24: \u201e \u201c '
+            '\u2013 written as their plain forms " " -'])
+        listed = self.listed()
+        self.assertEqual(listed[:3], [
+            {"date": "2026-12-22", "title": "", "notes": ["kept"]},
+            {"date": "2026-12-23", "title": "Folded", "notes": ["one two"]},
+            {"date": "2026-12-24", "title": "\"Fest\" - ?", "notes": []}])
+        self.assertEqual(len(listed), 2 + 366)
+        for broken, why in (("d.ics", b"cannot read d.ics: ./d.ics: Is a directory"),
+                            ("/nonexistent.ics",
+                             b"cannot read /nonexistent.ics: /nonexistent.ics: No such file")):
+            os.makedirs(self.path("d.ics"), exist_ok=True)
+            result = self.run_notes("import", broken)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn(why, result.stderr)
+
+#The largest calendar a day at a time: list, export and import of a century of filled days
+#stay small, and what they write is what they wrote when they held it all.
+    def test_a_century_of_filled_days_is_handled_in_little_memory(self):
+        days = {day: ["Day %d M\u00fcller" % day, "note %d" % day, "", "Caf\u00e9"]
+                for day in range(1, 29)}
+        with open(self.path("NOTEFILE.TPR"), "wb") as file:
+            for year in range(1950, 2050):
+                for month in range(12, 0, -1):
+                    file.write(month_record(year, month, days))
+
+        # Measured by GNU time, whose child is forked from a small process: one forked from this
+        # one would count the interpreter's memory as its own until it runs the tool.
+        def peak(*arguments, stdout=subprocess.DEVNULL):
+            measured = self.path("peak")
+            faked = dict(os.environ, TZ="UTC", TEMPORIA_HOME=self.dir,
+                         FAKETIME="@" + TODAY, LD_PRELOAD=FAKETIME_LIBRARY)
+            result = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", measured, NOTES,
+                                     *arguments], cwd=self.dir, stdout=stdout,
+                                    stderr=subprocess.PIPE, env=faked, timeout=60)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(measured) as file:
+                return int(file.read().split()[-1])  # KiB
+
+        with open(self.path("century.ics"), "wb") as out:
+            self.assertLess(peak("ics", stdout=out), 16 * 1024)
+        self.assertLess(peak("list", "--json"), 16 * 1024)
+        with open(self.path("OWN.TPR"), "wb") as file:
+            for year in range(1950, 2050):
+                for month in range(1, 13):
+                    file.write(month_record(year, month, {day: ["Own"] for day in range(1, 29)}))
+        # Into a new file, into every month of one that holds them all, and again, changing nothing.
+        for target in ("COPY.TPR", "OWN.TPR", "OWN.TPR"):
+            self.assertLess(peak("import", "century.ics", target), 16 * 1024, target)
+        self.assertEqual(self.listed("OWN.TPR")[0],
+                         {"date": "1950-01-01", "title": "Own",
+                          "notes": ["Day 1 Müller", "note 1", "", "Café"]})
+        with open(self.path("COPY.TPR"), "rb") as copy, open(self.path("NOTEFILE.TPR"), "rb") as own:
+            self.assertEqual(len(copy.read()), len(own.read()))
+        with open(self.path("century.ics"), "rb") as century:
+            exported = century.read()
+        self.assertEqual(exported.count(b"BEGIN:VEVENT"), 100 * 12 * 28)
+        self.assertEqual(len(self.events(exported)), 100 * 12 * 28)
+
     def test_an_import_is_refused_and_writes_nothing_while_the_file_is_locked(self):
         original = month_record(2024, 3, {5: ["Dentist"]})
         self.write("NOTEFILE.TPR", original)
@@ -322,7 +465,9 @@ class Notes(unittest.TestCase):
                  b"--from is after --to"),
                 (("list", "--from"), 2, b"--from needs a value"),
                 (("agenda", "--days", "0"), 2, b'--days: "0" is no number of days'),
-                (("import", "--days", "3", "not.ics"), 2, b'unknown option "--days"')]:
+                (("import", "--days", "3", "not.ics"), 2, b'unknown option "--days"'),
+                (("search",), 2, b"search needs the text to find"),
+                (("search", "--days", "3", "x"), 2, b'unknown option "--days"')]:
             result = self.run_notes(*arguments)
             self.assertEqual(result.returncode, code, arguments)
             self.assertIn(message, result.stderr, arguments)

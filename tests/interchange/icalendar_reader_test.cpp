@@ -233,12 +233,99 @@ TEST(ICalendarReader, WhatCannotBeTakenIsNamedAndTheRestKept) {
                 "\"before year 1\" -0010101: its start is no date of the years 1 to 9999; it is "
                 "left out",
                 "\"called off\" 2024-03-05: it is cancelled; it is left out",
-                "\"never again\" 2024-03-05: a line of it cannot be read and is left out (Can't "
-                "parse as RECUR value in RRULE property. Removing entir...)",
+                "\"never again\" 2024-03-05: line 26: the value of RRULE "
+                "(\"FREQ=DAILY;INTERVAL=0\") cannot be read; the line is left out, the rest of the "
+                "event is taken",
                 "\"a task\" 2024-03-05: a VTODO is no appointment; it is left out",
                 "\"a diary\" 2024-03-06: a VJOURNAL is no appointment; it is left out",
                 "\"a typo\" (no date): a component of an unknown kind is no appointment; it is "
                 "left out"}));
+}
+
+// Lines other writers get wrong cost the line alone, named by its number in words of this
+// program's own; what the library would have said never reaches the user.
+TEST(ICalendarReader, ALineThatCannotBeReadIsNamedByItsNumberAndTheEventKept) {
+  struct Case {
+    const char* name;
+    std::string properties;  // from line 4 of the file
+    std::string summary;
+    std::vector<std::string> leftOut, notices;
+    std::size_t taken = 1;  // events
+  };
+  const Case cases[] = {
+      {"= for :",
+       "SUMMARY=testevent\r\nDTSTART;VALUE=DATE:20240305\r\n",
+       "",
+       {"an event without a summary 2024-03-05: line 4: \"SUMMARY=testevent\" has no \":\" "
+        "between the name SUMMARY and its value; the line is left out, the rest of the event is "
+        "taken"},
+       {}},
+      {"a parameter without a value",
+       "SUMMARY:Tea\r\nDTSTART;VALUE:20240305\r\n",
+       "Tea",
+       {"\"Tea\" (no date): line 5: a parameter of DTSTART has no name and value (NAME=value); the "
+        "line is left out, the rest of the event is taken",
+        "\"Tea\" (no date): it has no start; it is left out"},
+       {},
+       0},
+      {"blank lines inside a folded property",
+       "DTSTART;VALUE=DATE:20240305\r\nSUMMARY:Tea with\r\n\r\n Ann\r\nDESCRIPTION:at\r\n\r\n\r\n "
+       "ten\r\n",
+       "Tea withAnn",
+       {},
+       {"\"Tea withAnn\" 2024-03-05: line 6 and 2 more are blank, which no line of an iCalendar "
+        "file may be; they are skipped"}},
+      {"an empty value",
+       "DTSTART;VALUE=DATE:20240305\r\nLOCATION:\r\nSUMMARY:Tea\r\n",
+       "Tea",
+       {},
+       {}},
+      {"a value the library cannot read",
+       "DTSTART;VALUE=DATE:20240305\r\nSUMMARY:Tea\r\nRRULE:FREQ=SOMETIMES\r\n",
+       "Tea",
+       {"\"Tea\" 2024-03-05: line 6: the value of RRULE (\"FREQ=SOMETIMES\") cannot be read; the "
+        "line is left out, the rest of the event is taken"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    ::testing::internal::CaptureStderr();
+    const auto file =
+        ReadFile("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + Event(c.properties) + "END:VCALENDAR\r\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.name;
+    ASSERT_TRUE(file) << c.name;
+    EXPECT_EQ(file->report.leftOut, c.leftOut) << c.name;
+    EXPECT_EQ(file->report.notices, c.notices) << c.name;
+    ASSERT_EQ(file->events.size(), c.taken) << c.name;
+    if (!file->events.empty()) {
+      EXPECT_EQ(file->events[0].summary, c.summary) << c.name;
+      EXPECT_EQ(FirstDays(file->events[0]), std::vector<chrono::sys_days>{Day(2024, 3, 5)})
+          << c.name;
+    }
+  }
+}
+
+// A repeating event wholly before the range is named whatever takes out its first time; an event
+// longer than is taken says how long the file makes it.
+TEST(ICalendarReader, WhatIsLeftOutOrCutShortIsSaidAsTheFileGivesIt) {
+  const auto file = ReadFile(Calendar(
+      Event("SUMMARY:Course\r\nDTSTART;VALUE=DATE:20200101\r\nRRULE:FREQ=WEEKLY;UNTIL=20200301\r\n"
+            "EXDATE:20200101T000000\r\n") +
+      Event("SUMMARY:Long\r\nDTSTART;VALUE=DATE:20240305\r\nDURATION:P500D\r\n") +
+      Event("SUMMARY:Longer\r\nDTSTART;VALUE=DATE:20240305\r\nDURATION:P100000D\r\n") +
+      Event("SUMMARY:Longest\r\nDTSTART;VALUE=DATE:20240305\r\nDURATION:P2147483648D\r\n") +
+      Event("SUMMARY:Year\r\nDTSTART;VALUE=DATE:20240305\r\nDTEND;VALUE=DATE:20260305\r\n")));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->report.leftOut,
+            (std::vector<std::string>{
+                "\"Course\" 2020-01-01: its times outside 2024-01-01 to 2024-12-31 are left out"}));
+  std::vector<std::string> lengths;
+  for (const CalendarEvent& event : file->events) {
+    lengths.push_back(event.lengthAsGiven);
+    EXPECT_EQ(event.occurrences.back().lastDay, Day(2025, 4, 8)) << event.summary;
+  }
+  EXPECT_EQ(lengths, (std::vector<std::string>{
+                         "500 days (DURATION P500D)", "100000 days (DURATION P100000D)",
+                         "2147483648 days (DURATION P2147483648D)", "730 days"}));
 }
 
 TEST(ICalendarReader, AFileCutShortKeepsItsWholeEvents) {

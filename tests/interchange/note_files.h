@@ -14,7 +14,7 @@
 
 #include "files/month_record.h"
 #include "files/note_file.h"
-#include "platform/linux/host_files.h"
+#include "platform/linux/host/host_files.h"
 
 namespace temporia::testing {
 

@@ -10,6 +10,7 @@
 #include "interchange/icalendar_writer.h"
 #include "interchange/note_files.h"
 #include "interchange/stored_notes.h"
+#include "support/fake_platform.h"
 
 namespace temporia::testing {
 namespace {
@@ -21,7 +22,7 @@ chrono::sys_days Day(int year, unsigned month, unsigned day) {
 }
 
 CalendarEvent AllDay(chrono::sys_days day, std::string summary, std::string description = "") {
-  return {"", std::move(summary), std::move(description), {{day, day, {}, {}}}};
+  return {"", std::move(summary), std::move(description), {{day, day, {}, {}}}, {}, {}};
 }
 
 std::vector<std::string> Lines(const MonthRecord& record, int day) {
@@ -85,7 +86,7 @@ TEST(NoteImport, ImportingTheSameEventsAgainChangesNothing) {
   const std::vector<CalendarEvent> events = {
       AllDay(Day(2024, 3, 5), "Dentist", "bring the card"),
       AllDay(Day(2024, 3, 5), "Tea with Ann and Bob", "at the station"),
-      {"", "Holiday", "", {{Day(2024, 3, 10), Day(2024, 3, 12), chrono::hours(9), {}}}},
+      {"", "Holiday", "", {{Day(2024, 3, 10), Day(2024, 3, 12), chrono::hours(9), {}}}, {}, {}},
       // More than the day holds, with a gap: one left empty would be filled at the next import.
       AllDay(Day(2024, 3, 20), "Gaps", "a\n\nb\nc\nd\ne\nf")};
   NoteFileOnDisk file;
@@ -155,12 +156,13 @@ TEST(NoteImport, EachOccurrenceIsTakenAndLongOnesOnlyInPart) {
   weekly.occurrences = {{Day(2024, 3, 5), Day(2024, 3, 5), chrono::hours(19), {}},
                         {Day(2024, 3, 12), Day(2024, 3, 12), chrono::hours(20), {}}};
   const CalendarEvent sabbatical = {
-      "", "Sabbatical", "", {{Day(2024, 1, 1), Day(2026, 1, 1), {}, {}}}};
+      "", "Sabbatical", "", {{Day(2024, 1, 1), Day(2026, 1, 1), {}, {}}}, {}, {}};
   NoteFileOnDisk file;
   const ImportReport report = ImportEvents(file.store, {weekly, sabbatical});
-  EXPECT_EQ(report.eventWarnings,
-            (std::vector<std::string>{
-                "\"Sabbatical\" 2024-01-01 lasts 732 days; only its first 366 are imported"}));
+  EXPECT_EQ(
+      report.eventWarnings,
+      (std::vector<std::string>{
+          "\"Sabbatical\" 2024-01-01: lasts 732 days; only its first 366 days are imported"}));
   NoteFileOnDisk copy(file.Bytes());
   const std::vector<NoteDay> days = DaysWithNotes(ScanNoteFile(copy.store));
   ASSERT_EQ(days.size(), 366u);
@@ -184,7 +186,8 @@ TEST(NoteImport, AHugeSummaryFillsItsDayAndNamesTheRestShortly) {
                                 "word8 word9 word0 ", "word1 word2 word3 ", "word4 word5 word6 "}));
   ASSERT_EQ(report.leftOut.size(), 1u);
   EXPECT_LT(report.leftOut[0].size(), 200u);
-  EXPECT_NE(report.leftOut[0].find(": no room for \"word7 word8"), std::string::npos)
+  EXPECT_NE(report.leftOut[0].find(" 2024-03-05: on 2024-03-05 no room for \"word7 word8"),
+            std::string::npos)
       << report.leftOut[0];
 }
 
@@ -220,6 +223,52 @@ TEST(NoteImport, AnExportImportedIntoAnEmptyFileExportsTheSame) {
   EXPECT_EQ(exportOf(copy), first);
   EXPECT_EQ(report.eventsPlaced, 4);
   EXPECT_TRUE(report.leftOut.empty());
+}
+
+MonthRecord RecordIn(const std::string& bytes, std::size_t number) {
+  MonthRecordBytes record;
+  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(number * MonthRecordSize),
+              MonthRecordSize, record.begin());
+  return DecodeMonthRecord(record);
+}
+
+// The whole import on the fake machine, every file through the host's seam: the calendar file
+// read in pieces, twice, the note file's months read only when an event falls in them, the one
+// no event touches left as it was.
+TEST(NoteImport, RunsOnTheFakeMachineThroughTheHostsFiles) {
+  FakeMachine machine;
+  MonthRecord march = EmptyMonth(2024, 3);
+  Store(march, 5, TitleLine, "Own");
+  MonthRecord may = EmptyMonth(2024, 5);
+  Store(may, 1, TitleLine, "May Day");
+  machine.WriteFile("NOTEFILE.TPR", Bytes(march) + Bytes(may));
+  machine.WriteFile("events.ics",
+                    "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20240305\r\n"
+                    "SUMMARY:Tea\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20240706\r\n"
+                    "SUMMARY:Fair\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  int error = 0;
+  CalendarFileText text(machine.files.Open("EVENTS.ICS", FileMode::Read, error));
+  std::string problem;
+  const std::optional<ParsedCalendar> calendar = ParseICalendar(text, problem);
+  ASSERT_TRUE(calendar) << problem;
+  NoteFileStore store;
+  ASSERT_EQ(store.Open(machine.files, "NOTEFILE.TPR").outcome, NoteFileOpened::Existing);
+  NoteImport import(store);
+  import.Prepare();
+  const ReadOptions options{
+      {Day(2024, 1, 1), Day(2024, 12, 31)}, false, [](chrono::sys_seconds utc) { return utc; }};
+  calendar->TakeEvents(options, [&](const CalendarEvent& event) { import.Take(event); });
+  import.Write();
+  store.Close();
+
+  EXPECT_EQ(import.Report().recordsWritten, 2);
+  const std::string bytes = machine.FileBytes("NOTEFILE.TPR");
+  ASSERT_EQ(bytes.size(), 3 * MonthRecordSize);
+  EXPECT_EQ(Lines(RecordIn(bytes, 0), 5)[0], "Own          ");
+  EXPECT_EQ(Lines(RecordIn(bytes, 0), 5)[1], "Tea" + std::string(15, ' '));
+  EXPECT_EQ(bytes.substr(MonthRecordSize, MonthRecordSize), Bytes(may));
+  EXPECT_EQ(RecordIn(bytes, 2).Month, 7);
+  EXPECT_EQ(Lines(RecordIn(bytes, 2), 6)[0], "Fair         ");
 }
 
 }  // namespace

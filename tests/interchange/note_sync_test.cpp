@@ -16,9 +16,12 @@
 #include "interchange/icalendar_writer.h"
 #include "interchange/note_files.h"
 #include "interchange/stored_notes.h"
+#include "support/case_name.h"
 
 namespace temporia::testing {
 namespace {
+
+using temporia::testing::PrintTo;
 
 namespace chrono = std::chrono;
 namespace fs = std::filesystem;
@@ -198,10 +201,6 @@ const ChangeCase ChangeCases[] = {
      false},
 };
 
-void PrintTo(const ChangeCase& change, std::ostream* out) {
-  *out << change.name;
-}
-
 class NoteSyncChange : public NoteSync, public ::testing::WithParamInterface<ChangeCase> {};
 
 TEST_P(NoteSyncChange, TheSideThatChangedWinsAndTheNoteFileWinsAConflict) {
@@ -240,8 +239,7 @@ TEST_P(NoteSyncChange, TheSideThatChangedWinsAndTheNoteFileWinsAConflict) {
   EXPECT_EQ(NoteOf(5), change.dayAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NoteSyncChange, ::testing::ValuesIn(ChangeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, NoteSyncChange, ::testing::ValuesIn(ChangeCases), CaseName());
 
 // A run cut short before the note file or the state were written leaves the state, or both, as
 // they were before it; the next run must end where a whole run ends, without a conflict and
@@ -250,10 +248,6 @@ struct CutCase {
   const char* name;
   bool noteFileWritten;
 };
-
-void PrintTo(const CutCase& cut, std::ostream* out) {
-  *out << cut.name;
-}
 
 class NoteSyncCut : public NoteSync, public ::testing::WithParamInterface<CutCase> {};
 
@@ -299,7 +293,7 @@ TEST_P(NoteSyncCut, TheNextRunFinishesTheJob) {
 INSTANTIATE_TEST_SUITE_P(Cases, NoteSyncCut,
                          ::testing::Values(CutCase{"BeforeTheState", true},
                                            CutCase{"BeforeTheNoteFile", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(NoteSync, AnEventFromElsewhereStaysItselfAndItsChangesFollowIntoItsLines) {
   const fs::path phone = Vdir() / "phone-1234.ics";

@@ -84,5 +84,37 @@ TEST(StoredNotes, WhatTheProgramNeverShowsIsLeftOutWithAWord) {
   EXPECT_EQ(Dates(DaysWithNotes(scan)), (std::vector<std::string>{"2024-02-29"}));
 }
 
+// More months than go out at once: a month the file holds stays where it is, the new ones follow
+// its last record in date order whichever batch they went in, and a later change of one goes to
+// the record it was given.
+TEST(ChangedMonths, NewMonthsFollowTheLastRecordInDateOrderAndStayThere) {
+  constexpr int NewMonths = 70;
+  NoteFileOnDisk file(Bytes(EmptyMonth(2026, 1)));
+  NoteFileScan scan = ScanNoteFile(file.store);
+  ChangedMonths months;
+  months.Load(scan);
+  const auto change = [&](std::uint16_t year, std::uint16_t month, std::string_view title) {
+    ChangedMonths::Month& changed = months.Of(year, month);
+    Store(changed.record, 1, TitleLine, title);
+    changed.changed = true;
+    return changed.record;
+  };
+  std::string expected = Bytes(change(2026, 1, "kept"));
+  std::vector<MonthRecord> added;
+  for (int i = NewMonths - 1; i >= 0; --i)  // the latest first: the file still goes by date
+    added.push_back(change(static_cast<std::uint16_t>(2030 + i / 12),
+                           static_cast<std::uint16_t>(1 + i % 12), "new"));
+  for (auto record = added.rbegin(); record != added.rend(); ++record) expected += Bytes(*record);
+  int written = 0;
+  ASSERT_FALSE(months.Write(file.store, written));
+  EXPECT_EQ(written, NewMonths + 1);
+  EXPECT_TRUE(file.Bytes() == expected);
+
+  expected.replace(MonthRecordSize, MonthRecordSize, Bytes(change(2030, 1, "later")));
+  ASSERT_FALSE(months.Write(file.store, written));
+  EXPECT_EQ(written, 1);
+  EXPECT_TRUE(file.Bytes() == expected);
+}
+
 }  // namespace
 }  // namespace temporia::testing

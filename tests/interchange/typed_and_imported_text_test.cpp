@@ -7,7 +7,7 @@
 #include "codepage/code_page_437.h"
 #include "codepage/utf8.h"
 #include "interchange/note_text.h"
-#include "platform/linux/key_decoder.h"
+#include "platform/linux/terminal/key_decoder.h"
 
 namespace temporia::testing {
 namespace {

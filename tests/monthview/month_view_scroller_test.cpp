@@ -7,10 +7,13 @@
 #include "help/help_files.h"
 #include "monthview/month_view.h"
 #include "platform/keys.h"
+#include "support/case_name.h"
 #include "support/program_test.h"
 
 namespace temporia::testing {
 namespace {
+
+using temporia::testing::PrintTo;
 
 using namespace std::literals;
 
@@ -43,8 +46,8 @@ class MonthViewScrollerTest : public ProgramTest {
     console.SetForeground(14);
     console.SetBackground(2);
     for (int row = 1; row < ScreenRows; ++row) console.Write(std::string(ScreenColumns, '#'));
-    console.SetForeground(program.PanelFg);
-    console.SetBackground(program.PanelBg);
+    console.SetForeground(program.configuration.PanelFg);
+    console.SetBackground(program.configuration.PanelBg);
     WriteHelpFile("View Cal\r\nArrows move the view.\r\n*\r\n");
   }
 
@@ -115,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScrollCase{
             "HelpReturnsToTheSamePlaceInTheViewsColours", {ScanRight, ScanF1}, 18, 1, 6, "x"},
         ScrollCase{"CharactersWithCursorCodesDoNotMove", {}, 18, 1, 1, "HPKMGOIQ"}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 TEST_F(MonthViewScrollerTest, KeysTypedWhileTheViewIsDrawnAreThrownAway) {
   machine.keyboard.TypeAhead("\0P\x1b"sv);  // waiting before the first draw
@@ -139,7 +142,7 @@ TEST_F(MonthViewScrollerTest, ControlCodesInANoteShowAsTheirGlyphs) {
 
 TEST_F(MonthViewScrollerTest, F1ShowsTheViewsOwnHelpTopic) {
   WriteHelpFile("Calendar\r\nnot this one\r\n*\r\nView Cal\r\nArrows move the view.\r\n*\r\n");
-  program.HelpFg = 0, program.HelpBg = 7;
+  program.configuration.HelpFg = 0, program.configuration.HelpBg = 7;
   machine.keyboard.Press(ScanRight);
   machine.keyboard.Press(ScanF1);
   EXPECT_THROW(ScrollMonthView(program, lines, 18), ScriptRanDry);  // waits in help

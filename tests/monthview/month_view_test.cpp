@@ -59,7 +59,7 @@ class BuildMonthViewTest : public MonthViewTest {
       viewer.console.Write(std::string(row < ScreenRows ? 80 : 79, static_cast<char>('@' + row)));
     }
     viewer.console.GotoXY(7, 12);
-    viewer.PanelFg = 14, viewer.PanelBg = 1;
+    viewer.configuration.PanelFg = 14, viewer.configuration.PanelBg = 1;
   }
 
   void View(int month, std::uint16_t year) {

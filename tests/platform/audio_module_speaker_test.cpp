@@ -1,4 +1,4 @@
-#include "platform/linux/audio_module_speaker.h"
+#include "platform/linux/speakers/audio_module_speaker.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/linux/module_entries.h"
+#include "platform/linux/modules/module_entries.h"
 #include "sound/wav_analysis.h"
 #include "support/fake_platform.h"
 

@@ -1,6 +1,6 @@
 // Which TEMPORIA_LPT1 settings name a print queue; every other one stays a file, a device or a
 // command.
-#include "platform/linux/cups_queue.h"
+#include "platform/linux/printers/cups_queue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/display_buffer.h"
+#include "platform/linux/terminal/display_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/glyph_stand_ins.h"
+#include "platform/linux/terminal/glyph_stand_ins.h"
 
 #include <gtest/gtest.h>
 

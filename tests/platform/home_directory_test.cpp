@@ -1,6 +1,6 @@
 // The calendar's home: which directory the settings name, and that making it puts the generic
 // setup files into a new home only, never over a file that is there.
-#include "platform/linux/home_directory.h"
+#include "platform/linux/host/home_directory.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/linux/host_files.h"
+#include "platform/linux/host/host_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/linux/lpt1_printer.h"
+#include "platform/linux/printers/lpt1_printer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/own_file_names.h"
+#include "platform/linux/host/own_file_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/shown_before_blocking.h"
+#include "platform/linux/printers/shown_before_blocking.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <sstream>
 
-#include "platform/linux/make_speaker.h"
-#include "platform/linux/silent_speaker.h"
+#include "platform/linux/speakers/make_speaker.h"
+#include "platform/linux/speakers/silent_speaker.h"
 #include "sound/wav_analysis.h"
 #include "support/fake_platform.h"
 

@@ -1,4 +1,4 @@
-#include "platform/linux/terminal_type.h"
+#include "platform/linux/terminal/terminal_type.h"
 
 #include <gtest/gtest.h>
 

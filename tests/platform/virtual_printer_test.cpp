@@ -1,4 +1,4 @@
-#include "platform/linux/virtual_printer.h"
+#include "platform/linux/printers/virtual_printer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/linux/module_entries.h"
-#include "platform/linux/pdf_sheet_files.h"
+#include "platform/linux/modules/module_entries.h"
+#include "platform/linux/printers/pdf_sheet_files.h"
 #include "platform/runtime_error.h"
 #include "support/fake_platform.h"
 

@@ -128,7 +128,7 @@ TEST_F(MonthPrintoutTest, TheMonthLineIsIndentedByTheDriverName) {
     FakeMachine fresh;
     Program p(fresh.platform);
     UseCodes(p, GenericCodes);
-    p.DriverFileName = c.driver;
+    p.configuration.DriverFileName = c.driver;
     fresh.keyboard.Type("\r");
     PrintMonthCalendar(p, 9, 1987, 2, 30);
     EXPECT_NE(fresh.printer.deviceBytes.find("\x0E" + Spaces(c.indent) + "September  1987\r\x14"),

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/keys.h"
-#include "platform/linux/lpt1_printer.h"
+#include "platform/linux/printers/lpt1_printer.h"
 #include "printing/expected_page.h"
 #include "shell/shell.h"
 #include "support/fake_platform.h"

@@ -46,7 +46,7 @@ TEST_F(StartUpTest, InAnEmptyDirectoryReturnAtBothDialogsWritesTheGenericFiles) 
   EXPECT_EQ(Text(19, 3, 37), "TEMPORIA - Daily Appointment Calendar");
   EXPECT_EQ(Text(40, 24, 12), "New File ...");
   EXPECT_EQ(program.PrinterCodes[11].View(), "\x1B@");
-  EXPECT_EQ(program.DataPath.View(), ".\\");
+  EXPECT_EQ(program.configuration.DataPath.View(), ".\\");
 }
 
 TEST_F(StartUpTest, QAtTheConfigurationDialogEndsAtOnceLeavingItOnTheScreen) {
@@ -93,7 +93,7 @@ TEST_F(StartUpTest, TheSettingsTakeEffectAsRead) {
     fresh.WriteFile("CONFIG.TPR", ConfigFile(14, 9, c.font, c.path, c.sound));
     Program p(fresh.platform);
     ASSERT_TRUE(StartUp(p)) << c.path;
-    EXPECT_EQ(p.DataPath.View(), c.dataPath);
+    EXPECT_EQ(p.configuration.DataPath.View(), c.dataPath);
     EXPECT_TRUE(fs::exists(fresh.Directory() / c.noteFile)) << c.noteFile;
     EXPECT_EQ(p.SoundOn, c.soundOn) << c.sound;
     EXPECT_EQ(p.MicroprintMode, c.micro) << c.font;
@@ -136,7 +136,7 @@ TEST_F(StartUpTest, OfNamesDifferingOnlyInCaseTheExactOneIsTakenAndNoneIsGuessed
       EXPECT_NE(p.exitMessages.back().find(c.named), std::string::npos) << p.exitMessages.back();
     } else {
       EXPECT_TRUE(fs::exists(fresh.Directory() / c.opened));
-      EXPECT_EQ(p.DataPath.View(), "NOTES\\");
+      EXPECT_EQ(p.configuration.DataPath.View(), "NOTES\\");
     }
   }
 }

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/linux/host_files.h"
+#include "platform/linux/host/host_files.h"
 #include "platform/platform.h"
 
 namespace temporia::testing {

@@ -5,7 +5,7 @@
 #include <array>
 #include <memory>
 
-#include "platform/linux/module_entries.h"
+#include "platform/linux/modules/module_entries.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <exception>
 
 #include "dotmatrix/page_renderer.h"
-#include "platform/linux/module_entries.h"
+#include "platform/linux/modules/module_entries.h"
 
 namespace {
 

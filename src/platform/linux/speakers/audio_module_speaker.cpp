@@ -1,0 +1,18 @@
+#include "platform/linux/speakers/audio_module_speaker.h"
+
+#include "platform/linux/modules/module_entries.h"
+
+namespace temporia {
+
+void AudioModuleSpeaker::StartTone(unsigned hz) {
+  if (device_ == nullptr) {
+    if (const auto open = module_.Find<AudioEntry>(AudioEntryName)) device_.reset(open(now_));
+  }
+  if (device_ != nullptr) device_->StartTone(hz);
+}
+
+void AudioModuleSpeaker::StopTone() {
+  if (device_ != nullptr) device_->StopTone();
+}
+
+}  // namespace temporia

@@ -1,0 +1,2 @@
+// A folder the map does not name.
+#pragma once
