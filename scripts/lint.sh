@@ -14,7 +14,9 @@ cmake -P cmake/check_includes.cmake
 mapfile -t sources < <(git ls-files '*.cpp' '*.h')
 clang-format --dry-run --Werror "${sources[@]}"
 
-run-clang-tidy -quiet -p "$build" -j "$jobs" "$PWD/(src|commands)/" >"$build/clang-tidy.log" 2>&1 || {
+# The build may carry GCC-only warning flags, which clang would take for faults of ours.
+run-clang-tidy -quiet -p "$build" -j "$jobs" -extra-arg=-Wno-unknown-warning-option \
+  "$PWD/(src|commands)/" >"$build/clang-tidy.log" 2>&1 || {
   grep -E 'warning:|error:' "$build/clang-tidy.log" | sort -u >&2
   echo "clang-tidy finds faults (all of its output is in $build/clang-tidy.log)" >&2
   exit 1

@@ -83,39 +83,49 @@ DayText TextOf(const Lines& lines) {
   return text;
 }
 
-// The note file's days as the sync sees and changes them, in the months of the note file.
+// The note file's days as the sync sees and changes them. Only the months being changed are held
+// whole; of the others, which days hold text is noted as the file is read.
 class NoteDays {
  public:
-  void Load(NoteFileScan& scan) { months_.Load(scan); }
+  // The warnings about the file.
+  std::vector<std::string> Load(NoteFileStore& store) {
+    index_ = IndexNoteFile(store);
+    months_.Index(store, index_);
+    for (const NoteFileIndex::Entry& month : index_.months)
+      Look(store.ReadMonthRecord(month.recordNumber));
+    withText_.shrink_to_fit();
+    return std::move(index_.warnings);
+  }
   ChangedMonths& Months() { return months_; }
 
-  // The days of the years iCalendar can write that hold text; the others are counted.
-  std::set<Day> DaysWithText(int& outOfRange) const {
-    std::set<Day> days;
-    for (const auto& [key, month] : months_.All()) {
-      const auto [year, number] = key;
-      const int length = MonthLengthOf(number, year);
-      for (int day = 1; day <= length; ++day) {
-        if (IsEmpty(TextOf(LinesOf(month.record, day)))) continue;
-        if (year < FirstYear || year > LastYear)
-          ++outOfRange;
-        else
-          days.insert(Day(chrono::year(year) / number / day));
-      }
-    }
-    return days;
+  // The days of the years iCalendar can write that held text as the file was read, in order,
+  // as days since 1970-01-01: the room a hundred thousand days need. The days of other years are
+  // counted.
+  std::vector<std::int32_t> TakeDaysWithText() { return std::move(withText_); }
+  int OutOfRange() const { return outOfRange_; }
+
+  Lines Of(Day day) {
+    const chrono::year_month_day date = DateOf(day);
+    const auto [year, month] = KeyOf(date);
+    const auto held = months_.All().find({year, month});
+    if (held != months_.All().end())
+      return LinesOf(held->second.record, static_cast<int>(static_cast<unsigned>(date.day())));
+    if (index_.Find(year, month) == nullptr) return {};
+    LetGo();
+    return LinesOf(months_.Of(year, month).record,
+                   static_cast<int>(static_cast<unsigned>(date.day())));
   }
 
-  Lines Of(Day day) const {
-    const chrono::year_month_day date = DateOf(day);
-    const auto found = months_.All().find(KeyOf(date));
-    if (found == months_.All().end()) return {};
-    return LinesOf(found->second.record, static_cast<int>(static_cast<unsigned>(date.day())));
+  // The months only looked at, once there are a few: called where no month is in use.
+  void LetGo() {
+    constexpr std::size_t MonthsKept = 4;
+    if (months_.UnchangedTaken() >= MonthsKept) months_.ForgetUnchanged();
   }
 
   void Set(Day day, const Lines& lines) {
     const chrono::year_month_day date = DateOf(day);
     const auto [year, month] = KeyOf(date);
+    if (!months_.All().contains({year, month})) LetGo();
     ChangedMonths::Month& target = months_.Of(year, month);
     const int dayNumber = static_cast<int>(static_cast<unsigned>(date.day()));
     for (int line = TitleLine; line <= LinesPerDay; ++line) {
@@ -144,6 +154,18 @@ class NoteDays {
             static_cast<std::uint16_t>(static_cast<unsigned>(date.month()))};
   }
 
+  void Look(const MonthRecord& record) {
+    const int length = MonthLengthOf(record.Month, record.Year);
+    for (int day = 1; day <= length; ++day) {
+      if (IsEmpty(TextOf(LinesOf(record, day)))) continue;
+      if (record.Year < FirstYear || record.Year > LastYear)
+        ++outOfRange_;
+      else
+        withText_.push_back(static_cast<std::int32_t>(
+            Day(chrono::year(record.Year) / record.Month / day).time_since_epoch().count()));
+    }
+  }
+
   static Lines LinesOf(const MonthRecord& record, int day) {
     Lines lines;
     for (int line = TitleLine; line <= LinesPerDay; ++line) {
@@ -154,7 +176,10 @@ class NoteDays {
     return lines;
   }
 
+  NoteFileIndex index_;  // which the months are read by
   ChangedMonths months_;
+  std::vector<std::int32_t> withText_;
+  int outOfRange_ = 0;
 };
 
 std::string AbsolutePath(const std::string& path) {
@@ -207,9 +232,10 @@ class Sync {
     RemoveLeftovers(places_.statePath);
     RemoveLeftovers(directory_ + "/");
     state_ = std::move(*state);
-    for (const auto& [day, synced] : state_.days)
-      if (!synced.name.empty()) adoptedItems_.insert(synced.name);
-    items_ = ListItems(directory_);
+    state_.days.ForEach([&](Day, const SyncedDay& synced) {
+      if (synced.other) adoptedItems_.insert(synced.other->name);
+    });
+    items_ = ListItems(directory_, identity_);
     // As vdirsyncer does: a vdir emptied whole is more likely a mistake than the user's wish.
     const std::size_t left = state_.days.size() + state_.foreign.size();
     if (items_.empty() && left > 0) {
@@ -238,15 +264,13 @@ class Sync {
   }
 
   bool ScanNotes() {
-    NoteFileScan scan = ScanNoteFile(store_);
-    for (std::string& warning : scan.warnings) Say("the note file: " + std::move(warning));
-    if (scan.trailingBytes > 0) {
+    for (std::string& warning : notes_.Load(store_)) Say("the note file: " + std::move(warning));
+    if (store_.TrailingBytes() > 0) {
       report_.refusal =
           "the note file ends in part of a record, where TEMPORIA would write its next month; "
           "nothing is synced";
       return false;
     }
-    notes_.Load(scan);
     return true;
   }
 
@@ -256,8 +280,8 @@ class Sync {
 
   // The item of a day's event as the state keeps it: no name for the note file's own.
   DayItem ItemOf(Day day, const SyncedDay& synced) const {
-    if (synced.name.empty()) return {OwnItemName(day), synced.tag, identity_};
-    return {synced.name, synced.tag, synced.identity};
+    if (!synced.other) return {OwnItemName(day), synced.tag, identity_};
+    return {synced.other->name, synced.tag, synced.other->identity};
   }
 
   bool IsKnownDayItem(std::string_view name) const {
@@ -266,20 +290,18 @@ class Sync {
     name.remove_suffix(ItemEnding.size());
     const std::optional<chrono::year_month_day> date = DayOfEventUid(name, identity_);
     if (!date) return false;
-    const auto synced = state_.days.find(Day(*date));
-    return synced != state_.days.end() && synced->second.name.empty();
+    const SyncedDay* synced = state_.days.Find(Day(*date));
+    return synced != nullptr && !synced->other;
   }
 
   // The state changed only through these, so that a run that changes nothing writes nothing.
   void Record(Day day, std::uint64_t textHash, const ItemTag& tag, const DayItem& item) {
     const bool own = item.identity == identity_ && item.name == OwnItemName(day);
-    SyncedDay synced{textHash, tag, own ? "" : item.name, own ? "" : item.identity};
-    const auto [it, added] = state_.days.try_emplace(day, synced);
-    if (!added && it->second == synced) return;
-    it->second = std::move(synced);
-    stateChanged_ = true;
+    const SyncedDay synced{textHash, tag,
+                           own ? nullptr : state_.days.Keep(OtherEvent{item.name, item.identity})};
+    stateChanged_ |= state_.days.Set(day, synced);
   }
-  void Forget(Day day) { stateChanged_ |= state_.days.erase(day) > 0; }
+  void Forget(Day day) { stateChanged_ |= state_.days.Erase(day); }
   void Remember(const std::string& name, ForeignItem item) {
     const auto [it, added] = state_.foreign.try_emplace(name, item);
     if (!added && it->second == item) return;
@@ -304,24 +326,25 @@ class Sync {
   // The items of the vdir that the last sync did not know, and those from elsewhere that changed
   // or went since, each followed into the note file; the days' events are taken in SyncDays.
   void FollowItems() {
-    std::vector<std::string> names;
-    for (const auto& [name, tag] : items_)
-      if (!IsKnownDayItem(name)) names.push_back(name);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-      const ItemTag& tag = items_.at(name);
+    items_.ForEachName([&](std::string_view listed) {
+      const std::string name(listed);
+      if (IsKnownDayItem(name)) return;
+      const std::optional<ItemTag> tag = items_.Find(name);
+      if (!tag) return;  // gone since it was listed
       const auto known = state_.foreign.find(name);
       if (known == state_.foreign.end())
-        TakeNewItem(name, tag);
-      else if (known->second.tag != tag || !known->second.linesKnown)
-        FollowChangedItem(name, tag);
-    }
+        TakeNewItem(name, *tag);
+      else if (known->second.tag != *tag || !known->second.linesKnown)
+        FollowChangedItem(name, *tag);
+      notes_.LetGo();
+    });
     for (auto it = state_.foreign.begin(); it != state_.foreign.end();) {
-      if (items_.contains(it->first)) {
+      if (items_.Find(it->first)) {
         ++it;
         continue;
       }
       FollowRemovedItem(it->second);
+      notes_.LetGo();
       it = state_.foreign.erase(it);
       stateChanged_ = true;
     }
@@ -357,7 +380,10 @@ class Sync {
     ForeignItem item{tag, Summary(calendar), {}, true, ContentHash(calendar)};
     // Each names the event by its summary and date already.
     for (const std::string& problem : calendar.problems) Say(problem);
-    for (const CalendarEvent& event : calendar.events) import_.Take(event, &item.lines, placing);
+    std::vector<PlacedLine> placed;
+    for (const CalendarEvent& event : calendar.events) import_.Take(event, &placed, placing);
+    item.lines.reserve(placed.size());
+    for (const PlacedLine& line : placed) item.lines.push_back(KeptOf(line));
     Remember(name, std::move(item));
   }
 
@@ -402,7 +428,8 @@ class Sync {
   // returned, which the calendar changed and which stay as the days' own text.
   std::vector<PlacedLine> ClearLinesOf(const ForeignItem& item) {
     std::vector<PlacedLine> edited;
-    for (const PlacedLine& placed : item.lines) {
+    for (const KeptLine& kept : item.lines) {
+      const PlacedLine placed = PlacedOf(kept);
       const std::string now = notes_.Of(placed.day)[static_cast<std::size_t>(placed.line - 1)];
       if (now == placed.text) {
         Clear(placed.day, placed.line);
@@ -440,10 +467,10 @@ class Sync {
     ImportItem(name, tag, *calendar,
                before.linesKnown || before.tag != tag ? NoteImport::Placing::IntoFreeLines
                                                       : NoteImport::Placing::Finding);
-    const std::vector<PlacedLine>& now = state_.foreign.at(name).lines;
+    const std::vector<KeptLine>& now = state_.foreign.at(name).lines;
     std::vector<PlacedLine> stay;
     for (const PlacedLine& line : edited)
-      if (std::find(now.begin(), now.end(), line) == now.end()) stay.push_back(line);
+      if (std::find(now.begin(), now.end(), KeptOf(line)) == now.end()) stay.push_back(line);
     if (stay.empty() || !before.linesKnown) return;
     const std::string copy = KeepCopy(name);
     for (const PlacedLine& line : stay)
@@ -459,26 +486,32 @@ class Sync {
           "\" was edited in the calendar since the last sync and stays");
   }
 
-  // Which lines of each day hold an item's text as it went in: not the day's own text.
-  std::map<Day, std::vector<std::pair<int, std::string>>> ImportedLines() const {
-    std::map<Day, std::vector<std::pair<int, std::string>>> lines;
+  // Which lines of each day hold an item's text as it went in, not the day's own text: by day.
+  std::vector<KeptLine> ImportedLines() const {
+    std::size_t count = 0;
+    for (const auto& [name, item] : state_.foreign) count += item.lines.size();
+    std::vector<KeptLine> lines;
+    lines.reserve(count);
     for (const auto& [name, item] : state_.foreign)
-      for (const PlacedLine& placed : item.lines)
-        lines[placed.day].emplace_back(placed.line, placed.text);
+      lines.insert(lines.end(), item.lines.begin(), item.lines.end());
+    std::sort(lines.begin(), lines.end(),
+              [](const KeptLine& a, const KeptLine& b) { return a.day < b.day; });
     return lines;
   }
 
-  Lines OwnLines(Day day) const {
+  Lines OwnLines(Day day) {
     Lines lines = notes_.Of(day);
-    const auto imported = imported_.find(day);
-    if (imported != imported_.end())
-      for (const auto& [line, text] : imported->second)
-        if (lines[static_cast<std::size_t>(line - 1)] == text)
-          lines[static_cast<std::size_t>(line - 1)].clear();
+    const std::int32_t number = static_cast<std::int32_t>(day.time_since_epoch().count());
+    const auto [first, last] =
+        std::equal_range(imported_.begin(), imported_.end(), KeptLine{number, 0, {}},
+                         [](const KeptLine& a, const KeptLine& b) { return a.day < b.day; });
+    for (auto imported = first; imported != last; ++imported)
+      if (lines[static_cast<std::size_t>(imported->line - 1)] == imported->text.View())
+        lines[static_cast<std::size_t>(imported->line - 1)].clear();
     return lines;
   }
 
-  DayText OwnText(Day day) const { return TextOf(OwnLines(day)); }
+  DayText OwnText(Day day) { return TextOf(OwnLines(day)); }
 
   // The day's own text replaced by text; the lines of items stay where they are.
   void ChangeOwn(Day day, const DayText& text) {
@@ -520,29 +553,36 @@ class Sync {
   // Every day that has an event or own text now or had one at the last sync.
   void SyncDays() {
     imported_ = ImportedLines();
-    int outOfRange = 0;
-    std::set<Day> days = notes_.DaysWithText(outOfRange);
+    const int outOfRange = notes_.OutOfRange();
+    std::vector<std::int32_t> days = notes_.TakeDaysWithText();
     if (outOfRange > 0)
       Say("the note file: " + std::to_string(outOfRange) +
           " days of years before 1 or after 9999 are not synced; iCalendar has no such years");
-    for (const auto& [day, synced] : state_.days) days.insert(day);
-    for (const auto& [day, items] : newDayItems_) days.insert(day);
-    for (const Day day : days) SyncDay(day);
+    const auto add = [&](Day day) {
+      days.push_back(static_cast<std::int32_t>(day.time_since_epoch().count()));
+    };
+    days.reserve(days.size() + state_.days.size() + newDayItems_.size());
+    state_.days.ForEach([&](Day day, const SyncedDay&) { add(day); });
+    for (const auto& [day, items] : newDayItems_) add(day);
+    std::sort(days.begin(), days.end());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+    state_.days.Reserve(days.size());
+    for (const std::int32_t day : days) SyncDay(Day(chrono::days(day)));
     report_.daysChanged += static_cast<int>(changedDays_.size());
   }
 
   void SyncDay(Day day) {
     const DayText own = OwnText(day);
-    const auto synced = state_.days.find(day);
-    const bool known = synced != state_.days.end();
-    const bool hereChanged = known ? HashOf(own) != synced->second.textHash : !IsEmpty(own);
+    const SyncedDay* synced = state_.days.Find(day);
+    const bool known = synced != nullptr;
+    const bool hereChanged = known ? HashOf(own) != synced->textHash : !IsEmpty(own);
     std::vector<DayItem> events;
     if (const auto found = newDayItems_.find(day); found != newDayItems_.end())
       events = found->second;
     if (known) {
-      DayItem item = ItemOf(day, synced->second);
-      if (const auto found = items_.find(item.name); found != items_.end()) {
-        item.tag = found->second;
+      DayItem item = ItemOf(day, *synced);
+      if (const std::optional<ItemTag> found = items_.Find(item.name, &item.tag)) {
+        item.tag = *found;
         events.push_back(std::move(item));
       }
     }
@@ -550,12 +590,12 @@ class Sync {
               [](const DayItem& a, const DayItem& b) { return a.name < b.name; });
     if (events.empty()) {
       if (known)
-        SettleRemoved(day, own, hereChanged, synced->second);
+        SettleRemoved(day, own, hereChanged, *synced);
       else if (!IsEmpty(own))
         Publish(day, {OwnItemName(day), {}, identity_}, own);
       return;
     }
-    SettleEvents(day, own, hereChanged, known ? &synced->second : nullptr, events);
+    SettleEvents(day, own, hereChanged, synced, events);
   }
 
   // The day's event removed from the vdir since the last sync.
@@ -635,7 +675,7 @@ class Sync {
     WriteICalendar(out, {noteDay}, now_, item.identity, warnings);
     directoryChanged_ = true;
     ++report_.itemsWritten;
-    written_.push_back(item.name);
+    if (written_.size() <= ItemsSyncedOneByOne) written_.push_back(item.name);
     Record(day, HashOf(OwnText(day)), WriteItem(directory_, item.name, out.str()), item);
   }
 
@@ -698,7 +738,10 @@ class Sync {
       return;
     }
     if (directoryChanged_) SyncItems(directory_, written_);
-    if (stateChanged_) WriteFileAtomically(places_.statePath, SyncStateText(state_));
+    if (stateChanged_)
+      WriteFileAtomically(places_.statePath, [&](const std::function<void(std::string_view)>& put) {
+        PutSyncState(state_, put);
+      });
   }
 
   NoteFileStore& store_;
@@ -711,14 +754,14 @@ class Sync {
   SyncState state_;
   bool stateChanged_ = false;
   std::unordered_set<std::string> adoptedItems_;  // events of days from other note files
-  std::unordered_map<std::string, ItemTag> items_;
+  ItemList items_;
   NoteDays notes_;
   NoteImport import_;
   std::map<Day, std::vector<DayItem>> newDayItems_;  // by the day they are events of
-  std::map<Day, std::vector<std::pair<int, std::string>>> imported_;
+  std::vector<KeptLine> imported_;                   // by day
   std::set<Day> changedDays_;
   bool directoryChanged_ = false;
-  std::vector<std::string> written_;
+  std::vector<std::string> written_;  // as many as SyncItems needs
 };
 
 }  // namespace

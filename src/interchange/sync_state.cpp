@@ -1,7 +1,7 @@
 #include "interchange/sync_state.h"
 
+#include <algorithm>
 #include <charconv>
-#include <sstream>
 #include <utility>
 
 #include "platform/linux/host/host_files.h"
@@ -49,14 +49,17 @@ bool TakeDay(SyncState& state, std::string_view rest, bool earlier) {
   SyncedDay synced;
   if (!ReadNumber(NextWord(rest), days) || !ReadNumber(NextWord(rest), synced.textHash, 16))
     return false;
-  synced.tag = std::string(NextWord(rest));
+  const std::string_view tag = NextWord(rest);
+  // A tag that is none of ours matches no item, which is then read again.
+  synced.tag = TagOfText(tag).value_or(ItemTag{});
   if (!earlier && !rest.empty()) {
-    synced.identity = NextWord(rest);
-    synced.name = std::exchange(rest, {});
-    if (synced.name.empty()) return false;
+    OtherEvent other{"", std::string(NextWord(rest))};
+    other.name = std::exchange(rest, {});
+    if (other.name.empty()) return false;
+    synced.other = state.days.Keep(std::move(other));
   }
-  if (synced.tag.empty() || !rest.empty()) return false;
-  state.days[chrono::sys_days(chrono::days(days))] = std::move(synced);
+  if (tag.empty() || !rest.empty()) return false;
+  state.days.Read(chrono::sys_days(chrono::days(days)), synced);
   return true;
 }
 
@@ -64,9 +67,9 @@ bool TakeDay(SyncState& state, std::string_view rest, bool earlier) {
 bool TakePlacedLine(ForeignItem* item, std::string_view rest) {
   int days = 0, line = 0;
   if (item == nullptr || !ReadNumber(NextWord(rest), days) || !ReadNumber(NextWord(rest), line) ||
-      line < TitleLine || line > LinesPerDay)
+      line < TitleLine || line > LinesPerDay || rest.size() > NoteLine().chars.size())
     return false;
-  item->lines.push_back({chrono::sys_days(chrono::days(days)), line, std::string(rest)});
+  item->lines.push_back({days, static_cast<std::uint8_t>(line), NoteLine(rest)});
   return true;
 }
 
@@ -91,7 +94,7 @@ class StateReader {
       const std::string_view tag = NextWord(line);
       if (tag.empty() || line.empty()) return false;
       item_ = &state.foreign[std::string(line)];
-      item_->tag = tag;
+      item_->tag = TagOfText(tag).value_or(ItemTag{});
       item_->linesKnown = !earlier_;
       return true;
     }
@@ -111,47 +114,170 @@ class StateReader {
 
 }  // namespace
 
+void SyncedDays::EndReading() {
+  // A state of ours is in date order already; a sort would take half as much room again.
+  const auto earlier = [](const Entry& a, const Entry& b) { return a.day < b.day; };
+  if (!std::is_sorted(read_.begin(), read_.end(), earlier))
+    std::stable_sort(read_.begin(), read_.end(), earlier);
+  // The last of each day stays.
+  std::size_t write = 0;
+  for (std::size_t i = 0; i < read_.size(); ++i) {
+    if (i + 1 < read_.size() && read_[i + 1].day == read_[i].day) continue;
+    read_[write++] = read_[i];
+  }
+  read_.erase(read_.begin() + static_cast<std::ptrdiff_t>(write), read_.end());
+}
+
+std::size_t SyncedDays::ReadIndex(Day day) const {
+  const auto found =
+      std::lower_bound(read_.begin(), read_.end(), Number(day),
+                       [](const Entry& entry, std::int32_t d) { return entry.day < d; });
+  return found != read_.end() && found->day == Number(day)
+             ? static_cast<std::size_t>(found - read_.begin())
+             : read_.size();
+}
+
+const SyncedDay* SyncedDays::Find(Day day) const {
+  if (const std::size_t index = ReadIndex(day); index < read_.size())
+    return read_[index].erased ? nullptr : &read_[index].synced;
+  const auto added = added_.find(day);
+  return added == added_.end() ? nullptr : &added->second;
+}
+
+bool SyncedDays::Set(Day day, SyncedDay synced) {
+  if (const std::size_t index = ReadIndex(day); index < read_.size()) {
+    Entry& entry = read_[index];
+    if (!entry.erased && entry.synced == synced) return false;
+    entry.synced = synced;
+    entry.erased = false;
+    return true;
+  }
+  if (read_.size() < read_.capacity() && (read_.empty() || read_.back().day < Number(day)) &&
+      !added_.contains(day)) {
+    read_.push_back({Number(day), false, synced});
+    return true;
+  }
+  const auto [it, added] = added_.try_emplace(day, synced);
+  if (!added && it->second == synced) return false;
+  it->second = synced;
+  return true;
+}
+
+bool SyncedDays::Erase(Day day) {
+  if (const std::size_t index = ReadIndex(day); index < read_.size())
+    return !std::exchange(read_[index].erased, true);
+  return added_.erase(day) > 0;
+}
+
+std::size_t SyncedDays::size() const {
+  return added_.size() + static_cast<std::size_t>(std::count_if(
+                             read_.begin(), read_.end(), [](const Entry& e) { return !e.erased; }));
+}
+
+void SyncedDays::ForEach(const std::function<void(Day, const SyncedDay&)>& visit) const {
+  auto added = added_.begin();
+  for (const Entry& entry : read_) {
+    const Day day{chrono::days(entry.day)};
+    for (; added != added_.end() && added->first < day; ++added) visit(added->first, added->second);
+    if (!entry.erased) visit(day, entry.synced);
+  }
+  for (; added != added_.end(); ++added) visit(added->first, added->second);
+}
+
+KeptLine KeptOf(const PlacedLine& placed) {
+  return {static_cast<std::int32_t>(placed.day.time_since_epoch().count()),
+          static_cast<std::uint8_t>(placed.line), NoteLine(placed.text)};
+}
+
+PlacedLine PlacedOf(const KeptLine& kept) {
+  return {chrono::sys_days(chrono::days(kept.day)), kept.line, kept.text.Str()};
+}
+
 std::optional<SyncState> ReadSyncState(const std::string& path, std::string& problem) {
-  const std::optional<std::string> text = ReadOwnFile(path, LargestState, problem);
-  if (!text) {
+  // Read twice in pieces, never whole: once to count the days, so that they are held at their
+  // size, then line by line.
+  std::size_t days = 0;
+  char last = '\n';
+  const auto count = [&](std::string_view piece) {
+    for (const char c : piece) {
+      days += last == '\n' && c == 'd';
+      last = c;
+    }
+  };
+  if (!ReadOwnFileInPieces(path, LargestState, problem, count)) {
     if (problem.empty()) return SyncState{};
     return std::nullopt;
   }
-  std::istringstream file(*text);
   SyncState state;
-  std::string line;
-  if (!std::getline(file, line) || (line != FirstLine && line != EarlierFirstLine)) {
-    problem = path + " is no sync state of temporia-notes; it is left as it is";
+  state.days.Reserve(days);
+  std::optional<StateReader> reader;
+  int number = 0;
+  bool damaged = false;
+  const auto take = [&](std::string_view line) {
+    if (damaged) return;
+    if (++number == 1) {
+      damaged = line != FirstLine && line != EarlierFirstLine;
+      if (damaged)
+        problem = path + " is no sync state of temporia-notes; it is left as it is";
+      else
+        reader.emplace(line == EarlierFirstLine);
+    } else if (!reader->Take(state, line)) {
+      damaged = true;
+      problem = path + ", line " + std::to_string(number) + ": damaged; it is left as it is";
+    }
+  };
+  std::string partial;  // a line that goes on in the next piece
+  const auto lines = [&](std::string_view piece) {
+    for (std::size_t end; (end = piece.find('\n')) != std::string_view::npos;) {
+      if (partial.empty()) {
+        take(piece.substr(0, end));
+      } else {
+        take(partial.append(piece.substr(0, end)));
+        partial.clear();
+      }
+      piece.remove_prefix(end + 1);
+    }
+    partial.append(piece);
+  };
+  if (!ReadOwnFileInPieces(path, LargestState, problem, lines)) {
+    if (problem.empty()) return SyncState{};
     return std::nullopt;
   }
-  StateReader reader(line == EarlierFirstLine);
-  for (int number = 2; std::getline(file, line); ++number) {
-    if (reader.Take(state, line)) continue;
-    problem = path + ", line " + std::to_string(number) + ": damaged; it is left as it is";
-    return std::nullopt;
-  }
-  if (file.bad()) {
-    problem = path + ": cannot be read to its end";
-    return std::nullopt;
-  }
+  if (!partial.empty()) take(partial);
+  if (number == 0) problem = path + " is no sync state of temporia-notes; it is left as it is";
+  if (damaged || number == 0) return std::nullopt;
+  state.days.EndReading();
   return state;
 }
 
-std::string SyncStateText(const SyncState& state) {
-  std::ostringstream out;
-  out << FirstLine << "\ndirectory " << state.directory << "\nidentity " << state.identity << '\n';
-  for (const auto& [day, synced] : state.days) {
-    out << "day " << DateText(day) << ' ' << HexText(synced.textHash) << ' ' << synced.tag;
-    if (!synced.name.empty()) out << ' ' << synced.identity << ' ' << synced.name;
-    out << '\n';
-  }
+void PutSyncState(const SyncState& state, const std::function<void(std::string_view)>& put) {
+  std::string line;
+  const auto end = [&] {
+    line += '\n';
+    put(line);
+    line.clear();
+  };
+  line.append(FirstLine).append("\ndirectory ").append(state.directory);
+  line.append("\nidentity ").append(state.identity);
+  end();
+  state.days.ForEach([&](chrono::sys_days day, const SyncedDay& synced) {
+    line.append("day ").append(DateText(day)).append(" ").append(HexText(synced.textHash));
+    line.append(" ").append(TagText(synced.tag));
+    if (synced.other)
+      line.append(" ").append(synced.other->identity).append(" ").append(synced.other->name);
+    end();
+  });
   for (const auto& [name, item] : state.foreign) {
-    out << "foreign " << item.tag << ' ' << name << "\nsummary " << item.summary << "\ncontent "
-        << HexText(item.contentHash) << '\n';
-    for (const PlacedLine& placed : item.lines)
-      out << "placed " << DateText(placed.day) << ' ' << placed.line << ' ' << placed.text << '\n';
+    line.append("foreign ").append(TagText(item.tag)).append(" ").append(name);
+    line.append("\nsummary ").append(item.summary);
+    line.append("\ncontent ").append(HexText(item.contentHash));
+    end();
+    for (const KeptLine& placed : item.lines) {
+      line.append("placed ").append(std::to_string(placed.day)).append(" ");
+      line.append(std::to_string(placed.line)).append(" ").append(placed.text.View());
+      end();
+    }
   }
-  return out.str();
 }
 
 }  // namespace temporia

@@ -7,42 +7,117 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "files/month_record.h"
 #include "interchange/note_import.h"
 #include "interchange/vdir.h"
 
 namespace temporia {
 
+// Another note file's event of a day: its item and the identity in its UID.
+struct OtherEvent {
+  std::string name;
+  std::string identity;
+  bool operator==(const OtherEvent&) const = default;
+};
+
 struct SyncedDay {
   std::uint64_t textHash = 0;  // of the day's own text, as both sides held it
   ItemTag tag;
-  // Of another note file's event: its item and the identity in its UID. Both are empty for the
-  // note file's own, named after its identity and the date.
-  std::string name;
-  std::string identity;
-  bool operator==(const SyncedDay&) const = default;
+  // None for the note file's own event, named after its identity and the date: the most days
+  // of a large note file, which are kept without the room of two names. The days it is one of
+  // keep it (SyncedDays::Keep).
+  const OtherEvent* other = nullptr;
+  bool operator==(const SyncedDay& that) const {
+    return textHash == that.textHash && tag == that.tag &&
+           (other && that.other ? *other == *that.other : other == that.other);
+  }
 };
+
+// A line of a day that an item's text went into, with the text it got, as a state of a large vdir
+// keeps a hundred thousand of them: in the room of the line itself.
+struct KeptLine {
+  std::int32_t day;  // since 1970-01-01
+  std::uint8_t line;
+  NoteLine text;
+  bool operator==(const KeptLine& that) const {
+    return day == that.day && line == that.line && text.View() == that.text.View();
+  }
+};
+
+KeptLine KeptOf(const PlacedLine& placed);
+PlacedLine PlacedOf(const KeptLine& kept);
 
 struct ForeignItem {
   ItemTag tag;
   std::string summary;            // as a message shows it
-  std::vector<PlacedLine> lines;  // in the note file
+  std::vector<KeptLine> lines;    // in the note file
   bool linesKnown = true;         // false for an item of the earlier form, imported before
   std::uint64_t contentHash = 0;  // of what it brings into the days
   bool operator==(const ForeignItem&) const = default;
 };
 
+// The days of a state by date: those read from the file in one sorted block, which a large note
+// file needs to keep small, and those a sync adds beside them.
+class SyncedDays {
+ public:
+  using Day = std::chrono::sys_days;
+
+  SyncedDays() = default;
+  // Moved, never copied: the days point to the events they keep.
+  SyncedDays(SyncedDays&&) = default;
+  SyncedDays& operator=(SyncedDays&&) = default;
+
+  // Another note file's event, for the days it is the event of, as long as these are kept.
+  const OtherEvent* Keep(OtherEvent other) { return &others_.emplace_back(std::move(other)); }
+
+  // Room for count days in all, before they are read or added: the days a sync adds in date
+  // order after the last held join them in the block, and a day found stays where it is while
+  // others are added.
+  void Reserve(std::size_t count) { read_.reserve(count); }
+  // As the file gives them; a day given again is the later one.
+  void Read(Day day, SyncedDay synced) { read_.push_back({Number(day), false, synced}); }
+  void EndReading();
+
+  // Nothing for a day the state does not hold. The day stays where it is until it is erased.
+  const SyncedDay* Find(Day day) const;
+  // Whether anything changed.
+  bool Set(Day day, SyncedDay synced);
+  bool Erase(Day day);
+  std::size_t size() const;
+
+  // In date order.
+  void ForEach(const std::function<void(Day, const SyncedDay&)>& visit) const;
+
+ private:
+  struct Entry {
+    std::int32_t day;  // since 1970-01-01
+    bool erased;
+    SyncedDay synced;
+  };
+  static std::int32_t Number(Day day) {
+    return static_cast<std::int32_t>(day.time_since_epoch().count());
+  }
+  // Where the day is among those read, or their count.
+  std::size_t ReadIndex(Day day) const;
+
+  std::vector<Entry> read_;
+  std::map<Day, SyncedDay> added_;
+  std::deque<OtherEvent> others_;
+};
+
 struct SyncState {
   std::string directory;  // the vdir, as an absolute path
   std::string identity;   // the note file's, which the events it makes are named by
-  std::map<std::chrono::sys_days, SyncedDay> days;
+  SyncedDays days;
   std::map<std::string, ForeignItem> foreign;  // by item name
-  bool operator==(const SyncState&) const = default;
 };
 
 // A state that does not exist yet is an empty one; nothing, with the reason in problem, for a
@@ -50,6 +125,7 @@ struct SyncState {
 // the note file's own events of days and not the lines of the others, is read as such.
 std::optional<SyncState> ReadSyncState(const std::string& path, std::string& problem);
 
-std::string SyncStateText(const SyncState& state);
+// The state as its file holds it, line by line to put.
+void PutSyncState(const SyncState& state, const std::function<void(std::string_view)>& put);
 
 }  // namespace temporia

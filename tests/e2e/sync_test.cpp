@@ -1,9 +1,14 @@
 // temporia-notes sync between the calendar's note file and a CalDAV server, with the real
 // engines: Radicale on 127.0.0.1, vdirsyncer between it and the vdir, and a phone changing the
 // server's calendar over CalDAV. The calendar is the real program in a terminal.
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +25,8 @@
 
 #include "e2e/caldav_server.h"
 #include "e2e/calendar_session.h"
+
+extern char** environ;
 
 namespace temporia::e2e {
 namespace {
@@ -544,6 +551,68 @@ TEST_F(SyncWithAServer, ASyncKilledMidwayIsFinishedByTheNext) {
   EXPECT_NE(Sync().output.find(": 0 items written, 0 removed; 0 days changed"), std::string::npos);
   EXPECT_EQ(std::distance(fs::directory_iterator(vdirsyncer_.Vdir()), fs::directory_iterator()), 59)
       << "what the writes cut short left behind is gone";
+}
+
+// The peak resident memory of one run of temporia-notes in directory, in kilobytes; its
+// standard output in output.
+long PeakKilobytesOf(const std::vector<std::string>& arguments, const fs::path& directory,
+                     std::string& output) {
+  std::vector<std::string> words = {TEMPORIA_NOTES_BINARY};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const fs::path outputPath = directory / ".output";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  int status = 0;
+  rusage usage{};
+  const bool ran = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+                   ::wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) &&
+                   WEXITSTATUS(status) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  output = ReadText(outputPath);
+  return ran ? usage.ru_maxrss : -1;
+}
+
+// A hundred years of days that all hold text, synced from the start and again after a month
+// changed: the sync holds no more than a few months of the note file and a small record of each
+// day, so its memory stays well within what a large calendar would take whole.
+TEST(Sync, AHundredYearsOfFilledDaysAreSyncedInLittleMemory) {
+  constexpr int Days = 36500;
+  constexpr long MostKilobytes = 16 * 1024;
+  const fs::path home = MadeDirectory();
+  {
+    std::ofstream notes(home / NoteFile, std::ios::binary);
+    int days = 0;
+    for (int year = 2000; days < Days; ++year)
+      for (unsigned month = 1; month <= 12 && days < Days; ++month) {
+        const std::chrono::year_month_day_last last(std::chrono::year(year) / month /
+                                                    std::chrono::last);
+        const int length = std::min(static_cast<int>(unsigned(last.day())), Days - days);
+        notes << FilledMonth(year, static_cast<int>(month), length, false);
+        days += length;
+      }
+  }
+  fs::create_directory(home / "vdir");
+  const std::vector<std::string> sync = {"sync", "vdir", std::string(NoteFile)};
+  std::string output;
+  EXPECT_LT(PeakKilobytesOf(sync, home, output), MostKilobytes);
+  EXPECT_NE(output.find(": 36500 items written, 0 removed"), std::string::npos) << output;
+  {
+    std::fstream notes(home / NoteFile, std::ios::binary | std::ios::in | std::ios::out);
+    notes << FilledMonth(2000, 1, 31, true);
+  }
+  const long changed = PeakKilobytesOf(sync, home, output);
+  EXPECT_GT(changed, 0);
+  EXPECT_LT(changed, MostKilobytes);
+  EXPECT_NE(output.find(": 31 items written, 0 removed; 0 days changed"), std::string::npos)
+      << output;
+  fs::remove_all(home);
 }
 
 }  // namespace

@@ -340,32 +340,39 @@ bool MakeOwnDirectory(const std::string& hostPath, std::string& reason) {
   return false;
 }
 
-std::optional<std::string> ReadOwnFile(const std::string& hostPath, std::size_t mostBytes,
-                                       std::string& reason) {
+bool ReadOwnFileInPieces(const std::string& hostPath, std::size_t mostBytes, std::string& reason,
+                         const std::function<void(std::string_view)>& piece) {
   const OwnFile own = OpenOwnFile(hostPath, OwnFileUse::Read);
   if (own.fd < 0) {
     if (own.error != ENOENT) reason = own.reason;
-    return std::nullopt;
+    return false;
   }
   struct stat status {};
-  std::string text;
   if (::fstat(own.fd, &status) == 0 && static_cast<std::uint64_t>(status.st_size) <= mostBytes) {
-    text.resize(static_cast<std::size_t>(status.st_size));
-    std::size_t done = 0;
-    while (done < text.size()) {
-      const ssize_t n = ::read(own.fd, text.data() + done, text.size() - done);
+    char buffer[65536];
+    std::uint64_t left = static_cast<std::uint64_t>(status.st_size);
+    while (left > 0) {
+      const ssize_t n = ::read(own.fd, buffer, std::min<std::uint64_t>(sizeof buffer, left));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) reason = Reason(hostPath, errno);
       if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
+      left -= static_cast<std::uint64_t>(n);
+      piece(std::string_view(buffer, static_cast<std::size_t>(n)));
     }
-    text.resize(done);
   } else {
     reason = hostPath + ": larger than the " + std::to_string(mostBytes) +
              " bytes it can be; it is left as it is";
   }
   ::close(own.fd);
-  if (!reason.empty()) return std::nullopt;
+  return reason.empty();
+}
+
+std::optional<std::string> ReadOwnFile(const std::string& hostPath, std::size_t mostBytes,
+                                       std::string& reason) {
+  std::string text;
+  if (!ReadOwnFileInPieces(hostPath, mostBytes, reason,
+                           [&](std::string_view piece) { text.append(piece); }))
+    return std::nullopt;
   return text;
 }
 

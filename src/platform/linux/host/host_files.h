@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ bool MakeOwnDirectory(const std::string& hostPath, std::string& reason);
 // reason then says why, and stays empty when there is no such file.
 std::optional<std::string> ReadOwnFile(const std::string& hostPath, std::size_t mostBytes,
                                        std::string& reason);
+// The same in pieces of a few pages, each passed to piece as it is read, for a file that need not
+// be held whole; false when it cannot be had, with reason as above.
+bool ReadOwnFileInPieces(const std::string& hostPath, std::size_t mostBytes, std::string& reason,
+                         const std::function<void(std::string_view)>& piece);
 
 class LinuxHostFiles : public HostFiles {
  public:
