@@ -94,6 +94,17 @@ std::string WhyCommandFailed(int status) {
   return {};
 }
 
+// Why a command that stopped reading its page did: its failure, once it has ended, for the
+// pipe it left says nothing of that. Empty when it ended well or still runs.
+std::string WhyCommandStopped(pid_t pid) {
+  siginfo_t info{};
+  if (!WaitForEnd(pid, CommandFinishMs) ||
+      ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+    return {};
+  if (info.si_code == CLD_EXITED) return WhyCommandFailed(W_EXITCODE(info.si_status, 0));
+  return "ended by signal " + std::to_string(info.si_status);
+}
+
 // A busy printer takes the rest later; one that is off line, out of paper or in error will not
 // however long we wait.
 bool AcceptsMore(std::uint8_t status) {
@@ -173,9 +184,11 @@ void Lpt1Printer::WriteDevice(std::span<const std::uint8_t> bytes) {
     held_.append(bytes.begin(), bytes.end());
     return;
   }
-  if (!Open())
-    Fail(DeviceWriteFault,
-         IsCommand() ? "ended before the end of its page" : std::strerror(openError_));
+  if (!Open()) {
+    if (!IsCommand()) Fail(DeviceWriteFault, std::strerror(openError_));
+    const std::string why = command_ > 0 ? WhyCommandStopped(command_) : "";
+    Fail(DeviceWriteFault, (why.empty() ? "ended" : why) + " before the end of its page");
+  }
   int error = 0;
   const Sent sent = Send(bytes, DeviceStallLimitMs, error);
   if (sent == Sent::All) {
@@ -188,6 +201,8 @@ void Lpt1Printer::WriteDevice(std::span<const std::uint8_t> bytes) {
   Close();
   if (sent == Sent::TimedOut)
     Fail(code, "took nothing for " + std::to_string(DeviceStallLimitMs / 1000) + " s");
+  if (IsCommand() && error == EPIPE)
+    if (const std::string why = WhyCommandStopped(command_); !why.empty()) Fail(code, why);
   Fail(code, std::strerror(error));
 }
 
