@@ -551,6 +551,11 @@ bool TakeOption(Arguments& arguments, std::span<const std::string_view>& words,
 std::optional<Arguments> Parse(const std::vector<std::string_view>& all, std::string& problem) {
   Arguments arguments;
   std::span<const std::string_view> words(all);
+  // -v is taken before the command as well as after it, as a user is apt to write it.
+  while (words.size() > 1 && (words.front() == "-v" || words.front() == "--verbose")) {
+    arguments.verbose = true;
+    words = words.subspan(1);
+  }
   arguments.command = words.front();
   words = words.subspan(1);
   bool options = true;  // until "--", after which a word such as "-x" is text to find

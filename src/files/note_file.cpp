@@ -38,6 +38,9 @@ bool HoldsMonth(const std::uint8_t* bytes, std::uint16_t month, std::uint16_t ye
   return WordAt(bytes, 0) == month && WordAt(bytes, 2) == year;
 }
 
+constexpr std::string_view NoNoteFile =
+    "begins with no month, as a note file does, and ends in part of a record";
+
 // A note file of more kept records than this beside one note file is not worth another.
 constexpr int MostKeptFiles = 100;
 
@@ -92,6 +95,10 @@ Result<NoteFileOpening> NoteFileStore::OpenToRead(HostFiles& files, std::string_
   file_.reset();
   if (!file) return file.Error();
   file_ = std::move(*file);
+  if (IsNoNoteFile()) {
+    file_.reset();
+    return Failure{DiskReadError, std::string(path) + ": " + std::string(NoNoteFile)};
+  }
   NoteFileOpening opening;
   if (files.IdentityOf(JournalPath(path_)))
     opening.repairs.push_back(JournalPath(path_) +
@@ -165,10 +172,20 @@ std::optional<MonthOfYear> NoteFileStore::MonthHeldBy(std::uint64_t number) {
   return MonthOfYear{WordAt(start.data(), 0), WordAt(start.data(), 2)};
 }
 
+// A save writes a record's month first: a file that begins otherwise and ends in part of a
+// record is some other file, named where the note file goes, and its end no record to cut off.
+bool NoteFileStore::IsNoNoteFile() {
+  const std::optional<MonthOfYear> first = MonthHeldBy(0);
+  return TrailingBytes() != 0 && first && (first->month < 1 || first->month > 12);
+}
+
 std::optional<std::string> NoteFileStore::TakeOffPartRecord() {
   HostFile& file = File();
   const std::uint64_t part = TrailingBytes();
   if (part == 0) return std::nullopt;
+  if (IsNoNoteFile())
+    throw RuntimeError(DiskReadError,
+                       path_ + ": " + std::string(NoNoteFile) + "; it is left as it is");
   if (!file.Truncate(file.Size() - part))
     throw RuntimeError(DiskWriteError, path_ + ": the part record at its end cannot be cut off");
   file.Flush();

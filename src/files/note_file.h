@@ -147,6 +147,7 @@ class NoteFileStore {
   // The month the record holds, as its first bytes say; nothing past the end.
   std::optional<MonthOfYear> MonthHeldBy(std::uint64_t number);
   void Notice(std::string notice);
+  bool IsNoNoteFile();
   std::optional<std::string> TakeOffPartRecord();
   NoteFileSave CheckStillTheFile(std::span<const NumberedRecord> records);
   Result<std::string> KeepBeside(std::span<const NumberedRecord> records);

@@ -391,6 +391,32 @@ TEST_F(NoteFileSafetyTest, APartRecordIsTakenOffOnOpenWithAWindowAndAWordAfterwa
   EXPECT_NE(afterwards[0].find("ended in 16 bytes"), std::string::npos) << afterwards[0];
 }
 
+// A file that does not begin with a month is no note file a save was cut short in, such as an
+// iCalendar file named where the note file goes: its end is not cut off, and it is not opened.
+TEST_F(NoteFileSafetyTest, AFileThatBeginsWithNoMonthIsLeftWholeAndNotOpened) {
+  const std::string calendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n";
+  for (const std::string& bytes :
+       {calendar, calendar + std::string(2 * MonthRecordSize, 'x'), RecordBytes(13, 1991, "")}) {
+    machine.WriteFile("NOTEFILE.TPR", bytes + "part");
+    NoteFileStore store;
+    try {
+      store.Open(machine.files, ".\\", "NOTEFILE.TPR");
+      ADD_FAILURE() << "opened as a note file";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.code, 100);
+      EXPECT_NE(error.reason.find(".\\NOTEFILE.TPR: begins with no month"), std::string::npos)
+          << error.reason;
+    }
+    // Nor is it read as one that holds no month.
+    const Result<NoteFileOpening> reading = store.OpenToRead(machine.files, ".\\NOTEFILE.TPR");
+    ASSERT_FALSE(reading);
+    EXPECT_EQ(reading.Error().code, 100);
+    EXPECT_NE(reading.Error().reason.find("begins with no month"), std::string::npos)
+        << reading.Error().reason;
+    EXPECT_TRUE(machine.FileBytes("NOTEFILE.TPR") == bytes + "part");
+  }
+}
+
 // Deleted, or another file renamed over it: the save goes into neither, the user is told in a
 // window, and the month is kept beside it in a note file of its own, named in the report.
 TEST_F(NoteFileSafetyTest, ANoteFileDeletedOrReplacedIsNotWrittenAndTheMonthIsKeptBesideIt) {

@@ -121,7 +121,7 @@ TEST_F(StartUpTest, OfNamesDifferingOnlyInCaseTheExactOneIsTakenAndNoneIsGuessed
     for (const std::string& directory : c.directories)
       fs::create_directory(fresh.Directory() / directory);
     for (const std::string& name : c.noteFiles)
-      fresh.WriteFile(fs::path(c.directories[0]) / name, name);
+      fresh.WriteFile(fs::path(c.directories[0]) / name, "");
     fresh.WriteFile("CONFIG.TPR", ConfigFile(14, 9, "Condensed", "notes", "OFF"));
     fresh.keyboard.Type(" ");
     Program p(fresh.platform);

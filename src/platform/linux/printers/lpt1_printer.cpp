@@ -94,6 +94,17 @@ std::string WhyCommandFailed(int status) {
   return {};
 }
 
+// Why a command that stopped reading its page did: its failure, once it has ended, for the
+// pipe it left says nothing of that. Empty when it ended well or still runs.
+std::string WhyCommandStopped(pid_t pid) {
+  siginfo_t info{};
+  if (!WaitForEnd(pid, CommandFinishMs) ||
+      ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+    return {};
+  if (info.si_code == CLD_EXITED) return WhyCommandFailed(W_EXITCODE(info.si_status, 0));
+  return "ended by signal " + std::to_string(info.si_status);
+}
+
 // A busy printer takes the rest later; one that is off line, out of paper or in error will not
 // however long we wait.
 bool AcceptsMore(std::uint8_t status) {
@@ -141,7 +152,7 @@ std::uint8_t Lpt1Printer::PrintCharacter(std::uint8_t character) {
     return Status();
   }
   if (!Open()) return NotResponding;
-  const Result<Sent> sent = Send({&character, 1}, PortStallLimitMs);
+  const Result<Sent, WriteFailure> sent = Send({&character, 1}, PortStallLimitMs);
   if (!sent) {
     trouble_ = NotResponding;
     unreachable_ = sent.Error().reason;
@@ -173,8 +184,12 @@ void Lpt1Printer::WriteDevice(std::span<const std::uint8_t> bytes) {
     held_.append(bytes.begin(), bytes.end());
     return;
   }
-  if (const Result<> opened = Open(); !opened) Fail(opened.Error().code, opened.Error().reason);
-  const Result<Sent> sent = Send(bytes, DeviceStallLimitMs);
+  if (const Result<> opened = Open(); !opened) {
+    if (!IsCommand()) Fail(opened.Error().code, opened.Error().reason);
+    const std::string why = command_ > 0 ? WhyCommandStopped(command_) : "";
+    Fail(DeviceWriteFault, (why.empty() ? "ended" : why) + " before the end of its page");
+  }
+  const Result<Sent, WriteFailure> sent = Send(bytes, DeviceStallLimitMs);
   if (sent && *sent == Sent::All) {
     trouble_ = 0;
     unreachable_.clear();
@@ -184,6 +199,9 @@ void Lpt1Printer::WriteDevice(std::span<const std::uint8_t> bytes) {
   Close();
   if (sent)
     Fail(DeviceWriteFault, "took nothing for " + std::to_string(DeviceStallLimitMs / 1000) + " s");
+  if (IsCommand() && sent.Error().hostError == EPIPE)
+    if (const std::string why = WhyCommandStopped(command_); !why.empty())
+      Fail(sent.Error().code, why);
   Fail(sent.Error().code, sent.Error().reason);
 }
 
@@ -314,10 +332,11 @@ std::uint8_t Lpt1Printer::DeviceStatus() {
 }
 
 // The bytes a command held back until its page began go ahead of the page's first.
-Result<Lpt1Printer::Sent> Lpt1Printer::Send(std::span<const std::uint8_t> bytes, int stallLimitMs) {
+Result<Lpt1Printer::Sent, Lpt1Printer::WriteFailure> Lpt1Printer::Send(
+    std::span<const std::uint8_t> bytes, int stallLimitMs) {
   if (!held_.empty()) {
     const std::string held = std::exchange(held_, {});
-    const Result<Sent> sent =
+    const Result<Sent, WriteFailure> sent =
         SendNow({reinterpret_cast<const std::uint8_t*>(held.data()), held.size()}, stallLimitMs);
     if (!sent || *sent != Sent::All) return sent;
   }
@@ -326,8 +345,8 @@ Result<Lpt1Printer::Sent> Lpt1Printer::Send(std::span<const std::uint8_t> bytes,
 
 // A write the destination refuses fails with the DOS error number it stands for and the
 // system's word for it; a destination that only stalls has timed out.
-Result<Lpt1Printer::Sent> Lpt1Printer::SendNow(std::span<const std::uint8_t> bytes,
-                                               int stallLimitMs) {
+Result<Lpt1Printer::Sent, Lpt1Printer::WriteFailure> Lpt1Printer::SendNow(
+    std::span<const std::uint8_t> bytes, int stallLimitMs) {
   int stalledMs = 0;
   while (!bytes.empty()) {
     const ssize_t written = WriteWithoutSigpipe(fd_, bytes);
@@ -347,8 +366,8 @@ Result<Lpt1Printer::Sent> Lpt1Printer::SendNow(std::span<const std::uint8_t> byt
   return Sent::All;
 }
 
-Failure Lpt1Printer::Refused(int hostError) {
-  return Failure{WriteErrorNumber(hostError), std::strerror(hostError)};
+Lpt1Printer::WriteFailure Lpt1Printer::Refused(int hostError) {
+  return {{WriteErrorNumber(hostError), std::strerror(hostError)}, hostError};
 }
 
 // Only a file fills a disk: a device that refuses a write (/dev/full says ENOSPC) has a fault.

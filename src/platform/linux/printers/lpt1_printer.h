@@ -85,9 +85,14 @@ class Lpt1Printer : public PrinterPort {
   void EndCommand();
   void EndCommandGroup(int& status);
   std::uint8_t DeviceStatus();
-  Result<Sent> Send(std::span<const std::uint8_t> bytes, int stallLimitMs);
-  Result<Sent> SendNow(std::span<const std::uint8_t> bytes, int stallLimitMs);
-  Failure Refused(int hostError);
+  // A write the destination refused, with the system's own number as well: a command's pipe
+  // that nobody reads any more (EPIPE) is explained by how the command ended.
+  struct WriteFailure : Failure {
+    int hostError = 0;
+  };
+  Result<Sent, WriteFailure> Send(std::span<const std::uint8_t> bytes, int stallLimitMs);
+  Result<Sent, WriteFailure> SendNow(std::span<const std::uint8_t> bytes, int stallLimitMs);
+  WriteFailure Refused(int hostError);
   int WriteErrorNumber(int hostError);
   std::string Said(std::string_view why) const;  // why, after the destination it is of
   [[noreturn]] void Fail(int code, std::string_view why) const;
