@@ -48,7 +48,8 @@ void LocateMonthRecordLast(benchmark::State& state, int records) {
   WriteNoteFile(machine.Directory() / "NOTEFILE.TPR", records);
   NoteFileStore store;
   MonthRecord record;
-  if (store.Open(machine.files, ".\\", "NOTEFILE.TPR").outcome != NoteFileOpened::Existing) {
+  if (const auto opened = store.Open(machine.files, ".\\", "NOTEFILE.TPR");
+      !opened || opened->outcome != NoteFileOpened::Existing) {
     state.SkipWithError("the note file did not open");
     return;
   }
@@ -74,7 +75,7 @@ void AgendaOfAWeek(benchmark::State& state) {
   std::ofstream(path, std::ios::binary | std::ios::app)
       .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   NoteFileStore store;
-  if (store.OpenToRead(machine.files, "NOTEFILE.TPR").outcome != NoteFileOpened::Existing) {
+  if (!store.OpenToRead(machine.files, "NOTEFILE.TPR")) {
     state.SkipWithError("the note file did not open");
     return;
   }
@@ -101,7 +102,7 @@ void SearchTheLargestNoteFile(benchmark::State& state) {
   std::ofstream(path, std::ios::binary | std::ios::app)
       .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   NoteFileStore store;
-  if (store.OpenToRead(machine.files, "NOTEFILE.TPR").outcome != NoteFileOpened::Existing) {
+  if (!store.OpenToRead(machine.files, "NOTEFILE.TPR")) {
     state.SkipWithError("the note file did not open");
     return;
   }
