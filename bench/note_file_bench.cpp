@@ -48,7 +48,8 @@ void LocateMonthRecordLast(benchmark::State& state, int records) {
   WriteNoteFile(machine.Directory() / "NOTEFILE.TPR", records);
   NoteFileStore store;
   MonthRecord record;
-  if (store.Open(machine.files, ".\\", "NOTEFILE.TPR").outcome != NoteFileOpened::Existing) {
+  if (const auto opened = store.Open(machine.files, ".\\", "NOTEFILE.TPR");
+      !opened || opened->outcome != NoteFileOpened::Existing) {
     state.SkipWithError("the note file did not open");
     return;
   }
@@ -73,8 +74,7 @@ bool OpenTheLargestEndingInJuly(benchmark::State& state, testing::FakeMachine& m
   const MonthRecordBytes bytes = EncodeMonthRecord(july);
   std::ofstream(path, std::ios::binary | std::ios::app)
       .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (store.OpenToRead(machine.files, "NOTEFILE.TPR").outcome == NoteFileOpened::Existing)
-    return true;
+  if (store.OpenToRead(machine.files, "NOTEFILE.TPR")) return true;
   state.SkipWithError("the note file did not open");
   return false;
 }

@@ -37,8 +37,8 @@ void LookUpAndWriteBack(std::uint16_t month, std::uint16_t year, const std::stri
   fuzz::MemoryMachine machine(27, 8);
   machine.files.Put("NOTEFILE.TPR", stored);
   NoteFileStore store;
-  if (store.Open(machine.files, ".\\", "NOTEFILE.TPR").outcome != NoteFileOpened::Existing)
-    std::abort();
+  const Result<NoteFileOpening> opened = store.Open(machine.files, ".\\", "NOTEFILE.TPR");
+  if (!opened || opened->outcome != NoteFileOpened::Existing) std::abort();
   const std::string contents = stored.substr(0, stored.size() - stored.size() % MonthRecordSize);
   if (*machine.files.Find("NOTEFILE.TPR") != contents) std::abort();
   MonthRecord record;
@@ -54,7 +54,7 @@ void LookUpAndWriteBack(std::uint16_t month, std::uint16_t year, const std::stri
   if (record.Month != month || record.Year != year) std::abort();
 
   record.Line(1, 1) = "written back";
-  if (store.WriteMonthRecord(record, number)) std::abort();
+  if (!store.WriteMonthRecord(record, number)) std::abort();
   const std::size_t at = *expected * MonthRecordSize;
   const MonthRecordBytes bytes = EncodeMonthRecord(record);
   std::string expectedFile = contents;

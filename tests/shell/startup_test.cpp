@@ -168,8 +168,7 @@ TEST_F(StartUpTest, AColourLineThatIsNotANumberIsRuntimeError106) {
 }
 
 TEST_F(StartUpTest, ANoteFileInUseEndsTheStartAndExitGivesTheLockBack) {
-  int error = 0;
-  auto other = machine.files.Open("NOTEFILE.TPR", FileMode::OpenOrCreate, error);
+  auto other = machine.files.Open("NOTEFILE.TPR", FileMode::OpenOrCreate).Take();
   ASSERT_TRUE(other->TryLock());
   machine.keyboard.Type("x");
   EXPECT_FALSE(StartUp(program));
@@ -179,7 +178,7 @@ TEST_F(StartUpTest, ANoteFileInUseEndsTheStartAndExitGivesTheLockBack) {
   Program next(machine.platform);
   ASSERT_TRUE(StartUp(next));
   ExitProgram(next);
-  other = machine.files.Open("NOTEFILE.TPR", FileMode::ReadWrite, error);
+  other = machine.files.Open("NOTEFILE.TPR", FileMode::ReadWrite).Take();
   EXPECT_TRUE(other->TryLock());
 }
 
