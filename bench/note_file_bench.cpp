@@ -48,7 +48,8 @@ void LocateMonthRecordLast(benchmark::State& state, int records) {
   WriteNoteFile(machine.Directory() / "NOTEFILE.TPR", records);
   NoteFileStore store;
   MonthRecord record;
-  if (store.Open(machine.files, ".\\", "NOTEFILE.TPR").outcome != NoteFileOpened::Existing) {
+  if (const auto opened = store.Open(machine.files, ".\\", "NOTEFILE.TPR");
+      !opened || opened->outcome != NoteFileOpened::Existing) {
     state.SkipWithError("the note file did not open");
     return;
   }
@@ -59,25 +60,31 @@ void LocateMonthRecordLast(benchmark::State& state, int records) {
   }
 }
 
-// The agenda of the seven days from June 28th: June and July, both stored last of the largest
-// note file, so that the one pass over it reads every record, as the lookup of June alone does.
-void AgendaOfAWeek(benchmark::State& state) {
-  testing::FakeMachine machine;
+// The largest note file, July stored after the sought month with one line of its 4th day set, open
+// to read in store; false, with the benchmark skipped, when it does not open.
+bool OpenTheLargestEndingInJuly(benchmark::State& state, testing::FakeMachine& machine,
+                                NoteFileStore& store, int line, const char* text) {
   const auto path = machine.Directory() / "NOTEFILE.TPR";
   WriteNoteFile(path, LargestNoteFile - 1);
   MonthRecord july;
   ClearMonthRecord(july);
   july.Month = SoughtMonth + 1;
   july.Year = SoughtYear;
-  july.Line(4, TitleLine) = "Fireworks    ";
+  july.Line(4, line) = text;
   const MonthRecordBytes bytes = EncodeMonthRecord(july);
   std::ofstream(path, std::ios::binary | std::ios::app)
       .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (store.OpenToRead(machine.files, "NOTEFILE.TPR")) return true;
+  state.SkipWithError("the note file did not open");
+  return false;
+}
+
+// The agenda of the seven days from June 28th: June and July, both stored last of the largest
+// note file, so that the one pass over it reads every record, as the lookup of June alone does.
+void AgendaOfAWeek(benchmark::State& state) {
+  testing::FakeMachine machine;
   NoteFileStore store;
-  if (store.OpenToRead(machine.files, "NOTEFILE.TPR").outcome != NoteFileOpened::Existing) {
-    state.SkipWithError("the note file did not open");
-    return;
-  }
+  if (!OpenTheLargestEndingInJuly(state, machine, store, TitleLine, "Fireworks    ")) return;
   const std::chrono::sys_days first{std::chrono::year(SoughtYear) / SoughtMonth / 28};
   for (auto _ : state) {
     const std::vector<NoteDay> days = DaysAhead(store, first, 7);
@@ -90,21 +97,9 @@ void AgendaOfAWeek(benchmark::State& state) {
 // reads every record once, as the one pass does.
 void SearchTheLargestNoteFile(benchmark::State& state) {
   testing::FakeMachine machine;
-  const auto path = machine.Directory() / "NOTEFILE.TPR";
-  WriteNoteFile(path, LargestNoteFile - 1);
-  MonthRecord july;
-  ClearMonthRecord(july);
-  july.Month = SoughtMonth + 1;
-  july.Year = SoughtYear;
-  july.Line(4, TitleLine + 1) = "Fireworks at nine ";
-  const MonthRecordBytes bytes = EncodeMonthRecord(july);
-  std::ofstream(path, std::ios::binary | std::ios::app)
-      .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   NoteFileStore store;
-  if (store.OpenToRead(machine.files, "NOTEFILE.TPR").outcome != NoteFileOpened::Existing) {
-    state.SkipWithError("the note file did not open");
+  if (!OpenTheLargestEndingInJuly(state, machine, store, TitleLine + 1, "Fireworks at nine "))
     return;
-  }
   for (auto _ : state) {
     std::vector<std::string> warnings;
     const std::vector<NoteDay> days = SearchNotes(store, "FIREWORKS", std::chrono::sys_days::min(),

@@ -24,8 +24,7 @@ chrono::sys_seconds TwoHoursWest(chrono::sys_seconds utc) {
 // The number of records written.
 int Import(fuzz::MemoryMachine& machine, const ParsedCalendar& calendar) {
   NoteFileStore store;
-  if (store.Open(machine.files, ".\\", "NOTEFILE.TPR").outcome == NoteFileOpened::Unusable)
-    std::abort();
+  if (!store.Open(machine.files, ".\\", "NOTEFILE.TPR")) std::abort();
   NoteImport import(store);
   import.Prepare();
   const ReadOptions options{{chrono::sys_days(chrono::year(2026) / 1 / 1),

@@ -32,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   machine.files.Put("NOTEFILE.TPR", notes);
   machine.files.Put("NOTEFILE.TPR.journal", {reinterpret_cast<const char*>(data), size});
   NoteFileStore store;
-  const NoteFileOpening opening = store.Open(machine.files, ".\\", "NOTEFILE.TPR");
-  if (opening.outcome != NoteFileOpened::Existing) std::abort();
+  const Result<NoteFileOpening> opened = store.Open(machine.files, ".\\", "NOTEFILE.TPR");
+  if (!opened || opened->outcome != NoteFileOpened::Existing) std::abort();
+  const NoteFileOpening& opening = *opened;
   if (machine.files.Find("NOTEFILE.TPR.journal") != nullptr) std::abort();
   const std::string& found = *machine.files.Find("NOTEFILE.TPR");
   if (found.size() != notes.size()) std::abort();

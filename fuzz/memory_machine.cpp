@@ -57,39 +57,33 @@ class MemoryFile : public HostFile {
 
 }  // namespace
 
-std::unique_ptr<HostFile> MemoryFiles::Open(std::string_view dosPath, FileMode mode, int& error) {
+Result<std::unique_ptr<HostFile>> MemoryFiles::Open(std::string_view dosPath, FileMode mode) {
   const std::string key = Key(dosPath);
-  error = 0;
-  if (key.empty() || key.back() == '\\') {
-    error = PathNotFound;
-    return nullptr;
-  }
+  if (key.empty() || key.back() == '\\') return Failure{PathNotFound, key + ": no file name"};
   auto found = files_.find(key);
   const bool existing =
       mode == FileMode::Read || mode == FileMode::ReadWrite || mode == FileMode::ReadOwn;
-  if (found == files_.end() && existing) {
-    error = FileNotFound;
-    return nullptr;
-  }
-  if (found != files_.end() && mode == FileMode::CreateNew) {
-    error = FileExists;
-    return nullptr;
-  }
+  if (found == files_.end() && existing) return Failure{FileNotFound, key + ": no such file"};
+  if (found != files_.end() && mode == FileMode::CreateNew)
+    return Failure{FileExists, key + ": there already"};
   if (found == files_.end()) found = files_.emplace(key, std::string()).first;
   if (mode == FileMode::Create) found->second.clear();
-  return std::make_unique<MemoryFile>(found->second);
+  return std::unique_ptr<HostFile>(std::make_unique<MemoryFile>(found->second));
 }
 
-bool MemoryFiles::Remove(std::string_view dosPath) {
-  return files_.erase(Key(dosPath)) > 0;
+Result<> MemoryFiles::Remove(std::string_view dosPath) {
+  if (files_.erase(Key(dosPath)) == 0)
+    return Failure{FileNotFound, Key(dosPath) + ": no such file"};
+  return Done{};
 }
 
-bool MemoryFiles::Rename(std::string_view from, std::string_view to) {
+Result<> MemoryFiles::Rename(std::string_view from, std::string_view to) {
   const auto found = files_.find(Key(from));
-  if (found == files_.end() || files_.contains(Key(to))) return false;
+  if (found == files_.end()) return Failure{FileNotFound, Key(from) + ": no such file"};
+  if (files_.contains(Key(to))) return Failure{FileExists, Key(to) + ": there already"};
   files_.emplace(Key(to), std::move(found->second));
   files_.erase(found);
-  return true;
+  return Done{};
 }
 
 std::optional<FileIdentity> MemoryFiles::IdentityOf(std::string_view dosPath) {

@@ -24,11 +24,10 @@ struct KeysRanOut : std::runtime_error {
 // DOS names matched without regard to case or a leading ".\"; "\" and "/" both separate.
 class MemoryFiles : public HostFiles {
  public:
-  std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) override;
-  bool Remove(std::string_view dosPath) override;
-  bool Rename(std::string_view from, std::string_view to) override;
+  Result<std::unique_ptr<HostFile>> Open(std::string_view dosPath, FileMode mode) override;
+  Result<> Remove(std::string_view dosPath) override;
+  Result<> Rename(std::string_view from, std::string_view to) override;
   std::optional<FileIdentity> IdentityOf(std::string_view dosPath) override;
-  std::string FailureReason() const override { return {}; }
 
   void Put(std::string_view dosPath, std::string_view bytes);
   // The bytes of the file, nothing when there is none.

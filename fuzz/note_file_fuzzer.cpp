@@ -1,7 +1,8 @@
 // NOTEFILE.TPR as anything at all. Opening it takes off a part record at its end, the trace of a
-// save cut short; a lookup then gives what reading the records one by one from the start gives
-// (the first record of the month, else the count of records), and writing the record back changes
-// that record's bytes only, or appends it.
+// save cut short, unless the file begins with no month, which makes it some other file, refused
+// whole with runtime error 100; a lookup then gives what reading the records one by one from the
+// start gives (the first record of the month, else the count of records), and writing the record
+// back changes that record's bytes only, or appends it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,12 +34,28 @@ std::optional<std::size_t> RecordByRecord(const std::string& file, std::uint16_t
   return number;
 }
 
+// A save writes a record's month first, so only a file that begins with one has a cut save at its
+// end.
+bool IsNoNoteFile(const std::string& file) {
+  return file.size() % MonthRecordSize != 0 && file.size() >= 4 &&
+         (Word(file, 0) < 1 || Word(file, 0) > 12);
+}
+
 void LookUpAndWriteBack(std::uint16_t month, std::uint16_t year, const std::string& stored) {
   fuzz::MemoryMachine machine(27, 8);
   machine.files.Put("NOTEFILE.TPR", stored);
   NoteFileStore store;
-  if (store.Open(machine.files, ".\\", "NOTEFILE.TPR").outcome != NoteFileOpened::Existing)
+  if (IsNoNoteFile(stored)) {
+    try {
+      static_cast<void>(store.Open(machine.files, ".\\", "NOTEFILE.TPR"));
+    } catch (const RuntimeError& error) {
+      if (error.code != 100 || *machine.files.Find("NOTEFILE.TPR") != stored) std::abort();
+      return;
+    }
     std::abort();
+  }
+  const Result<NoteFileOpening> opened = store.Open(machine.files, ".\\", "NOTEFILE.TPR");
+  if (!opened || opened->outcome != NoteFileOpened::Existing) std::abort();
   const std::string contents = stored.substr(0, stored.size() - stored.size() % MonthRecordSize);
   if (*machine.files.Find("NOTEFILE.TPR") != contents) std::abort();
   MonthRecord record;
@@ -54,7 +71,7 @@ void LookUpAndWriteBack(std::uint16_t month, std::uint16_t year, const std::stri
   if (record.Month != month || record.Year != year) std::abort();
 
   record.Line(1, 1) = "written back";
-  if (store.WriteMonthRecord(record, number)) std::abort();
+  if (!store.WriteMonthRecord(record, number)) std::abort();
   const std::size_t at = *expected * MonthRecordSize;
   const MonthRecordBytes bytes = EncodeMonthRecord(record);
   std::string expectedFile = contents;

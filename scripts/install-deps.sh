@@ -7,7 +7,7 @@ set -euo pipefail
 
 # Building the program and its modules, and what they load when they run.
 run_packages=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config lld
   libncurses-dev
   libsdl2-dev
   libcairo2-dev fonts-dejavu-core
@@ -16,8 +16,8 @@ run_packages=(
 )
 # Making the Debian package (make package): its dependencies come from dpkg-shlibdeps.
 package_packages=(dpkg-dev)
-# The tests, the benchmarks, the sanitizer build, the Debian package's checks, the screenshots
-# and the icon's sizes.
+# The tests, the benchmarks, the sanitizer build, the Debian package's checks, the screenshots,
+# the icon's sizes and the list of the code that runs first (scripts/hot-code.sh).
 test_packages=(
   libgtest-dev
   libvterm-dev
@@ -25,7 +25,7 @@ test_packages=(
   libbenchmark-dev
   clang-14 clang-format clang-tidy
   libclang-rt-14-dev
-  tmux
+  tmux valgrind
   man-db lintian file python3-icalendar
   radicale vdirsyncer python3-caldav
   cups-daemon cups cups-client poppler-utils

@@ -34,6 +34,7 @@
 #include "platform/dos_errors.h"
 #include "platform/linux/host/home_directory.h"
 #include "platform/linux/host/host_files.h"
+#include "platform/result.h"
 #include "platform/runtime_error.h"
 
 namespace {
@@ -174,42 +175,32 @@ std::string NoteFilePath(const Arguments& arguments, std::size_t position) {
 
 // Standard input, which is read twice, as a file of its own that goes with the tool: the name
 // is gone again as soon as it is open.
-std::unique_ptr<HostFile> StandardInputAsFile(HostFiles& files, std::string& failure) {
+Result<std::unique_ptr<HostFile>> StandardInputAsFile(HostFiles& files) {
   const char* directory = std::getenv("TMPDIR");
   std::string name =
       std::string(directory && *directory ? directory : "/tmp") + "/temporia-notes-XXXXXX";
   const int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    failure = name + ": " + std::strerror(errno);
-    return nullptr;
-  }
-  std::unique_ptr<HostFile> file;
+  if (fd < 0) return temporia::Failure{AccessDenied, name + ": " + std::strerror(errno)};
   std::array<char, 65536> buffer;
   bool copied = true;
   for (ssize_t count; copied && (count = ::read(STDIN_FILENO, buffer.data(), buffer.size())) != 0;)
     copied = count > 0 && ::write(fd, buffer.data(), static_cast<std::size_t>(count)) == count;
-  failure = copied ? "" : std::string("standard input: ") + std::strerror(errno);
+  const std::string unread = copied ? "" : std::string("standard input: ") + std::strerror(errno);
   ::close(fd);
-  int error = 0;
-  if (copied) file = files.Open(name, FileMode::Read, error);
-  if (copied && !file) failure = files.FailureReason();
+  Result<std::unique_ptr<HostFile>> file =
+      copied ? files.Open(name, FileMode::Read) : temporia::Failure{DiskReadError, unread};
   ::unlink(name.c_str());
   return file;
 }
 
-// The file to import, or nullptr with the system's reason in failure.
-std::unique_ptr<HostFile> CalendarFile(HostFiles& files, const std::string& path,
-                                       std::string& failure) {
-  if (path == "-") return StandardInputAsFile(files, failure);
-  int error = 0;
-  std::unique_ptr<HostFile> file = files.Open(path, FileMode::Read, error);
-  if (!file) failure = files.FailureReason();
-  return file;
+Result<std::unique_ptr<HostFile>> CalendarFile(HostFiles& files, const std::string& path) {
+  if (path == "-") return StandardInputAsFile(files);
+  return files.Open(path, FileMode::Read);
 }
 
-int CannotOpen(const std::string& path, const NoteFileOpening& opening) {
-  return Fail(path + ": " + DosErrorText(opening.error) +
-              (opening.reason.empty() ? "" : " (" + opening.reason + ")"));
+int CannotOpen(const std::string& path, const temporia::Failure& failure) {
+  return Fail(path + ": " + DosErrorText(failure.code) +
+              (failure.reason.empty() ? "" : " (" + failure.reason + ")"));
 }
 
 int WriteOutput(const std::string& text) {
@@ -227,10 +218,10 @@ struct NotesToRead {
 
 // Before the calendar's first save there is no note file, which for a look at the notes is an
 // empty calendar, not a fault: the line in the shell's start-up file stays quiet.
-bool NoNoteFileYet(const Arguments& arguments, const NoteFileOpening& opening) {
+bool NoNoteFileYet(const Arguments& arguments, const temporia::Failure& failure) {
   const bool looks = arguments.command == "agenda" || arguments.command == "search";
   return looks && arguments.files.size() <= (arguments.command == "search" ? 1u : 0u) &&
-         (opening.error == FileNotFound || opening.error == PathNotFound);
+         (failure.code == FileNotFound || failure.code == PathNotFound);
 }
 
 // The exit status when the note file cannot be opened, said on standard error.
@@ -238,10 +229,13 @@ std::optional<int> OpenToRead(const Arguments& arguments, NotesToRead& notes,
                               std::size_t position = 0) {
   notes.path = NoteFilePath(arguments, position);
   if (notes.path.empty()) return Failure;
-  notes.opening = notes.store.OpenToRead(notes.files, notes.path);
-  if (notes.opening.outcome != NoteFileOpened::Unusable) return std::nullopt;
-  if (NoNoteFileYet(arguments, notes.opening)) return Success;
-  return CannotOpen(notes.path, notes.opening);
+  Result<NoteFileOpening> opened = notes.store.OpenToRead(notes.files, notes.path);
+  if (opened) {
+    notes.opening = std::move(*opened);
+    return std::nullopt;
+  }
+  if (NoNoteFileYet(arguments, opened.Error())) return Success;
+  return CannotOpen(notes.path, opened.Error());
 }
 
 chrono::sys_days FromDay(const Arguments& arguments) {
@@ -367,8 +361,9 @@ std::string InUseBy(std::string_view holder) {
 // standard error with what is left undone.
 std::optional<int> OpenToWrite(NoteFileStore& store, LinuxHostFiles& files, const std::string& path,
                                std::string_view undone) {
-  const NoteFileOpening opening = store.Open(files, path);
-  if (opening.outcome == NoteFileOpened::Unusable) return CannotOpen(path, opening);
+  const Result<NoteFileOpening> opened = store.Open(files, path);
+  if (!opened) return CannotOpen(path, opened.Error());
+  const NoteFileOpening& opening = *opened;
   if (opening.outcome == NoteFileOpened::InUse)
     return Fail(path + InUseBy(opening.holder) + "Nothing is " + std::string(undone));
   Warn(path, opening.repairs);
@@ -403,10 +398,10 @@ int ImportCalendar(const Arguments& arguments) {
   if (arguments.files.empty()) return Refuse("import needs the iCalendar file to read");
   const std::string& calendarPath = arguments.files[0];
   LinuxHostFiles files = HostOwnFiles();
-  std::string failure;
-  std::unique_ptr<HostFile> calendarFile = CalendarFile(files, calendarPath, failure);
-  if (!calendarFile) return Fail("cannot read " + calendarPath + ": " + failure);
-  CalendarFileText text(std::move(calendarFile));
+  Result<std::unique_ptr<HostFile>> calendarFile = CalendarFile(files, calendarPath);
+  if (!calendarFile)
+    return Fail("cannot read " + calendarPath + ": " + calendarFile.Error().reason);
+  CalendarFileText text(std::move(*calendarFile));
   try {
     return ImportFrom(arguments, calendarPath, text, files);
   } catch (const CalendarFileUnreadable& unreadable) {
@@ -556,6 +551,11 @@ bool TakeOption(Arguments& arguments, std::span<const std::string_view>& words,
 std::optional<Arguments> Parse(const std::vector<std::string_view>& all, std::string& problem) {
   Arguments arguments;
   std::span<const std::string_view> words(all);
+  // -v is taken before the command as well as after it, as a user is apt to write it.
+  while (words.size() > 1 && (words.front() == "-v" || words.front() == "--verbose")) {
+    arguments.verbose = true;
+    words = words.subspan(1);
+  }
   arguments.command = words.front();
   words = words.subspan(1);
   bool options = true;  // until "--", after which a word such as "-x" is text to find

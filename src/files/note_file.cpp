@@ -38,6 +38,9 @@ bool HoldsMonth(const std::uint8_t* bytes, std::uint16_t month, std::uint16_t ye
   return WordAt(bytes, 0) == month && WordAt(bytes, 2) == year;
 }
 
+constexpr std::string_view NoNoteFile =
+    "begins with no month, as a note file does, and ends in part of a record";
+
 // A note file of more kept records than this beside one note file is not worth another.
 constexpr int MostKeptFiles = 100;
 
@@ -53,56 +56,54 @@ MonthRecord RecordAt(const std::uint8_t* bytes) {
 
 }  // namespace
 
-NoteFileOpening NoteFileStore::Open(HostFiles& files, std::string_view directory,
-                                    std::string_view name) {
+Result<NoteFileOpening> NoteFileStore::Open(HostFiles& files, std::string_view directory,
+                                            std::string_view name) {
   return Open(files, NoteFilePath(directory, name));
 }
 
-NoteFileOpening NoteFileStore::Open(HostFiles& files, std::string_view path) {
+Result<NoteFileOpening> NoteFileStore::Open(HostFiles& files, std::string_view path) {
   NoteFileOpening opening;
-  opening.outcome = NoteFileOpened::Existing;
-  opening.path = path;
-  int& error = opening.error;
-  file_ = files.Open(opening.path, FileMode::ReadWrite, error);
-  if (!file_) {
+  Result<std::unique_ptr<HostFile>> file = files.Open(path, FileMode::ReadWrite);
+  file_.reset();  // the file it had before, whatever comes of this one
+  if (!file) {
     opening.triedToCreate = true;
     opening.outcome = NoteFileOpened::Created;
     // Should another TEMPORIA create the file in the meantime, it is taken as it stands, never
     // emptied; the lock below then tells the two apart.
-    file_ = files.Open(opening.path, FileMode::OpenOrCreate, error);
+    file = files.Open(path, FileMode::OpenOrCreate);
   }
-  if (!file_) {
-    opening.outcome = NoteFileOpened::Unusable;
-    opening.reason = files.FailureReason();
-  } else if (!file_->TryLock()) {
-    opening.error = 0;
+  if (!file) return file.Error();
+  file_ = std::move(*file);
+  if (!file_->TryLock()) {
     opening.holder = file_->LockHolder();
     file_.reset();
     opening.outcome = NoteFileOpened::InUse;
-  } else {
-    files_ = &files;
-    path_ = opening.path;
-    identity_ = file_->Identity();
-    fullName_ = file_->FullName();
-    opening.repairs = FinishCutShortSaves();
-    opening.unusedJournal = std::exchange(unusedJournal_, {});
+    return opening;
   }
+  files_ = &files;
+  path_ = path;
+  identity_ = file_->Identity();
+  fullName_ = file_->FullName();
+  opening.repairs = FinishCutShortSaves();
+  opening.unusedJournal = std::exchange(unusedJournal_, {});
   return opening;
 }
 
-NoteFileOpening NoteFileStore::OpenToRead(HostFiles& files, std::string_view path) {
+Result<NoteFileOpening> NoteFileStore::OpenToRead(HostFiles& files, std::string_view path) {
+  path_ = path;
+  Result<std::unique_ptr<HostFile>> file = files.Open(path, FileMode::Read);
+  file_.reset();
+  if (!file) return file.Error();
+  file_ = std::move(*file);
+  if (IsNoNoteFile()) {
+    file_.reset();
+    return Failure{DiskReadError, std::string(path) + ": " + std::string(NoNoteFile)};
+  }
   NoteFileOpening opening;
-  opening.outcome = NoteFileOpened::Existing;
-  opening.path = path_ = path;
-  file_ = files.Open(path, FileMode::Read, opening.error);
-  if (!file_) {
-    opening.outcome = NoteFileOpened::Unusable;
-    opening.reason = files.FailureReason();
-  } else if (files.IdentityOf(JournalPath(path))) {
-    opening.repairs.push_back(JournalPath(path) +
+  if (files.IdentityOf(JournalPath(path_)))
+    opening.repairs.push_back(JournalPath(path_) +
                               " holds a save that is under way or was cut short; the next "
                               "TEMPORIA or import on this note file finishes it");
-  }
   return opening;
 }
 
@@ -119,10 +120,10 @@ std::vector<std::string> NoteFileStore::FinishCutShortSaves() {
 // finished; whatever else has the journal's name is not used, and kept aside for the user.
 std::optional<std::string> NoteFileStore::ReplayJournal() {
   const std::string journalPath = JournalPath(path_);
-  int error = 0;
-  const std::unique_ptr<HostFile> journal = files_->Open(journalPath, FileMode::ReadOwn, error);
-  if (!journal && error == FileNotFound) return std::nullopt;
-  if (!journal) return SetJournalAside(files_->FailureReason());
+  const Result<std::unique_ptr<HostFile>> opened = files_->Open(journalPath, FileMode::ReadOwn);
+  if (!opened && opened.Error().code == FileNotFound) return std::nullopt;
+  if (!opened) return SetJournalAside(opened.Error().reason);
+  HostFile* const journal = opened->get();
   const JournalCheck check =
       CheckJournal(*journal, fullName_, RecordCount(), [&](const JournalEntry& entry) {
         const std::optional<MonthOfYear> held = MonthHeldBy(entry.recordNumber);
@@ -149,14 +150,19 @@ std::optional<std::string> NoteFileStore::ReplayJournal() {
 // Under a name of its own, never over another file: the journal may be the only copy of a save.
 std::string NoteFileStore::SetJournalAside(const std::string& why) {
   const std::string journalPath = JournalPath(path_);
+  std::string notMoved;
   for (int n = 1; n <= MostKeptFiles; ++n) {
     const std::string aside = UnusedJournalPath(path_, n);
-    if (!files_->Rename(journalPath, aside)) continue;
+    const Result<> moved = files_->Rename(journalPath, aside);
+    if (!moved) {
+      notMoved = moved.Error().reason;
+      continue;
+    }
     unusedJournal_ = aside;
     return why + "; it was not used, and is kept as " + aside;
   }
   unusedJournal_ = journalPath;
-  return why + "; it was not used, and cannot be moved aside: " + files_->FailureReason();
+  return why + "; it was not used, and cannot be moved aside: " + notMoved;
 }
 
 std::optional<MonthOfYear> NoteFileStore::MonthHeldBy(std::uint64_t number) {
@@ -166,10 +172,20 @@ std::optional<MonthOfYear> NoteFileStore::MonthHeldBy(std::uint64_t number) {
   return MonthOfYear{WordAt(start.data(), 0), WordAt(start.data(), 2)};
 }
 
+// A save writes a record's month first: a file that begins otherwise and ends in part of a
+// record is some other file, named where the note file goes, and its end no record to cut off.
+bool NoteFileStore::IsNoNoteFile() {
+  const std::optional<MonthOfYear> first = MonthHeldBy(0);
+  return TrailingBytes() != 0 && first && (first->month < 1 || first->month > 12);
+}
+
 std::optional<std::string> NoteFileStore::TakeOffPartRecord() {
   HostFile& file = File();
   const std::uint64_t part = TrailingBytes();
   if (part == 0) return std::nullopt;
+  if (IsNoNoteFile())
+    throw RuntimeError(DiskReadError,
+                       path_ + ": " + std::string(NoNoteFile) + "; it is left as it is");
   if (!file.Truncate(file.Size() - part))
     throw RuntimeError(DiskWriteError, path_ + ": the part record at its end cannot be cut off");
   file.Flush();
@@ -234,8 +250,7 @@ std::vector<std::optional<NumberedRecord>> NoteFileStore::LocateMonthRecords(
   return found;
 }
 
-std::optional<NoteFileGone> NoteFileStore::WriteMonthRecord(const MonthRecord& buffer,
-                                                            std::int16_t recordNumber) {
+NoteFileSave NoteFileStore::WriteMonthRecord(const MonthRecord& buffer, std::int16_t recordNumber) {
   // Record numbers are 16-bit: past record 32767 the note file can take no more.
   if (recordNumber < 0)
     throw RuntimeError(DiskWriteError, path_ + ": has no room for another record past 32767");
@@ -272,16 +287,15 @@ std::uint64_t NoteFileStore::TrailingBytes() {
   return File().Size() % MonthRecordSize;
 }
 
-std::optional<NoteFileGone> NoteFileStore::WriteMonthRecords(
-    std::span<const NumberedRecord> records) {
-  if (std::optional<NoteFileGone> gone = CheckStillTheFile(records)) return gone;
+NoteFileSave NoteFileStore::WriteMonthRecords(std::span<const NumberedRecord> records) {
+  if (NoteFileSave still = CheckStillTheFile(records); !still) return still;
   const std::uint64_t count = RecordCount();
   const bool inPlace = std::any_of(records.begin(), records.end(),
                                    [&](const NumberedRecord& r) { return r.number < count; });
   const bool journaled = inPlace && WriteJournal(records);
   WriteRecords(records);
   if (journaled) files_->Remove(JournalPath(path_));
-  return std::nullopt;
+  return Done{};
 }
 
 // Only the records written over others need the journal: an append cut short leaves a part
@@ -313,12 +327,14 @@ bool NoteFileStore::WriteJournal(std::span<const NumberedRecord> records) {
 // opened.
 std::unique_ptr<HostFile> NoteFileStore::CreateJournal() {
   const std::string journalPath = JournalPath(path_);
-  int error = 0;
-  std::unique_ptr<HostFile> journal = files_->Open(journalPath, FileMode::CreateNew, error);
-  if (journal || error != FileExists) return journal;
-  Notice(SetJournalAside(journalPath + " was put there while the note file was open"));
-  unusedJournal_.clear();
-  return files_->Open(journalPath, FileMode::CreateNew, error);
+  Result<std::unique_ptr<HostFile>> journal = files_->Open(journalPath, FileMode::CreateNew);
+  if (!journal && journal.Error().code == FileExists) {
+    Notice(SetJournalAside(journalPath + " was put there while the note file was open"));
+    unusedJournal_.clear();
+    journal = files_->Open(journalPath, FileMode::CreateNew);
+  }
+  if (!journal) return nullptr;
+  return std::move(*journal);
 }
 
 void NoteFileStore::Notice(std::string notice) {
@@ -346,44 +362,47 @@ void NoteFileStore::WriteRecords(std::span<const NumberedRecord> records) {
 
 // The lock and the open file belong to the file that was opened; a name that now stands for
 // another would take the save into a file no one will read again.
-std::optional<NoteFileGone> NoteFileStore::CheckStillTheFile(
-    std::span<const NumberedRecord> records) {
+NoteFileSave NoteFileStore::CheckStillTheFile(std::span<const NumberedRecord> records) {
   File();
   if (files_ == nullptr) throw RuntimeError(FileNotOpen);
   const std::optional<FileIdentity> now = files_->IdentityOf(path_);
-  if (now == identity_) return std::nullopt;
+  if (now == identity_) return Done{};
   NoteFileGone gone;
-  gone.keptIn = KeepBeside(records);
+  gone.code = DiskWriteError;
+  const Result<std::string> kept = KeepBeside(records);
+  if (kept) gone.keptIn = *kept;
   gone.reason = path_ + (now ? " was replaced by another file" : " was deleted") +
                 " after it was opened; nothing was written to it. ";
-  gone.reason += gone.keptIn.empty()
-                     ? "The notes could not be kept beside it either: " + files_->FailureReason()
-                     : "The notes are kept in " + gone.keptIn + ", a note file of their own";
+  gone.reason += kept ? "The notes are kept in " + gone.keptIn + ", a note file of their own"
+                      : "The notes could not be kept beside it either: " + kept.Error().reason;
   return gone;
 }
 
 // A name that nothing else has: the user's files beside the note file are never overwritten.
-std::string NoteFileStore::KeepBeside(std::span<const NumberedRecord> records) {
+Result<std::string> NoteFileStore::KeepBeside(std::span<const NumberedRecord> records) {
   std::vector<std::uint8_t> bytes;
   for (const NumberedRecord& record : records) {
     const MonthRecordBytes encoded = EncodeMonthRecord(record.record);
     bytes.insert(bytes.end(), encoded.begin(), encoded.end());
   }
+  Failure taken;
   for (int n = 1; n <= MostKeptFiles; ++n) {
     const std::string kept = path_ + ".kept" + (n == 1 ? "" : "-" + std::to_string(n));
-    int error = 0;
-    const std::unique_ptr<HostFile> file = files_->Open(kept, FileMode::CreateNew, error);
-    if (!file && error == FileExists) continue;
-    if (!file) return {};
+    Result<std::unique_ptr<HostFile>> file = files_->Open(kept, FileMode::CreateNew);
+    if (!file && file.Error().code == FileExists) {
+      taken = file.Error();
+      continue;
+    }
+    if (!file) return file.Error();
     try {
-      file->Write(bytes);
-      file->Flush();
-    } catch (const RuntimeError&) {
-      return {};
+      (*file)->Write(bytes);
+      (*file)->Flush();
+    } catch (const RuntimeError& failed) {
+      return Failure{failed.code, failed.reason};
     }
     return kept;
   }
-  return {};
+  return taken;
 }
 
 RuntimeError NoteFileStore::PastTheLastRecord() const {
@@ -395,8 +414,8 @@ HostFile& NoteFileStore::File() {
   return *file_;
 }
 
-std::optional<NoteFileGone> NoteFileStore::WriteMonthRecords(
-    std::span<const NumberedRecord> inPlace, std::span<NumberedRecord> appended) {
+NoteFileSave NoteFileStore::WriteMonthRecords(std::span<const NumberedRecord> inPlace,
+                                              std::span<NumberedRecord> appended) {
   std::uint64_t next = RecordCount();
   for (NumberedRecord& month : appended) month.number = next++;
   std::vector<NumberedRecord> records(inPlace.begin(), inPlace.end());

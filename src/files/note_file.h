@@ -17,6 +17,7 @@
 
 #include "files/month_record.h"
 #include "platform/host_files.h"
+#include "platform/result.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {
@@ -30,17 +31,15 @@ inline constexpr std::int16_t LastRecordNumber = 32767;
 enum class NoteFileOpened {
   Existing,  // opened as it stands
   Created,   // there was none: a new empty one
-  Unusable,  // neither opened nor created
   InUse,     // another TEMPORIA or tool has it open for writing
 };
 
+// A note file that could be neither opened nor created is a failed Result instead, with the DOS
+// error number and the file and the system's reason; creating it was tried then.
 struct NoteFileOpening {
-  NoteFileOpened outcome = NoteFileOpened::Unusable;
-  // The file was not there to open, so creating it was tried (whatever came of that).
+  NoteFileOpened outcome = NoteFileOpened::Existing;
+  // The file was not there to open, so creating it was tried.
   bool triedToCreate = false;
-  std::string path;    // directory and name as opened
-  int error = 0;       // the DOS error number when Unusable
-  std::string reason;  // when Unusable, the file and the system's reason, for the user
   std::string holder;  // when InUse, the program that has it, when the host can tell
   // What the open found left by a save that was cut short, and what it did about it.
   std::vector<std::string> repairs;
@@ -51,11 +50,13 @@ struct NoteFileOpening {
 
 // A save that found the note file's name standing for another file, or for none: the file was
 // replaced or deleted since it was opened. Nothing was written to either; the records were
-// saved beside it instead, in a note file of their own, when that could be done.
-struct NoteFileGone {
+// saved beside it instead, in a note file of their own, when that could be done. The code is
+// runtime error 101, the reason says what happened and where the records are.
+struct NoteFileGone : Failure {
   std::string keptIn;  // empty when they could not be kept
-  std::string reason;  // what happened, and where the records are
 };
+// A save: written, or the note file gone.
+using NoteFileSave = Result<Done, NoteFileGone>;
 
 // A month looked up: the number of the first record holding it, or for a month with none the
 // number of records, where it would be appended.
@@ -87,10 +88,10 @@ class NoteFileStore {
  public:
   // Opens directory + name (a backslash put between them when the directory does not end with a
   // separator) for reading and writing, or creates it; an existing note file is never emptied.
-  NoteFileOpening Open(HostFiles& files, std::string_view directory, std::string_view name);
-  NoteFileOpening Open(HostFiles& files, std::string_view path);
+  Result<NoteFileOpening> Open(HostFiles& files, std::string_view directory, std::string_view name);
+  Result<NoteFileOpening> Open(HostFiles& files, std::string_view path);
   // The file for reading only, not locked, for a tool that only lists it.
-  NoteFileOpening OpenToRead(HostFiles& files, std::string_view path);
+  Result<NoteFileOpening> OpenToRead(HostFiles& files, std::string_view path);
 
   // The month's record into buffer; for a month with none, a cleared buffer carrying month and
   // year. Nothing is written. A file that ends in part of a record ends the program with runtime
@@ -107,9 +108,8 @@ class NoteFileStore {
   // The buffer as record recordNumber (the record count appends it). The record is on the disk
   // whole when this returns, or not at all: an append the disk cannot take (runtime error 101)
   // leaves the file as it was, and a save cut short by a kill or a power cut is finished or taken
-  // back by the next open. Nothing when it was written.
-  [[nodiscard]] std::optional<NoteFileGone> WriteMonthRecord(const MonthRecord& buffer,
-                                                             std::int16_t recordNumber);
+  // back by the next open.
+  [[nodiscard]] NoteFileSave WriteMonthRecord(const MonthRecord& buffer, std::int16_t recordNumber);
 
   // Every whole record from the first, in the order of the file. What follows the last whole
   // record, the start of a record the file ends in, is left to TrailingBytes.
@@ -122,12 +122,11 @@ class NoteFileStore {
 
   // Several records at once, each at its number: months the file holds in place, new ones at the
   // record count and on, in order. All are on the disk when this returns, each whole.
-  [[nodiscard]] std::optional<NoteFileGone> WriteMonthRecords(
-      std::span<const NumberedRecord> records);
+  [[nodiscard]] NoteFileSave WriteMonthRecords(std::span<const NumberedRecord> records);
   // The same for months changed in place and months the file does not hold yet, which the store
   // appends after its last record in the order given, each given its record number in number.
-  [[nodiscard]] std::optional<NoteFileGone> WriteMonthRecords(
-      std::span<const NumberedRecord> inPlace, std::span<NumberedRecord> appended);
+  [[nodiscard]] NoteFileSave WriteMonthRecords(std::span<const NumberedRecord> inPlace,
+                                               std::span<NumberedRecord> appended);
 
   // What the saves did beside the note file that the user should know of (a file in the way of
   // the journal, moved aside), each said once; taking them empties the list.
@@ -148,9 +147,10 @@ class NoteFileStore {
   // The month the record holds, as its first bytes say; nothing past the end.
   std::optional<MonthOfYear> MonthHeldBy(std::uint64_t number);
   void Notice(std::string notice);
+  bool IsNoNoteFile();
   std::optional<std::string> TakeOffPartRecord();
-  std::optional<NoteFileGone> CheckStillTheFile(std::span<const NumberedRecord> records);
-  std::string KeepBeside(std::span<const NumberedRecord> records);
+  NoteFileSave CheckStillTheFile(std::span<const NumberedRecord> records);
+  Result<std::string> KeepBeside(std::span<const NumberedRecord> records);
   bool WriteJournal(std::span<const NumberedRecord> records);
   void WriteRecords(std::span<const NumberedRecord> records);
   // Reads the records from the first until visit says stop; false when the file ended first.

@@ -79,8 +79,15 @@ std::string Joined(const WindowLines& lines) {
 bool OpenNoteFile(Console& console, NoteFileStore& store, HostFiles& files,
                   const NoteFileLocation& where, int mainFg, int mainBg,
                   std::vector<std::string>& afterwards) {
-  const NoteFileOpening opening = store.Open(files, where.hostDirectory, where.name);
-  if (opening.triedToCreate) ShowStatus(console, "New File ...", mainFg, mainBg);
+  const Result<NoteFileOpening> opened = store.Open(files, where.hostDirectory, where.name);
+  // Only a file that was not there, and could not be made either, fails to open.
+  if (!opened || opened->triedToCreate) ShowStatus(console, "New File ...", mainFg, mainBg);
+  if (!opened) {
+    ShowNoteFileWindow(console, CannotOpenOrCreate(where.shownDirectory), afterwards);
+    afterwards.push_back(opened.Error().reason);
+    return false;
+  }
+  const NoteFileOpening& opening = *opened;
   switch (opening.outcome) {
     case NoteFileOpened::Existing:
     case NoteFileOpened::Created:
@@ -90,10 +97,6 @@ bool OpenNoteFile(Console& console, NoteFileStore& store, HostFiles& files,
       else if (!opening.repairs.empty())
         ShowNoteFileWindow(console, PutRight(where.shownDirectory));
       return true;
-    case NoteFileOpened::Unusable:
-      ShowNoteFileWindow(console, CannotOpenOrCreate(where.shownDirectory), afterwards);
-      afterwards.push_back(opening.reason);
-      return false;
     case NoteFileOpened::InUse:
       ShowNoteFileWindow(console, InUse(where.shownDirectory, opening.holder), afterwards);
       return false;
@@ -112,13 +115,13 @@ void WriteMonthRecord(Console& console, NoteFileStore& store, const MonthRecord&
                       std::int16_t recordNumber, int mainFg, int mainBg,
                       std::vector<std::string>& afterwards) {
   ShowStatus(console, "Writing NoteFile ... ", mainFg, mainBg);
-  const std::optional<NoteFileGone> gone = store.WriteMonthRecord(buffer, recordNumber);
+  const NoteFileSave saved = store.WriteMonthRecord(buffer, recordNumber);
   const std::vector<std::string> notices = store.TakeNotices();
   afterwards.insert(afterwards.end(), notices.begin(), notices.end());
-  if (gone) {
-    const WindowLines lines = Gone(*gone);
+  if (!saved) {
+    const WindowLines lines = Gone(saved.Error());
     ShowNoteFileWindow(console, lines);
-    throw RuntimeError(DiskWriteError, Joined(lines) + "\n" + gone->reason);
+    throw RuntimeError(saved.Error().code, Joined(lines) + "\n" + saved.Error().reason);
   }
 }
 

@@ -32,14 +32,14 @@ std::string GenericFileContents(std::span<const std::string_view> lines) {
 
 TextFile WriteGenericFile(HostFiles& files, std::string_view dosPath,
                           std::span<const std::string_view> lines) {
-  int error = 0;
   const std::string contents = GenericFileContents(lines);
   {
-    const std::unique_ptr<HostFile> created = files.Open(dosPath, FileMode::Create, error);
-    if (!created) throw RuntimeError(error);
+    // The end reports the number alone, as it always has.
+    const Result<std::unique_ptr<HostFile>> created = files.Open(dosPath, FileMode::Create);
+    if (!created) throw RuntimeError(created.Error().code);
     try {
-      created->Write({reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()});
-      created->Flush();
+      (*created)->Write({reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()});
+      (*created)->Flush();
     } catch (const RuntimeError&) {
       // Half a generic file would be read at the next start as settings nobody chose (an empty
       // data directory is the root); without it the dialog asks again.
@@ -47,9 +47,9 @@ TextFile WriteGenericFile(HostFiles& files, std::string_view dosPath,
       throw;
     }
   }
-  std::unique_ptr<HostFile> reopened = files.Open(dosPath, FileMode::Read, error);
-  if (!reopened) throw RuntimeError(error);
-  return TextFile(std::move(reopened));
+  Result<std::unique_ptr<HostFile>> reopened = files.Open(dosPath, FileMode::Read);
+  if (!reopened) throw RuntimeError(reopened.Error().code);
+  return TextFile(std::move(*reopened));
 }
 
 }  // namespace temporia

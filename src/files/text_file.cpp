@@ -119,10 +119,9 @@ std::string TextFile::ReadText(std::size_t width) {
 }
 
 std::optional<TextFile> OpenTextFile(HostFiles& files, std::string_view dosPath) {
-  int error = 0;
-  std::unique_ptr<HostFile> file = files.Open(dosPath, FileMode::Read, error);
+  Result<std::unique_ptr<HostFile>> file = files.Open(dosPath, FileMode::Read);
   if (!file) return std::nullopt;
-  return TextFile(std::move(file));
+  return TextFile(std::move(*file));
 }
 
 }  // namespace temporia

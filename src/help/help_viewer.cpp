@@ -43,12 +43,10 @@ struct HelpSearch {
 // A HELP.TPR of the user's own in the current directory comes first; the installed copy serves
 // everyone else.
 std::optional<TextFile> OpenHelpFile(HostFiles& files, std::string_view installedHelpFile) {
-  int error = 0;
-  std::unique_ptr<HostFile> file = files.Open(HelpFileName, FileMode::Read, error);
-  if (!file && !installedHelpFile.empty())
-    file = files.Open(installedHelpFile, FileMode::Read, error);
+  Result<std::unique_ptr<HostFile>> file = files.Open(HelpFileName, FileMode::Read);
+  if (!file && !installedHelpFile.empty()) file = files.Open(installedHelpFile, FileMode::Read);
   if (!file) return std::nullopt;
-  return TextFile(std::move(file));
+  return TextFile(std::move(*file));
 }
 
 void ShowMessage(Console& console, const PanelLines& message, int fg, int bg) {

@@ -487,7 +487,7 @@ std::optional<std::int64_t> DurationSeconds(std::string_view text) {
                               : time && unit == 'S'  ? 1
                                                      : 0;
     if (size == 0) return std::nullopt;
-    seconds = std::min(Most, seconds + std::min(Most, number * size));
+    seconds = std::min(Most, seconds + (number > Most / size ? Most : number * size));
     any = true;
     text.remove_prefix(digits + 1);
   }

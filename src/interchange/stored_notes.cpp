@@ -277,7 +277,8 @@ std::optional<NoteFileGone> ChangedMonths::Write(NoteFileStore& store, int& reco
   std::vector<Month*> added;  // the months of appended, in its order
   const auto save = [&]() -> std::optional<NoteFileGone> {
     if (inPlace.empty() && appended.empty()) return std::nullopt;
-    if (std::optional<NoteFileGone> gone = store.WriteMonthRecords(inPlace, appended)) return gone;
+    if (NoteFileSave saved = store.WriteMonthRecords(inPlace, appended); !saved)
+      return saved.Error();
     recordsWritten += static_cast<int>(inPlace.size() + appended.size());
     for (std::size_t i = 0; i < added.size(); ++i) {
       added[i]->recordNumber = appended[i].number;

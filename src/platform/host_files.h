@@ -1,6 +1,8 @@
 // Files of the operating system under DOS names: "C:\DATA\NOTEFILE.TPR", "NOTEFILE.TPR",
-// ".\CONFIG.TPR". An implementation maps them onto the host's files and reports failures with the
-// DOS error numbers.
+// ".\CONFIG.TPR". An implementation maps them onto the host's files; what cannot be done comes
+// back as a failed Result (platform/result.h) with the DOS error number and, as its reason, the
+// host's name of the file and the system's word for what went wrong
+// ("/home/ann/NOTEFILE.TPR: Permission denied").
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/result.h"
 
 namespace temporia {
 
@@ -68,18 +72,16 @@ class HostFile {
 class HostFiles {
  public:
   virtual ~HostFiles() = default;
-  // The open file, or nullptr with the DOS error number in error.
-  virtual std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) = 0;
-  // Deletes the file. False when it cannot; the caller has a failure to report already.
-  virtual bool Remove(std::string_view dosPath) = 0;
-  // Gives the file, or the link, at from the name to, which must be free: false when it is not
-  // or the host refuses, with the reason in FailureReason.
-  virtual bool Rename(std::string_view from, std::string_view to) = 0;
+  // The open file, never null.
+  [[nodiscard]] virtual Result<std::unique_ptr<HostFile>> Open(std::string_view dosPath,
+                                                               FileMode mode) = 0;
+  // Deletes the file. The callers have a failure to report already and let a failed one be.
+  virtual Result<> Remove(std::string_view dosPath) = 0;
+  // Gives the file, or the link, at from the name to, which must be free: FileExists when it is
+  // not.
+  [[nodiscard]] virtual Result<> Rename(std::string_view from, std::string_view to) = 0;
   // The file the name stands for now; nothing when there is none.
   virtual std::optional<FileIdentity> IdentityOf(std::string_view dosPath) = 0;
-  // Why the latest Open failed, for the user: the host's name of the file and the system's
-  // reason ("/home/ann/NOTEFILE.TPR: Permission denied").
-  virtual std::string FailureReason() const = 0;
 };
 
 }  // namespace temporia

@@ -187,7 +187,10 @@ int main(int argc, char** argv) {
   // it ends for one, with the terminal given back; by default the signal would kill it raw.
   std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  const temporia::CommandLineAnswer answer = temporia::AnswerCommandLine(arguments, WhereLine());
+  // The calendar itself, started without arguments, needs no usage text: the directories are
+  // looked at once, by the start-up.
+  const temporia::CommandLineAnswer answer =
+      temporia::AnswerCommandLine(arguments, arguments.empty() ? std::string() : WhereLine());
   if (!answer.runCalendar) {
     std::fputs(answer.output.c_str(), stdout);
     std::fputs(answer.error.c_str(), stderr);

@@ -95,6 +95,15 @@ inline void StartOnTheCalendar(TerminalSession& session) {
       "the clock line"));
 }
 
+// From the calendar, once it takes keys, into the Notepad, and a title typed for day 1 there.
+inline void TypeATitleInTheNotepad(TerminalSession& session, const std::string& title) {
+  ASSERT_TRUE(WaitForTheClockToTick(session));
+  session.SendKeys(keys::F2);
+  ASSERT_TRUE(session.WaitForText(35, 6, "Day ----Title----"));
+  session.SendKeys(title);
+  ASSERT_TRUE(session.WaitForText(39, 7, title));
+}
+
 // F3 and RETURN on the calendar, until the calendar is back.
 inline void PrintTheShownMonth(TerminalSession& session) {
   session.SendKeys(keys::F3);

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/caldav_server.h"
 #include "e2e/calendar_session.h"
 #include "e2e/cups_server.h"
+#include "e2e/loopback_server.h"
 #include "printing/expected_page.h"
 
 namespace temporia::e2e {
@@ -86,11 +86,7 @@ std::string Field(const std::string& info, const std::string& name) {
 }
 
 void TypeATitle(TerminalSession& session, const std::string& title) {
-  ASSERT_TRUE(WaitForTheClockToTick(session));
-  session.SendKeys(keys::F2);
-  ASSERT_TRUE(session.WaitForText(35, 6, "Day ----Title----"));
-  session.SendKeys(title);
-  ASSERT_TRUE(session.WaitForText(39, 7, title));
+  ASSERT_NO_FATAL_FAILURE(TypeATitleInTheNotepad(session, title));
   session.SendKeys(keys::Esc);
   ASSERT_TRUE(WaitForTheClockToTick(session));
 }

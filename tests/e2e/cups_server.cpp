@@ -1,63 +1,20 @@
 #include "e2e/cups_server.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
-
-#include "e2e/caldav_server.h"
 
 namespace temporia::e2e {
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
-constexpr auto StartTimeout = 20s;
-constexpr int PortAttempts = 3;
-
-sockaddr_in Loopback(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
-}
-
-int PortOf(int fd) {
-  sockaddr_in address{};
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  return ntohs(address.sin_port);
-}
-
-// A socket listening on a port of the kernel's choice.
-int ListeningSocket() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const sockaddr_in address = Loopback(0);
-  if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(fd, 8) != 0)
-    throw std::runtime_error("no free port on 127.0.0.1");
-  return fd;
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // Reads until the other side has sent all it will, or until stop has a byte.
 bool ReadJob(int connection, int stop, std::string& job) {
@@ -73,13 +30,6 @@ bool ReadJob(int connection, int stop, std::string& job) {
 }
 
 }  // namespace
-
-int UnusedPort() {
-  const int fd = ListeningSocket();
-  const int port = PortOf(fd);
-  ::close(fd);
-  return port;
-}
 
 CupsServer::CupsServer() {
   std::string pattern = (fs::temp_directory_path() / "temporia-cups-XXXXXX").string();
@@ -100,7 +50,7 @@ CupsServer::CupsServer() {
 }
 
 CupsServer::~CupsServer() {
-  StopDaemon();
+  daemon_.Stop();
   StopPrinter();
   std::error_code ignored;
   fs::remove_all(directory_, ignored);
@@ -137,47 +87,16 @@ void CupsServer::WriteConfiguration(int printerPort) const {
 }
 
 void CupsServer::StartDaemon() {
-  for (int attempt = 0; attempt < PortAttempts; ++attempt) {
-    port_ = UnusedPort();
-    const std::string conf = ReadText(directory_ / "cupsd.conf");
-    std::ofstream(directory_ / "listen.conf") << "Listen 127.0.0.1:" << port_ << "\n" << conf;
-    pid_ = ::fork();
-    if (pid_ < 0) throw std::runtime_error("fork");
-    if (pid_ == 0) {
-      // Ends with the test, however the test ends.
-      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-      const int log = ::open((directory_ / "log" / "cupsd.out").c_str(),
-                             O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-      ::dup2(log, STDOUT_FILENO);
-      ::dup2(log, STDERR_FILENO);
-      const std::string conf = directory_ / "listen.conf", files = directory_ / "cups-files.conf";
-      ::execl(CUPSD, "cupsd", "-f", "-c", conf.c_str(), "-s", files.c_str(),
-              static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    pidFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
-    if (Answers()) return;
-    StopDaemon();
-  }
-  throw std::runtime_error("cupsd does not answer: " + ReadText(directory_ / "log/cupsd.out") +
-                           ReadText(directory_ / "log/error_log"));
-}
-
-// Connects until the server takes the connection; between tries the wait ends early when the
-// server ends, for instance because another program took its port meanwhile.
-bool CupsServer::Answers() const {
-  const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in address = Loopback(port_);
-    const bool connected =
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    if (connected) return true;
-    pollfd ended{pidFd_, POLLIN, 0};
-    if (::poll(&ended, 1, 20) != 0) return false;
-  }
-  return false;
+  const std::string conf = FileText(directory_ / "cupsd.conf");
+  const auto cupsd = [&](int port) {
+    std::ofstream(directory_ / "listen.conf") << "Listen 127.0.0.1:" << port << "\n" << conf;
+    return ServerCommand{CUPSD,
+                         {"cupsd", "-f", "-c", (directory_ / "listen.conf").string(), "-s",
+                          (directory_ / "cups-files.conf").string()}};
+  };
+  if (!daemon_.Start(cupsd, directory_ / "log" / "cupsd.out"))
+    throw std::runtime_error("cupsd does not answer: " + FileText(directory_ / "log/cupsd.out") +
+                             FileText(directory_ / "log/error_log"));
 }
 
 // The printer: each connection is one job, kept whole once the backend has sent it all.
@@ -216,17 +135,9 @@ std::string CupsServer::CompletedJobs(const std::string& queue) const {
 bool CupsServer::SpoolHolds(const std::string& text) const {
   for (const fs::directory_entry& entry : fs::directory_iterator(directory_ / "spool"))
     if (entry.path().filename().string().starts_with("c") &&
-        ReadText(entry.path()).find(text) != std::string::npos)
+        FileText(entry.path()).find(text) != std::string::npos)
       return true;
   return false;
-}
-
-void CupsServer::StopDaemon() {
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGTERM);
-  ::waitpid(pid_, nullptr, 0);
-  ::close(pidFd_);
-  pid_ = -1;
 }
 
 void CupsServer::StopPrinter() {

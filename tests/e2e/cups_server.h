@@ -8,8 +8,6 @@
 // takes no jobs) and Refusing (it turns every job away: a password nobody has is wanted to print).
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -18,10 +16,9 @@
 #include <thread>
 #include <vector>
 
-namespace temporia::e2e {
+#include "e2e/loopback_server.h"
 
-// A port on 127.0.0.1 that nobody listens on now.
-int UnusedPort();
+namespace temporia::e2e {
 
 class CupsServer {
  public:
@@ -31,7 +28,7 @@ class CupsServer {
   CupsServer& operator=(const CupsServer&) = delete;
 
   // The value for CUPS_SERVER.
-  std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+  std::string Address() const { return "127.0.0.1:" + std::to_string(daemon_.Port()); }
   const std::filesystem::path& Directory() const { return directory_; }
 
   // The jobs the printer has been sent, each whole, oldest first; waits up to timeout for count.
@@ -44,15 +41,11 @@ class CupsServer {
  private:
   void WriteConfiguration(int printerPort) const;
   void StartDaemon();
-  bool Answers() const;
   void Listen();
-  void StopDaemon();
   void StopPrinter();
 
   std::filesystem::path directory_;
-  int port_ = 0;
-  pid_t pid_ = -1;
-  int pidFd_ = -1;
+  LoopbackServer daemon_;
   int printer_ = -1;      // the printer's listening socket
   int stopPrinter_[2]{};  // a byte in it ends the printer's thread
   std::thread listener_;

@@ -22,11 +22,7 @@ std::string Padded(const std::string& text, std::size_t width) {
 // From the calendar into the Notepad, a title, into the day-notes editor, a note line; each step
 // waits until the screen shows it, as a user would.
 void TypeTitleAndNote(TerminalSession& session, const std::string& title, const std::string& note) {
-  ASSERT_TRUE(WaitForTheClockToTick(session));
-  session.SendKeys(keys::F2);
-  ASSERT_TRUE(session.WaitForText(35, 6, "Day ----Title----"));
-  session.SendKeys(title);
-  ASSERT_TRUE(session.WaitForText(39, 7, title));
+  ASSERT_NO_FATAL_FAILURE(TypeATitleInTheNotepad(session, title));
   session.SendKeys(keys::F2);
   ASSERT_TRUE(session.WaitForText(3, 22, "Save & Exit  : ESC"));
   session.SendKeys(note);

@@ -214,18 +214,25 @@ std::string PathOf(TerminalSession& session, const FaultCase& c) {
                                         : (session.Directory() / c.destination).string();
 }
 
+// F3 on the calendar printing to path, until the dialog says the printer is not responding. The
+// note file is made beforehand and anybody may write it: an unprivileged user cannot make one in
+// the session's directory.
+void ToTheNotRespondingDialog(TerminalSession& session, const std::string& path) {
+  session.SetEnvironment("TEMPORIA_LPT1", path);
+  session.WriteFile("NOTEFILE.TPR", "");
+  std::filesystem::permissions(session.Directory() / "NOTEFILE.TPR", std::filesystem::perms::all);
+  StartOnTheCalendar(session);
+  session.SendKeys(keys::F3);
+  ASSERT_TRUE(session.WaitForText(3, 20, "The Printer Is Not Responding."));
+}
+
 // The not-responding dialog comes first; I goes on regardless, and the first page byte fails.
 TEST(Printing, ADestinationThatFailsEndsTheProgramWithItsPathAndTheSystemsReason) {
   for (const FaultCase& c : FaultCases) {
     SCOPED_TRACE(c.name);
     TerminalSession session({.fakeTime = FakeNow, .unprivileged = c.unprivileged});
     const std::string path = PathOf(session, c);
-    session.SetEnvironment("TEMPORIA_LPT1", path);
-    session.WriteFile("NOTEFILE.TPR", "");
-    std::filesystem::permissions(session.Directory() / "NOTEFILE.TPR", std::filesystem::perms::all);
-    StartOnTheCalendar(session);
-    session.SendKeys(keys::F3);
-    ASSERT_TRUE(session.WaitForText(3, 20, "The Printer Is Not Responding."));
+    ASSERT_NO_FATAL_FAILURE(ToTheNotRespondingDialog(session, path));
     session.SendKeys("I");
     EXPECT_EQ(session.WaitForExit(), 160);
     EXPECT_TRUE(WaitForTheReport(session, "Runtime error 160", "LPT1: " + path + c.reason));
@@ -239,12 +246,7 @@ TEST(Printing, ADestinationGivenUpAtTheDialogIsNamedWithTheSystemsReasonAtTheEnd
     SCOPED_TRACE(c.name);
     TerminalSession session({.fakeTime = FakeNow, .unprivileged = c.unprivileged});
     const std::string path = PathOf(session, c);
-    session.SetEnvironment("TEMPORIA_LPT1", path);
-    session.WriteFile("NOTEFILE.TPR", "");
-    std::filesystem::permissions(session.Directory() / "NOTEFILE.TPR", std::filesystem::perms::all);
-    StartOnTheCalendar(session);
-    session.SendKeys(keys::F3);
-    ASSERT_TRUE(session.WaitForText(3, 20, "The Printer Is Not Responding."));
+    ASSERT_NO_FATAL_FAILURE(ToTheNotRespondingDialog(session, path));
     session.SendKeys(keys::Esc);
     ASSERT_TRUE(session.WaitUntil([&] { return RowContains(session, 20, "Month  :"); },
                                   "the calendar's legend"));

@@ -11,6 +11,7 @@
 #include "files/note_file_dialog.h"
 #include "files/save_journal.h"
 #include "files/stored_records.h"
+#include "platform/dos_errors.h"
 #include "platform/runtime_error.h"
 #include "support/program_test.h"
 
@@ -28,21 +29,21 @@ class KilledFiles : public HostFiles {
  public:
   KilledFiles(HostFiles& files, int steps) : files_(files), stepsLeft_(steps) {}
 
-  std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) override {
-    std::unique_ptr<HostFile> file = files_.Open(dosPath, mode, error);
-    return file ? std::make_unique<File>(std::move(file), *this) : nullptr;
+  Result<std::unique_ptr<HostFile>> Open(std::string_view dosPath, FileMode mode) override {
+    Result<std::unique_ptr<HostFile>> file = files_.Open(dosPath, mode);
+    if (!file) return file;
+    return std::unique_ptr<HostFile>(std::make_unique<File>(std::move(*file), *this));
   }
-  bool Remove(std::string_view dosPath) override {
+  Result<> Remove(std::string_view dosPath) override {
     Step();
     return files_.Remove(dosPath);
   }
-  bool Rename(std::string_view from, std::string_view to) override {
+  Result<> Rename(std::string_view from, std::string_view to) override {
     return files_.Rename(from, to);
   }
   std::optional<FileIdentity> IdentityOf(std::string_view dosPath) override {
     return files_.IdentityOf(dosPath);
   }
-  std::string FailureReason() const override { return files_.FailureReason(); }
 
   // Counting starts once the file is open, so that the saves are what is cut short.
   void Arm() { armed_ = true; }
@@ -95,7 +96,7 @@ class NoteFileSafetyTest : public ProgramTest {
   // The file as the next TEMPORIA finds it, once its open has put right what it could.
   std::string AsNextOpenFindsIt() {
     NoteFileStore next;
-    repairs = next.Open(machine.files, ".\\", "NOTEFILE.TPR").repairs;
+    repairs = next.Open(machine.files, ".\\", "NOTEFILE.TPR").Take().repairs;
     return machine.FileBytes("NOTEFILE.TPR");
   }
   bool JournalLeft() { return fs::exists(machine.Directory() / "NOTEFILE.TPR.journal"); }
@@ -139,10 +140,11 @@ TEST_F(NoteFileSafetyTest, ASaveKilledAtAnyStepLeavesTheRecordsOfBeforeOrAfter) 
       {
         KilledFiles files(machine.files, steps);
         NoteFileStore store;
-        ASSERT_EQ(store.Open(files, ".\\", "NOTEFILE.TPR").outcome, NoteFileOpened::Existing);
+        ASSERT_EQ(store.Open(files, ".\\", "NOTEFILE.TPR").Take().outcome,
+                  NoteFileOpened::Existing);
         files.Arm();
         try {
-          EXPECT_FALSE(store.WriteMonthRecords(c.save));
+          EXPECT_TRUE(store.WriteMonthRecords(c.save));
           finished = true;
         } catch (const Killed&) {
         }
@@ -170,24 +172,19 @@ TEST_F(NoteFileSafetyTest, ASaveKilledAtAnyStepLeavesTheRecordsOfBeforeOrAfter) 
 class NoNewFiles : public HostFiles {
  public:
   explicit NoNewFiles(HostFiles& files) : files_(files) {}
-  std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) override {
-    refused_ = mode == FileMode::Create || mode == FileMode::CreateNew;
-    if (!refused_) return files_.Open(dosPath, mode, error);
-    error = 5;
-    return nullptr;
+  Result<std::unique_ptr<HostFile>> Open(std::string_view dosPath, FileMode mode) override {
+    if (mode == FileMode::Create || mode == FileMode::CreateNew) return Refused;
+    return files_.Open(dosPath, mode);
   }
-  bool Remove(std::string_view dosPath) override { return files_.Remove(dosPath); }
-  bool Rename(std::string_view, std::string_view) override { return !(refused_ = true); }
+  Result<> Remove(std::string_view dosPath) override { return files_.Remove(dosPath); }
+  Result<> Rename(std::string_view, std::string_view) override { return Refused; }
   std::optional<FileIdentity> IdentityOf(std::string_view dosPath) override {
     return files_.IdentityOf(dosPath);
   }
-  std::string FailureReason() const override {
-    return refused_ ? "Permission denied" : files_.FailureReason();
-  }
 
  private:
+  inline static const Failure Refused{AccessDenied, "Permission denied"};
   HostFiles& files_;
-  bool refused_ = false;
 };
 
 // The journal is a safeguard, not a condition: where it cannot be made, the month is still saved.
@@ -195,8 +192,8 @@ TEST_F(NoteFileSafetyTest, ASaveOverAMonthGoesAheadWhereNoJournalCanBeMade) {
   machine.WriteFile("NOTEFILE.TPR", RecordBytes(1, 1991, "one") + RecordBytes(2, 1991, "two"));
   NoNewFiles files(machine.files);
   NoteFileStore store;
-  ASSERT_EQ(store.Open(files, ".\\", "NOTEFILE.TPR").outcome, NoteFileOpened::Existing);
-  EXPECT_FALSE(store.WriteMonthRecord(TitledMonth(2, 1991, "changed"), 1));
+  ASSERT_EQ(store.Open(files, ".\\", "NOTEFILE.TPR").Take().outcome, NoteFileOpened::Existing);
+  EXPECT_TRUE(store.WriteMonthRecord(TitledMonth(2, 1991, "changed"), 1));
   EXPECT_EQ(machine.FileBytes("NOTEFILE.TPR"),
             RecordBytes(1, 1991, "one") + RecordBytes(2, 1991, "changed"));
   EXPECT_FALSE(JournalLeft());
@@ -355,9 +352,10 @@ TEST_F(NoteFileSafetyTest, AFileOrLinkPutWhereTheJournalGoesIsMovedAsideAndNotWr
     fs::remove(dir / "NOTEFILE.TPR.journal-unused");
     machine.WriteFile("NOTEFILE.TPR", RecordBytes(1, 1991, "one"));
     NoteFileStore store;
-    ASSERT_EQ(store.Open(machine.files, ".\\", "NOTEFILE.TPR").outcome, NoteFileOpened::Existing);
+    ASSERT_EQ(store.Open(machine.files, ".\\", "NOTEFILE.TPR").Take().outcome,
+              NoteFileOpened::Existing);
     fs::create_symlink(dir / (dangling ? "nothing" : "victim"), dir / "NOTEFILE.TPR.journal");
-    EXPECT_FALSE(store.WriteMonthRecord(TitledMonth(1, 1991, "changed"), 0));
+    EXPECT_TRUE(store.WriteMonthRecord(TitledMonth(1, 1991, "changed"), 0));
     EXPECT_EQ(machine.FileBytes("NOTEFILE.TPR"), RecordBytes(1, 1991, "changed"));
     EXPECT_EQ(machine.FileBytes("victim"), "the user's own file");
     EXPECT_FALSE(fs::exists(dir / "nothing"));
@@ -391,6 +389,32 @@ TEST_F(NoteFileSafetyTest, APartRecordIsTakenOffOnOpenWithAWindowAndAWordAfterwa
   EXPECT_TRUE(machine.FileBytes("NOTEFILE.TPR") == whole);
   ASSERT_EQ(afterwards.size(), 1u);
   EXPECT_NE(afterwards[0].find("ended in 16 bytes"), std::string::npos) << afterwards[0];
+}
+
+// A file that does not begin with a month is no note file a save was cut short in, such as an
+// iCalendar file named where the note file goes: its end is not cut off, and it is not opened.
+TEST_F(NoteFileSafetyTest, AFileThatBeginsWithNoMonthIsLeftWholeAndNotOpened) {
+  const std::string calendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n";
+  for (const std::string& bytes :
+       {calendar, calendar + std::string(2 * MonthRecordSize, 'x'), RecordBytes(13, 1991, "")}) {
+    machine.WriteFile("NOTEFILE.TPR", bytes + "part");
+    NoteFileStore store;
+    try {
+      store.Open(machine.files, ".\\", "NOTEFILE.TPR");
+      ADD_FAILURE() << "opened as a note file";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.code, 100);
+      EXPECT_NE(error.reason.find(".\\NOTEFILE.TPR: begins with no month"), std::string::npos)
+          << error.reason;
+    }
+    // Nor is it read as one that holds no month.
+    const Result<NoteFileOpening> reading = store.OpenToRead(machine.files, ".\\NOTEFILE.TPR");
+    ASSERT_FALSE(reading);
+    EXPECT_EQ(reading.Error().code, 100);
+    EXPECT_NE(reading.Error().reason.find("begins with no month"), std::string::npos)
+        << reading.Error().reason;
+    EXPECT_TRUE(machine.FileBytes("NOTEFILE.TPR") == bytes + "part");
+  }
 }
 
 // Deleted, or another file renamed over it: the save goes into neither, the user is told in a

@@ -15,6 +15,7 @@
 #include "console/primitives.h"
 #include "files/note_file_dialog.h"
 #include "files/stored_records.h"
+#include "platform/dos_errors.h"
 #include "platform/runtime_error.h"
 #include "support/case_name.h"
 #include "support/program_test.h"
@@ -34,20 +35,18 @@ std::string FiveRecords() {
 class ReadOnlyFiles : public HostFiles {
  public:
   explicit ReadOnlyFiles(HostFiles& files) : files_(files) {}
-  std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) override {
-    if (mode == FileMode::Read || mode == FileMode::ReadOwn)
-      return files_.Open(dosPath, mode, error);
-    error = 5;
-    return nullptr;
+  Result<std::unique_ptr<HostFile>> Open(std::string_view dosPath, FileMode mode) override {
+    if (mode == FileMode::Read || mode == FileMode::ReadOwn) return files_.Open(dosPath, mode);
+    return ReadOnly;
   }
-  bool Remove(std::string_view) override { return false; }
-  bool Rename(std::string_view, std::string_view) override { return false; }
+  Result<> Remove(std::string_view) override { return ReadOnly; }
+  Result<> Rename(std::string_view, std::string_view) override { return ReadOnly; }
   std::optional<FileIdentity> IdentityOf(std::string_view dosPath) override {
     return files_.IdentityOf(dosPath);
   }
-  std::string FailureReason() const override { return "read-only"; }
 
  private:
+  inline static const Failure ReadOnly{AccessDenied, "read-only"};
   HostFiles& files_;
 };
 
@@ -170,7 +169,7 @@ TEST_F(NoteFileTest, MonthsAppendedTogetherAreNumberedByTheStoreFromItsLastRecor
   ASSERT_TRUE(Open());
   const NumberedRecord inPlace[] = {{1, TitledMonth(2, 1991, "again")}};
   NumberedRecord appended[] = {{0, TitledMonth(5, 2030, "may")}, {0, TitledMonth(1, 2030, "jan")}};
-  ASSERT_FALSE(store.WriteMonthRecords(inPlace, appended));
+  ASSERT_TRUE(store.WriteMonthRecords(inPlace, appended));
   EXPECT_EQ(appended[0].number, 5u);
   EXPECT_EQ(appended[1].number, 6u);
   EXPECT_TRUE(NoteFile() == FiveRecords().replace(3538, 3538, RecordBytes(2, 1991, "again")) +
@@ -280,8 +279,7 @@ class UnusableNoteFile : public ::testing::TestWithParam<UnusableCase> {
   bool Open(std::string_view keys) {
     machine.WriteFile("NOTEFILE.TPR", RecordBytes(1, 1991, "kept"));
     machine.keyboard.Type(keys);
-    int error = 0;
-    other = machine.files.Open("NOTEFILE.TPR", FileMode::ReadWrite, error);
+    other = machine.files.Open("NOTEFILE.TPR", FileMode::ReadWrite).Take();
     if (GetParam().heldByAnother && !other->TryLock()) ADD_FAILURE() << "no lock for the other";
     ReadOnlyFiles readOnly(machine.files);
     HostFiles& files = GetParam().readOnly ? readOnly : static_cast<HostFiles&>(machine.files);

@@ -248,9 +248,10 @@ class Notes(unittest.TestCase):
         for command in (("list",), ("list", "--json"), ("ics",), ("agenda",), ("search", "tea")):
             result = self.run_notes(*command)
             self.assertEqual((result.returncode, result.stderr), (0, b""), command)
-            verbose = self.run_notes(*command, "-v")
-            self.assertEqual((verbose.returncode, verbose.stderr), (0, using), command)
-            self.assertEqual(verbose.stdout.count(b"2024"), result.stdout.count(b"2024"), command)
+            for verbose in (self.run_notes(*command, "-v"), self.run_notes("-v", *command)):
+                self.assertEqual((verbose.returncode, verbose.stderr), (0, using), command)
+                self.assertEqual(verbose.stdout.count(b"2024"), result.stdout.count(b"2024"),
+                                 command)
         self.write("tea.ics", self.export())
         self.assertEqual(self.run_notes("import", "tea.ics").stderr, using)
         for command in (("list", "MISSING.TPR"), ("agenda", "MISSING.TPR"),

@@ -305,7 +305,7 @@ TEST(ICalendarReader, ALineThatCannotBeReadIsNamedByItsNumberAndTheEventKept) {
 }
 
 // A repeating event wholly before the range is named whatever takes out its first time; an event
-// longer than is taken says how long the file makes it.
+// longer than is taken says how long the file makes it, up to 2^50 seconds.
 TEST(ICalendarReader, WhatIsLeftOutOrCutShortIsSaidAsTheFileGivesIt) {
   const auto file = ReadFile(Calendar(
       Event("SUMMARY:Course\r\nDTSTART;VALUE=DATE:20200101\r\nRRULE:FREQ=WEEKLY;UNTIL=20200301\r\n"
@@ -313,6 +313,7 @@ TEST(ICalendarReader, WhatIsLeftOutOrCutShortIsSaidAsTheFileGivesIt) {
       Event("SUMMARY:Long\r\nDTSTART;VALUE=DATE:20240305\r\nDURATION:P500D\r\n") +
       Event("SUMMARY:Longer\r\nDTSTART;VALUE=DATE:20240305\r\nDURATION:P100000D\r\n") +
       Event("SUMMARY:Longest\r\nDTSTART;VALUE=DATE:20240305\r\nDURATION:P2147483648D\r\n") +
+      Event("SUMMARY:Vast\r\nDTSTART;VALUE=DATE:20240305\r\nDURATION:P100000011000000W\r\n") +
       Event("SUMMARY:Year\r\nDTSTART;VALUE=DATE:20240305\r\nDTEND;VALUE=DATE:20260305\r\n")));
   ASSERT_TRUE(file);
   EXPECT_EQ(file->report.leftOut,
@@ -325,7 +326,8 @@ TEST(ICalendarReader, WhatIsLeftOutOrCutShortIsSaidAsTheFileGivesIt) {
   }
   EXPECT_EQ(lengths, (std::vector<std::string>{
                          "500 days (DURATION P500D)", "100000 days (DURATION P100000D)",
-                         "2147483648 days (DURATION P2147483648D)", "730 days"}));
+                         "2147483648 days (DURATION P2147483648D)",
+                         "13031248922 days (DURATION P100000011000000W)", "730 days"}));
 }
 
 TEST(ICalendarReader, AFileCutShortKeepsItsWholeEvents) {

@@ -27,10 +27,12 @@ class NoteFileOnDisk {
     std::string pattern = (std::filesystem::temp_directory_path() / "notes-XXXXXX").string();
     directory_ = ::mkdtemp(pattern.data());
     std::ofstream(Path(), std::ios::binary) << bytes;
-    opening = access == ForWriting ? store.Open(files_, Path().string())
-                                   : store.OpenToRead(files_, Path().string());
-    if (opening.outcome != NoteFileOpened::Existing)
+    Result<NoteFileOpening> opened = access == ForWriting
+                                         ? store.Open(files_, Path().string())
+                                         : store.OpenToRead(files_, Path().string());
+    if (!opened || opened->outcome != NoteFileOpened::Existing)
       throw std::runtime_error("the note file did not open");
+    opening = std::move(*opened);
   }
   ~NoteFileOnDisk() {
     store.Close();

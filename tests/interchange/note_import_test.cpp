@@ -246,13 +246,12 @@ TEST(NoteImport, RunsOnTheFakeMachineThroughTheHostsFiles) {
                     "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20240305\r\n"
                     "SUMMARY:Tea\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20240706\r\n"
                     "SUMMARY:Fair\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
-  int error = 0;
-  CalendarFileText text(machine.files.Open("EVENTS.ICS", FileMode::Read, error));
+  CalendarFileText text(machine.files.Open("EVENTS.ICS", FileMode::Read).Take());
   std::string problem;
   const std::optional<ParsedCalendar> calendar = ParseICalendar(text, problem);
   ASSERT_TRUE(calendar) << problem;
   NoteFileStore store;
-  ASSERT_EQ(store.Open(machine.files, "NOTEFILE.TPR").outcome, NoteFileOpened::Existing);
+  ASSERT_EQ(store.Open(machine.files, "NOTEFILE.TPR").Take().outcome, NoteFileOpened::Existing);
   NoteImport import(store);
   import.Prepare();
   const ReadOptions options{

@@ -79,7 +79,7 @@ class NoteSync : public ::testing::Test {
     for (int line = 2; line <= LinesPerDay; ++line)
       Store(december_, day, line, line - 2 < static_cast<int>(notes.size()) ? notes[line - 2] : "");
     const NumberedRecord record{0, december_};
-    ASSERT_FALSE(file_.store.WriteMonthRecords({&record, 1}));
+    ASSERT_TRUE(file_.store.WriteMonthRecords({&record, 1}));
   }
 
   Day NoteOf(int day) {

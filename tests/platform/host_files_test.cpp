@@ -30,16 +30,20 @@ class HostFilesTest : public ::testing::Test {
     drives['E' - 'A'] = (machine.Directory() / "gone").string();
     return drives;
   }
-  // What the file opened holds (each fixture file holds its own name), or the DOS error.
+  // What the file opened holds (each fixture file holds its own name), or the DOS error, with
+  // its reason in refusal.
   std::string Opened(std::string_view dosPath) {
-    int error = 0;
-    const auto file = files.Open(dosPath, FileMode::Read, error);
-    if (!file) return "error " + std::to_string(error);
+    const auto file = files.Open(dosPath, FileMode::Read);
+    if (!file) {
+      refusal = file.Error().reason;
+      return "error " + std::to_string(file.Error().code);
+    }
     std::string contents(64, '\0');
-    contents.resize(file->Read({reinterpret_cast<std::uint8_t*>(contents.data()), 64}));
+    contents.resize((*file)->Read({reinterpret_cast<std::uint8_t*>(contents.data()), 64}));
     return contents;
   }
   FakeMachine machine;
+  std::string refusal;
   LinuxHostFiles files{DriveC()};
 };
 
@@ -101,9 +105,9 @@ TEST_F(HostFilesTest, AFailedOpenNamesTheFileAndTheReason) {
            Case{"E:\\NOTEFILE.TPR", FileMode::Read, "gone: E: stands for no directory"},
            Case{"D:NOTEFILE.TPR", FileMode::Read, "D: is no drive (TEMPORIA_DRIVE_D is not set)"},
        }) {
-    int error = 0;
-    EXPECT_EQ(files.Open(c.dosPath, c.mode, error), nullptr) << c.dosPath;
-    EXPECT_NE(files.FailureReason().find(c.reason), std::string::npos) << files.FailureReason();
+    const auto file = files.Open(c.dosPath, c.mode);
+    ASSERT_FALSE(file) << c.dosPath;
+    EXPECT_NE(file.Error().reason.find(c.reason), std::string::npos) << file.Error().reason;
   }
 }
 
@@ -124,32 +128,27 @@ TEST_F(HostFilesTest, OfNamesDifferingOnlyInCaseTheExactOneWinsAndNoneIsGuessed)
            {"twin.txt", "error 5"},
        })
     EXPECT_EQ(Opened(dosPath), opened) << dosPath;
-  EXPECT_NE(files.FailureReason().find("(TWIN.TXT, Twin.txt)"), std::string::npos)
-      << files.FailureReason();
-  int error = 0;
-  EXPECT_EQ(files.Open("dATA\\NEW", FileMode::Create, error), nullptr);
-  EXPECT_EQ(files.Open("twin.txt", FileMode::Create, error), nullptr);
+  EXPECT_NE(refusal.find("(TWIN.TXT, Twin.txt)"), std::string::npos) << refusal;
+  EXPECT_FALSE(files.Open("dATA\\NEW", FileMode::Create));
+  EXPECT_FALSE(files.Open("twin.txt", FileMode::Create));
   EXPECT_FALSE(fs::exists(machine.Directory() / "twin.txt"));
   for (const char* directory : {"data", "DATA", "Data"})
     EXPECT_FALSE(fs::exists(machine.Directory() / directory / "NEW"));
 }
 
 TEST_F(HostFilesTest, CreatingKeepsTheProgramsNameOrTheExistingFileOfThatName) {
-  int error = 0;
-  ASSERT_NE(files.Open("NEW.TPR", FileMode::Create, error), nullptr);
-  ASSERT_NE(files.Open("NOTEFILE.TPR", FileMode::OpenOrCreate, error), nullptr);
+  ASSERT_TRUE(files.Open("NEW.TPR", FileMode::Create));
+  ASSERT_TRUE(files.Open("NOTEFILE.TPR", FileMode::OpenOrCreate));
   EXPECT_EQ(machine.FileBytes("notefile.tpr"), "notefile.tpr");
-  ASSERT_NE(files.Open("DATA\\NOTES.TXT", FileMode::Create, error), nullptr);
+  ASSERT_TRUE(files.Open("DATA\\NOTES.TXT", FileMode::Create));
   EXPECT_EQ(machine.FileBytes("Data/Notes.TXT"), "");
   EXPECT_TRUE(fs::exists(machine.Directory() / "NEW.TPR"));
   EXPECT_FALSE(fs::exists(machine.Directory() / "NOTEFILE.TPR"));
 }
 
 TEST_F(HostFilesTest, TheLockShutsOutASecondOpeningUntilTheFirstCloses) {
-  int error = 0;
-  auto first = files.Open("NOTEFILE.TPR", FileMode::ReadWrite, error);
-  auto second = files.Open("NOTEFILE.TPR", FileMode::ReadWrite, error);
-  ASSERT_TRUE(first && second);
+  auto first = files.Open("NOTEFILE.TPR", FileMode::ReadWrite).Take();
+  auto second = files.Open("NOTEFILE.TPR", FileMode::ReadWrite).Take();
   EXPECT_TRUE(first->TryLock());
   EXPECT_FALSE(second->TryLock());
   EXPECT_EQ(second->LockHolder(), "temporia_unit_t");  // the holder's name, cut as the system does
@@ -184,22 +183,19 @@ TEST_F(HostFilesTest, OwnFilesAreMadeNewAndReadOnlyWhenNoLinkLeadsToThem) {
     SCOPED_TRACE(c.name);
     fs::remove(dir / "OWN");
     c.plant(dir);
-    int error = 0;
-    EXPECT_EQ(files.Open("OWN", FileMode::CreateNew, error), nullptr);
-    EXPECT_EQ(error, FileExists);
-    const auto read = files.Open("OWN", FileMode::ReadOwn, error);
-    EXPECT_EQ(read != nullptr, c.readRefusal == nullptr);
+    const auto made = files.Open("OWN", FileMode::CreateNew);
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.Error().code, FileExists);
+    const auto read = files.Open("OWN", FileMode::ReadOwn);
+    EXPECT_EQ(static_cast<bool>(read), c.readRefusal == nullptr);
     if (c.readRefusal) {
-      EXPECT_NE(files.FailureReason().find(c.readRefusal), std::string::npos)
-          << files.FailureReason();
+      EXPECT_NE(read.Error().reason.find(c.readRefusal), std::string::npos) << read.Error().reason;
     }
     EXPECT_EQ(machine.FileBytes("victim"), "victim");
     EXPECT_FALSE(fs::exists(dir / "nothing"));
   }
   fs::remove(dir / "OWN");
-  int error = 0;
-  const auto made = files.Open("OWN", FileMode::CreateNew, error);
-  ASSERT_NE(made, nullptr);
+  const auto made = files.Open("OWN", FileMode::CreateNew).Take();
   made->Write(std::vector<std::uint8_t>{'n', 'e', 'w'});
   EXPECT_EQ(machine.FileBytes("OWN"), "new");
 }
@@ -228,9 +224,11 @@ TEST_F(HostFilesTest, AnOwnDirectoryIsMadeOrTakenButNeverReachedThroughALink) {
 TEST_F(HostFilesTest, ARenameNeverPutsAFileOverAnother) {
   const fs::path dir = machine.Directory();
   fs::create_symlink(dir / "nothing", dir / "TAKEN");
-  EXPECT_FALSE(files.Rename("NOTEFILE.TPR", "TAKEN"));
-  EXPECT_NE(files.FailureReason().find("./TAKEN: File exists"), std::string::npos)
-      << files.FailureReason();
+  const Result<> refused = files.Rename("NOTEFILE.TPR", "TAKEN");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.Error().code, FileExists);
+  EXPECT_NE(refused.Error().reason.find("./TAKEN: File exists"), std::string::npos)
+      << refused.Error().reason;
   EXPECT_EQ(machine.FileBytes("notefile.tpr"), "notefile.tpr");
   EXPECT_TRUE(fs::is_symlink(dir / "TAKEN"));
   EXPECT_TRUE(files.Rename("TAKEN", "MOVED"));
@@ -244,10 +242,9 @@ TEST_F(HostFilesTest, AFilesFullNameIsTheSameHoweverItIsReached) {
   const std::string expected = (fs::canonical(machine.Directory()) / "Data/Notes.TXT").string();
   for (const char* dosPath : {"DATA\\NOTES.TXT", ".\\data\\..\\Data\\notes.txt", "LINK\\NOTES.TXT",
                               "C:\\DATA\\NOTES.TXT"}) {
-    int error = 0;
-    const auto file = files.Open(dosPath, FileMode::Read, error);
-    ASSERT_NE(file, nullptr) << dosPath;
-    EXPECT_EQ(file->FullName(), expected) << dosPath;
+    const auto file = files.Open(dosPath, FileMode::Read);
+    ASSERT_TRUE(file) << dosPath;
+    EXPECT_EQ((*file)->FullName(), expected) << dosPath;
   }
 }
 
@@ -261,14 +258,13 @@ TEST_F(HostFilesTest, APathOfAnyLengthIsUsedWholeOrRefused) {
   EXPECT_EQ(Opened(deep + "\\NOTES.TXT"), "deep");
   const std::string tooLong = std::string(5000, '/') + "Data\\Notes.TXT";
   EXPECT_EQ(Opened(tooLong), "error 3");
-  EXPECT_NE(files.FailureReason().find("5014 characters, longer than the 4095 a path can have"),
+  EXPECT_NE(refusal.find("5014 characters, longer than the 4095 a path can have"),
             std::string::npos)
-      << files.FailureReason();
+      << refusal;
 }
 
 TEST_F(HostFilesTest, SizeLeavesThePositionWhereItWas) {
-  int error = 0;
-  auto file = files.Open("NOTEFILE.TPR", FileMode::Read, error);
+  auto file = files.Open("NOTEFILE.TPR", FileMode::Read).Take();
   std::uint8_t head[4];
   ASSERT_EQ(file->Read(head), 4u);
   EXPECT_EQ(file->Size(), 12u);

@@ -293,6 +293,22 @@ TEST_F(Lpt1PrinterTest, ACommandThatFailsLosesNoPageSilently) {
     EXPECT_EQ(Contents("part.prn"), "\rab");
   }
   {
+    // It failed before it read its page, as a print command given a queue that is not there
+    // does: its exit is the reason, not the pipe it left.
+    Lpt1Printer printer("|exit 4", {});
+    printer.BeginPage();
+    EXPECT_EQ(ReasonOf([&] { Write(printer, std::string(1 << 20, 'x')); }),
+              "LPT1: |exit 4: ended with exit status 4");
+    // The same, found by a readiness byte that could not be sent first.
+    Lpt1Printer found("|exit 4", {});
+    found.BeginPage();
+    found.PrintCharacter('\r');
+    ASSERT_TRUE(BecomesNotReady(found));
+    found.PrintCharacter('\r');
+    EXPECT_EQ(ReasonOf([&] { Write(found, "page"); }),
+              "LPT1: |exit 4: ended with exit status 4 before the end of its page");
+  }
+  {
     // It stops reading after one byte: the rest cannot be written, and the program lives on.
     Lpt1Printer printer("|head -c 1 > /dev/null", {});
     printer.BeginPage();

@@ -121,7 +121,7 @@ TEST_F(StartUpTest, OfNamesDifferingOnlyInCaseTheExactOneIsTakenAndNoneIsGuessed
     for (const std::string& directory : c.directories)
       fs::create_directory(fresh.Directory() / directory);
     for (const std::string& name : c.noteFiles)
-      fresh.WriteFile(fs::path(c.directories[0]) / name, name);
+      fresh.WriteFile(fs::path(c.directories[0]) / name, "");
     fresh.WriteFile("CONFIG.TPR", ConfigFile(14, 9, "Condensed", "notes", "OFF"));
     fresh.keyboard.Type(" ");
     Program p(fresh.platform);
@@ -168,8 +168,7 @@ TEST_F(StartUpTest, AColourLineThatIsNotANumberIsRuntimeError106) {
 }
 
 TEST_F(StartUpTest, ANoteFileInUseEndsTheStartAndExitGivesTheLockBack) {
-  int error = 0;
-  auto other = machine.files.Open("NOTEFILE.TPR", FileMode::OpenOrCreate, error);
+  auto other = machine.files.Open("NOTEFILE.TPR", FileMode::OpenOrCreate).Take();
   ASSERT_TRUE(other->TryLock());
   machine.keyboard.Type("x");
   EXPECT_FALSE(StartUp(program));
@@ -179,7 +178,7 @@ TEST_F(StartUpTest, ANoteFileInUseEndsTheStartAndExitGivesTheLockBack) {
   Program next(machine.platform);
   ASSERT_TRUE(StartUp(next));
   ExitProgram(next);
-  other = machine.files.Open("NOTEFILE.TPR", FileMode::ReadWrite, error);
+  other = machine.files.Open("NOTEFILE.TPR", FileMode::ReadWrite).Take();
   EXPECT_TRUE(other->TryLock());
 }
 

@@ -316,16 +316,16 @@ std::string Ambiguous(const fs::path& directory, std::string_view name,
 
 }  // namespace
 
-OwnFile OpenOwnFile(const std::string& hostPath, OwnFileUse use) {
+Result<int> OpenOwnFile(const std::string& hostPath, OwnFileUse use) {
   const FileMode mode = use == OwnFileUse::CreateNew ? FileMode::CreateNew : FileMode::ReadOwn;
   const int fd = ::open(hostPath.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) return {-1, errno, OwnFileRefusal(hostPath, errno)};
+  if (fd < 0) return Failure{DosErrorOf(errno), OwnFileRefusal(hostPath, errno)};
   if (const int fault = use == OwnFileUse::Read ? OwnFileFault(fd) : 0; fault != 0) {
     ::close(fd);
-    return {-1, fault, OwnFileRefusal(hostPath, fault)};
+    return Failure{DosErrorOf(fault), OwnFileRefusal(hostPath, fault)};
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return {fd, 0, {}};
+  return fd;
 }
 
 bool MakeOwnDirectory(const std::string& hostPath, std::string& reason) {
@@ -342,17 +342,18 @@ bool MakeOwnDirectory(const std::string& hostPath, std::string& reason) {
 
 bool ReadOwnFileInPieces(const std::string& hostPath, std::size_t mostBytes, std::string& reason,
                          const std::function<void(std::string_view)>& piece) {
-  const OwnFile own = OpenOwnFile(hostPath, OwnFileUse::Read);
-  if (own.fd < 0) {
-    if (own.error != ENOENT) reason = own.reason;
+  const Result<int> opened = OpenOwnFile(hostPath, OwnFileUse::Read);
+  if (!opened) {
+    if (opened.Error().code != FileNotFound) reason = opened.Error().reason;
     return false;
   }
+  const int fd = *opened;
   struct stat status {};
-  if (::fstat(own.fd, &status) == 0 && static_cast<std::uint64_t>(status.st_size) <= mostBytes) {
+  if (::fstat(fd, &status) == 0 && static_cast<std::uint64_t>(status.st_size) <= mostBytes) {
     char buffer[65536];
     std::uint64_t left = static_cast<std::uint64_t>(status.st_size);
     while (left > 0) {
-      const ssize_t n = ::read(own.fd, buffer, std::min<std::uint64_t>(sizeof buffer, left));
+      const ssize_t n = ::read(fd, buffer, std::min<std::uint64_t>(sizeof buffer, left));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) reason = Reason(hostPath, errno);
       if (n <= 0) break;
@@ -363,7 +364,7 @@ bool ReadOwnFileInPieces(const std::string& hostPath, std::size_t mostBytes, std
     reason = hostPath + ": larger than the " + std::to_string(mostBytes) +
              " bytes it can be; it is left as it is";
   }
-  ::close(own.fd);
+  ::close(fd);
   return reason.empty();
 }
 
@@ -431,12 +432,9 @@ LinuxHostFiles::HostPath LinuxHostFiles::Resolve(std::string_view dosPath) const
   return {at.string(), 0, {}};
 }
 
-std::unique_ptr<HostFile> LinuxHostFiles::Open(std::string_view dosPath, FileMode mode,
-                                               int& error) {
+Result<std::unique_ptr<HostFile>> LinuxHostFiles::Open(std::string_view dosPath, FileMode mode) {
   const HostPath host = Resolve(dosPath);
-  error = host.error;
-  failure_ = host.reason;
-  if (error != 0) return nullptr;
+  if (host.error != 0) return Failure{host.error, host.reason};
   // Without O_NONBLOCK a FIFO named here would hang the open; only regular files are taken.
   const bool creates =
       mode == FileMode::Create || mode == FileMode::OpenOrCreate || mode == FileMode::CreateNew;
@@ -444,29 +442,20 @@ std::unique_ptr<HostFile> LinuxHostFiles::Open(std::string_view dosPath, FileMod
       creates && mode != FileMode::CreateNew && ::access(host.path.c_str(), F_OK) == 0;
   int fd = -1;
   if (mode == FileMode::CreateNew || mode == FileMode::ReadOwn) {
-    const OwnFile own = OpenOwnFile(
+    const Result<int> own = OpenOwnFile(
         host.path, mode == FileMode::CreateNew ? OwnFileUse::CreateNew : OwnFileUse::Read);
-    fd = own.fd;
-    if (fd < 0) {
-      error = DosErrorOf(own.error);
-      failure_ = own.reason;
-      return nullptr;
-    }
+    if (!own) return own.Error();
+    fd = *own;
   } else if ((fd = ::open(host.path.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0666)) < 0) {
-    error = DosErrorOf(errno);
-    failure_ = Reason(host.path, errno);
-    return nullptr;
+    return Failure{DosErrorOf(errno), Reason(host.path, errno)};
   }
   auto file = std::make_unique<PosixFile>(fd, host.path, creates && !existed);
-  failure_ = file->NotRegular();
-  if (!failure_.empty()) {
-    error = AccessDenied;
-    return nullptr;
-  }
+  if (std::string notRegular = file->NotRegular(); !notRegular.empty())
+    return Failure{AccessDenied, std::move(notRegular)};
   file->ClearNonBlocking();
   const FileIdentity identity = file->Identity();
   if (!OpenedAs(identity)) opened_.push_back({identity, std::string(dosPath)});
-  return file;
+  return std::unique_ptr<HostFile>(std::move(file));
 }
 
 std::optional<std::string> LinuxHostFiles::OpenedAs(const FileIdentity& identity) const {
@@ -481,25 +470,29 @@ std::optional<std::string> LinuxHostFiles::HostPathOf(std::string_view dosPath) 
   return std::move(host.path);
 }
 
-bool LinuxHostFiles::Remove(std::string_view dosPath) {
+Result<> LinuxHostFiles::Remove(std::string_view dosPath) {
   const HostPath host = Resolve(dosPath);
-  return host.error == 0 && ::unlink(host.path.c_str()) == 0;
+  if (host.error != 0) return Failure{host.error, host.reason};
+  if (::unlink(host.path.c_str()) != 0) return Failure{DosErrorOf(errno), Reason(host.path, errno)};
+  return Done{};
 }
 
 // The system's rename would put the file over one already at the new name; the name is taken
 // only when it is free. A file system without that kind of rename gets a link and an unlink,
 // which also never replace.
-bool LinuxHostFiles::Rename(std::string_view from, std::string_view to) {
+Result<> LinuxHostFiles::Rename(std::string_view from, std::string_view to) {
   const HostPath source = Resolve(from), target = Resolve(to);
-  failure_ = source.error != 0 ? source.reason : target.reason;
-  if (source.error != 0 || target.error != 0) return false;
+  if (source.error != 0) return Failure{source.error, source.reason};
+  if (target.error != 0) return Failure{target.error, target.reason};
   if (::renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(), RENAME_NOREPLACE) ==
       0)
-    return true;
-  if ((errno == EINVAL || errno == ENOSYS) && ::link(source.path.c_str(), target.path.c_str()) == 0)
-    return ::unlink(source.path.c_str()) == 0 || (failure_ = Reason(source.path, errno), false);
-  failure_ = Reason(target.path, errno);
-  return false;
+    return Done{};
+  if ((errno == EINVAL || errno == ENOSYS) &&
+      ::link(source.path.c_str(), target.path.c_str()) == 0) {
+    if (::unlink(source.path.c_str()) == 0) return Done{};
+    return Failure{DosErrorOf(errno), Reason(source.path, errno)};
+  }
+  return Failure{DosErrorOf(errno), Reason(target.path, errno)};
 }
 
 std::optional<FileIdentity> LinuxHostFiles::IdentityOf(std::string_view dosPath) {

@@ -26,16 +26,12 @@ DriveDirectories DrivesFromEnvironment();
 // A file of TEMPORIA's own beside the note file, at a host path: the save's journal, the months
 // kept beside it, the notes tool's identity and sync state. No link is ever followed to one, so
 // that a link planted under its name leads no write, and no read taken as the program's own, to
-// another file. For writing it is always made new: a name taken by a file or a link is EEXIST.
-// For reading, a link (ELOOP), a file of more than one name (EMLINK), another user's file (EPERM)
-// and what is not a plain file (EISDIR) are refused.
+// another file. For writing it is always made new: a name taken by a file or a link is
+// FileExists. For reading, a link, a file of more than one name (a hard link), another user's
+// file and what is not a plain file are refused, each with its own reason.
 enum class OwnFileUse { Read, CreateNew };
-struct OwnFile {
-  int fd = -1;         // the open file, -1 when refused
-  int error = 0;       // else the host's error number
-  std::string reason;  // and the file and what is wrong, for the user
-};
-OwnFile OpenOwnFile(const std::string& hostPath, OwnFileUse use);
+// The open file descriptor, for the caller to close.
+Result<int> OpenOwnFile(const std::string& hostPath, OwnFileUse use);
 
 // A directory of TEMPORIA's own at a host path, made when it is not there; false, with the
 // reason, when it cannot be made or the name is taken by anything but a directory (a link to one
@@ -56,11 +52,10 @@ class LinuxHostFiles : public HostFiles {
   LinuxHostFiles() : LinuxHostFiles(DrivesFromEnvironment()) {}
   explicit LinuxHostFiles(DriveDirectories drives) : drives_(std::move(drives)) {}
 
-  std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) override;
-  bool Remove(std::string_view dosPath) override;
-  bool Rename(std::string_view from, std::string_view to) override;
+  Result<std::unique_ptr<HostFile>> Open(std::string_view dosPath, FileMode mode) override;
+  Result<> Remove(std::string_view dosPath) override;
+  Result<> Rename(std::string_view from, std::string_view to) override;
   std::optional<FileIdentity> IdentityOf(std::string_view dosPath) override;
-  std::string FailureReason() const override { return failure_; }
 
   // The DOS name under which the program opened the file of identity, if it has: the program's
   // own files, kept safe from printouts.
@@ -82,7 +77,6 @@ class LinuxHostFiles : public HostFiles {
   HostPath Resolve(std::string_view dosPath) const;
 
   DriveDirectories drives_;
-  std::string failure_;
   std::vector<OpenedFile> opened_;
 };
 

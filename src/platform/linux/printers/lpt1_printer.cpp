@@ -94,6 +94,17 @@ std::string WhyCommandFailed(int status) {
   return {};
 }
 
+// Why a command that stopped reading its page did: its failure, once it has ended, for the
+// pipe it left says nothing of that. Empty when it ended well or still runs.
+std::string WhyCommandStopped(pid_t pid) {
+  siginfo_t info{};
+  if (!WaitForEnd(pid, CommandFinishMs) ||
+      ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+    return {};
+  if (info.si_code == CLD_EXITED) return WhyCommandFailed(W_EXITCODE(info.si_status, 0));
+  return "ended by signal " + std::to_string(info.si_status);
+}
+
 // A busy printer takes the rest later; one that is off line, out of paper or in error will not
 // however long we wait.
 bool AcceptsMore(std::uint8_t status) {
@@ -141,15 +152,15 @@ std::uint8_t Lpt1Printer::PrintCharacter(std::uint8_t character) {
     return Status();
   }
   if (!Open()) return NotResponding;
-  int error = 0;
-  const Sent sent = Send({&character, 1}, PortStallLimitMs, error);
-  trouble_ = sent == Sent::All ? 0 : sent == Sent::TimedOut ? PrinterTimeOut : NotResponding;
-  if (sent == Sent::All) unreachable_.clear();
-  if (sent == Sent::Failed) {
-    unreachable_ = std::strerror(error);
+  const Result<Sent, WriteFailure> sent = Send({&character, 1}, PortStallLimitMs);
+  if (!sent) {
+    trouble_ = NotResponding;
+    unreachable_ = sent.Error().reason;
     Close();
     return NotResponding;
   }
+  trouble_ = *sent == Sent::All ? 0 : PrinterTimeOut;
+  if (*sent == Sent::All) unreachable_.clear();
   return Status();
 }
 
@@ -173,22 +184,25 @@ void Lpt1Printer::WriteDevice(std::span<const std::uint8_t> bytes) {
     held_.append(bytes.begin(), bytes.end());
     return;
   }
-  if (!Open())
-    Fail(DeviceWriteFault,
-         IsCommand() ? "ended before the end of its page" : std::strerror(openError_));
-  int error = 0;
-  const Sent sent = Send(bytes, DeviceStallLimitMs, error);
-  if (sent == Sent::All) {
+  if (const Result<> opened = Open(); !opened) {
+    if (!IsCommand()) Fail(opened.Error().code, opened.Error().reason);
+    const std::string why = command_ > 0 ? WhyCommandStopped(command_) : "";
+    Fail(DeviceWriteFault, (why.empty() ? "ended" : why) + " before the end of its page");
+  }
+  const Result<Sent, WriteFailure> sent = Send(bytes, DeviceStallLimitMs);
+  if (sent && *sent == Sent::All) {
     trouble_ = 0;
     unreachable_.clear();
     return;
   }
   trouble_ = NotResponding;
-  const int code = sent == Sent::TimedOut ? DeviceWriteFault : WriteErrorNumber(error);
   Close();
-  if (sent == Sent::TimedOut)
-    Fail(code, "took nothing for " + std::to_string(DeviceStallLimitMs / 1000) + " s");
-  Fail(code, std::strerror(error));
+  if (sent)
+    Fail(DeviceWriteFault, "took nothing for " + std::to_string(DeviceStallLimitMs / 1000) + " s");
+  if (IsCommand() && sent.Error().hostError == EPIPE)
+    if (const std::string why = WhyCommandStopped(command_); !why.empty())
+      Fail(sent.Error().code, why);
+  Fail(sent.Error().code, sent.Error().reason);
 }
 
 // Every printout opens the destination afresh, so a file that was moved or deleted between two
@@ -237,15 +251,19 @@ bool Lpt1Printer::NamesDevice() const {
 
 // A print command that ends in the middle of a page is not started again for the rest of it:
 // that would print half a page as a job of its own.
-bool Lpt1Printer::Open() {
-  if (fd_ >= 0) return true;
-  if (IsCommand() ? !std::exchange(commandStarted_, true) && StartCommand() : OpenPath())
-    return true;
-  trouble_ = NotResponding;
-  return false;
+Result<> Lpt1Printer::Open() {
+  if (fd_ >= 0) return Done{};
+  if (IsCommand() && !std::exchange(commandStarted_, true)) {
+    StartCommand();
+    return Done{};
+  }
+  Result<> opened =
+      IsCommand() ? Failure{DeviceWriteFault, "ended before the end of its page"} : OpenPath();
+  if (!opened) trouble_ = NotResponding;
+  return opened;
 }
 
-bool Lpt1Printer::OpenPath() {
+Result<> Lpt1Printer::OpenPath() {
   struct stat info {};
   const bool exists = ::stat(target_.c_str(), &info) == 0;
   RefuseOwnFile(exists ? &info : nullptr);
@@ -255,10 +273,9 @@ bool Lpt1Printer::OpenPath() {
   if (!exists && !target_.starts_with(DeviceDirectory)) flags |= O_CREAT;
   fd_ = ::open(target_.c_str(), flags, 0666);
   if (fd_ < 0 || ::fstat(fd_, &info) != 0) {
-    openError_ = errno;
-    unreachable_ = std::strerror(openError_);
+    unreachable_ = std::strerror(errno);
     Close();
-    return false;
+    return Failure{DeviceWriteFault, unreachable_};
   }
   RefuseOwnFile(&info);  // made or put there since
   const unsigned major = ::major(info.st_rdev), minor = ::minor(info.st_rdev);
@@ -270,7 +287,7 @@ bool Lpt1Printer::OpenPath() {
     kind_ = Kind::UsbPrinter;
   else
     kind_ = Kind::Stream;
-  return true;
+  return Done{};
 }
 
 // Appending a printout to the note file would spoil it for every later lookup; the files the
@@ -291,7 +308,7 @@ void Lpt1Printer::RefuseOwnFile(const struct stat* info) {
 // The command is the user's own setting, written as at a shell prompt, so the shell runs it.
 // It gets the printout on its input and a session of its own, away from the calendar's
 // terminal; what it writes is thrown away, for the terminal shows the calendar.
-bool Lpt1Printer::StartCommand() {
+void Lpt1Printer::StartCommand() {
   KeptCommand started;
   if (const int error = StartKeptCommand(target_, started); error != 0)
     Fail(DeviceWriteFault, std::string("cannot be started: ") + std::strerror(error));
@@ -299,7 +316,6 @@ bool Lpt1Printer::StartCommand() {
   lifeline_ = started.lifeline;
   fd_ = started.input;
   ::fcntl(fd_, F_SETFL, O_NONBLOCK);
-  return true;
 }
 
 void Lpt1Printer::Close() {
@@ -316,19 +332,21 @@ std::uint8_t Lpt1Printer::DeviceStatus() {
 }
 
 // The bytes a command held back until its page began go ahead of the page's first.
-Lpt1Printer::Sent Lpt1Printer::Send(std::span<const std::uint8_t> bytes, int stallLimitMs,
-                                    int& error) {
+Result<Lpt1Printer::Sent, Lpt1Printer::WriteFailure> Lpt1Printer::Send(
+    std::span<const std::uint8_t> bytes, int stallLimitMs) {
   if (!held_.empty()) {
     const std::string held = std::exchange(held_, {});
-    const Sent sent = SendNow({reinterpret_cast<const std::uint8_t*>(held.data()), held.size()},
-                              stallLimitMs, error);
-    if (sent != Sent::All) return sent;
+    const Result<Sent, WriteFailure> sent =
+        SendNow({reinterpret_cast<const std::uint8_t*>(held.data()), held.size()}, stallLimitMs);
+    if (!sent || *sent != Sent::All) return sent;
   }
-  return SendNow(bytes, stallLimitMs, error);
+  return SendNow(bytes, stallLimitMs);
 }
 
-Lpt1Printer::Sent Lpt1Printer::SendNow(std::span<const std::uint8_t> bytes, int stallLimitMs,
-                                       int& error) {
+// A write the destination refuses fails with the DOS error number it stands for and the
+// system's word for it; a destination that only stalls has timed out.
+Result<Lpt1Printer::Sent, Lpt1Printer::WriteFailure> Lpt1Printer::SendNow(
+    std::span<const std::uint8_t> bytes, int stallLimitMs) {
   int stalledMs = 0;
   while (!bytes.empty()) {
     const ssize_t written = WriteWithoutSigpipe(fd_, bytes);
@@ -339,19 +357,17 @@ Lpt1Printer::Sent Lpt1Printer::SendNow(std::span<const std::uint8_t> bytes, int 
       continue;
     }
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno != EAGAIN) {
-      error = errno;
-      return Sent::Failed;
-    }
-    if (IsPrinterDevice() && !AcceptsMore(DeviceStatus())) {
-      error = EIO;
-      return Sent::Failed;
-    }
+    if (written < 0 && errno != EAGAIN) return Refused(errno);
+    if (IsPrinterDevice() && !AcceptsMore(DeviceStatus())) return Refused(EIO);
     if (stalledMs >= stallLimitMs) return Sent::TimedOut;
     std::this_thread::sleep_for(RetryInterval);
     stalledMs += static_cast<int>(RetryInterval.count());
   }
   return Sent::All;
+}
+
+Lpt1Printer::WriteFailure Lpt1Printer::Refused(int hostError) {
+  return {{WriteErrorNumber(hostError), std::strerror(hostError)}, hostError};
 }
 
 // Only a file fills a disk: a device that refuses a write (/dev/full says ENOSPC) has a fault.

@@ -29,6 +29,7 @@
 
 #include "platform/host_files.h"
 #include "platform/printer.h"
+#include "platform/result.h"
 
 namespace temporia {
 
@@ -69,22 +70,29 @@ class Lpt1Printer : public PrinterPort {
 
  private:
   enum class Kind { File, Stream, ParallelPort, UsbPrinter, Command };
-  enum class Sent { All, TimedOut, Failed };
+  enum class Sent { All, TimedOut };
 
   bool IsCommand() const { return kind_ == Kind::Command; }
   bool IsPrinterDevice() const { return kind_ == Kind::ParallelPort || kind_ == Kind::UsbPrinter; }
   bool HoldsBack() const { return IsCommand() && !pageBegun_; }
   bool NamesDevice() const;
-  bool Open();
-  bool OpenPath();
+  // The failures say why alone; Fail puts the destination before it.
+  Result<> Open();
+  Result<> OpenPath();
   void RefuseOwnFile(const struct stat* info);
-  bool StartCommand();
+  void StartCommand();
   void Close();
   void EndCommand();
   void EndCommandGroup(int& status);
   std::uint8_t DeviceStatus();
-  Sent Send(std::span<const std::uint8_t> bytes, int stallLimitMs, int& error);
-  Sent SendNow(std::span<const std::uint8_t> bytes, int stallLimitMs, int& error);
+  // A write the destination refused, with the system's own number as well: a command's pipe
+  // that nobody reads any more (EPIPE) is explained by how the command ended.
+  struct WriteFailure : Failure {
+    int hostError = 0;
+  };
+  Result<Sent, WriteFailure> Send(std::span<const std::uint8_t> bytes, int stallLimitMs);
+  Result<Sent, WriteFailure> SendNow(std::span<const std::uint8_t> bytes, int stallLimitMs);
+  WriteFailure Refused(int hostError);
   int WriteErrorNumber(int hostError);
   std::string Said(std::string_view why) const;  // why, after the destination it is of
   [[noreturn]] void Fail(int code, std::string_view why) const;
@@ -97,7 +105,6 @@ class Lpt1Printer : public PrinterPort {
   pid_t command_ = -1;        // the keeper of this printout's command, not yet reaped
   int lifeline_ = -1;         // the keeper's, held while the command may run
   std::uint8_t trouble_ = 0;  // status bits from the last open or send that went wrong
-  int openError_ = 0;         // what the system said when the destination last failed to open
   std::string unreachable_;   // what the system said when the last byte could not be sent
   bool pageBegun_ = false;    // this printout has begun its page
   bool commandStarted_ = false;

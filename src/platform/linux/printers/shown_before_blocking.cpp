@@ -59,18 +59,18 @@ void ShownBeforePrinting::EndJob() {
   port_.EndJob();
 }
 
-std::unique_ptr<HostFile> ShownBeforeWriting::Open(std::string_view dosPath, FileMode mode,
-                                                   int& error) {
-  auto file = files_.Open(dosPath, mode, error);
-  if (file == nullptr) return nullptr;
-  return std::make_unique<ShownFile>(std::move(file), show_);
+Result<std::unique_ptr<HostFile>> ShownBeforeWriting::Open(std::string_view dosPath,
+                                                           FileMode mode) {
+  auto file = files_.Open(dosPath, mode);
+  if (!file) return file;
+  return std::unique_ptr<HostFile>(std::make_unique<ShownFile>(std::move(*file), show_));
 }
 
-bool ShownBeforeWriting::Remove(std::string_view dosPath) {
+Result<> ShownBeforeWriting::Remove(std::string_view dosPath) {
   return files_.Remove(dosPath);
 }
 
-bool ShownBeforeWriting::Rename(std::string_view from, std::string_view to) {
+Result<> ShownBeforeWriting::Rename(std::string_view from, std::string_view to) {
   show_();
   return files_.Rename(from, to);
 }

@@ -35,13 +35,12 @@ class ShownBeforeWriting final : public HostFiles {
  public:
   ShownBeforeWriting(HostFiles& files, ShowPage show) : files_(files), show_(std::move(show)) {}
 
-  std::unique_ptr<HostFile> Open(std::string_view dosPath, FileMode mode, int& error) override;
-  bool Remove(std::string_view dosPath) override;
-  bool Rename(std::string_view from, std::string_view to) override;
+  Result<std::unique_ptr<HostFile>> Open(std::string_view dosPath, FileMode mode) override;
+  Result<> Remove(std::string_view dosPath) override;
+  Result<> Rename(std::string_view from, std::string_view to) override;
   std::optional<FileIdentity> IdentityOf(std::string_view dosPath) override {
     return files_.IdentityOf(dosPath);
   }
-  std::string FailureReason() const override { return files_.FailureReason(); }
 
  private:
   HostFiles& files_;

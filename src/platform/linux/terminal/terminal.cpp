@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -160,6 +161,7 @@ bool Terminal::KeyPressed() {
   const bool idle = !changed && !activity_;
   activity_ = false;
   if (changed) return false;
+  if (idle) ReleaseStartUpHeap();
   // A loop that polls and changes nothing is idle: it may sleep until the clock's next second,
   // when its clock line has something new to show. A key wakes it at once.
   TakeInput(idle ? MillisecondsPastNextSecond() : 0);
@@ -297,6 +299,15 @@ void Terminal::HandleResize() {
   werase(stdscr);
   clearok(curscr, TRUE);
   Present();
+}
+
+// The first idle wait ends the start-up. What it needed only once (a directory's entries, the
+// terminal's description read twice, the first full repaint's cells) has been freed by then,
+// but the allocator keeps freed pages mapped; they go back to the system here.
+void Terminal::ReleaseStartUpHeap() {
+  if (startUpHeapReleased_) return;
+  startUpHeapReleased_ = true;
+  malloc_trim(0);
 }
 
 void Terminal::ThrowIfEnding() const {

@@ -70,6 +70,7 @@ class Terminal final : public Screen, public Keyboard {
   void ReadInput();
   void HandleResize();
   void ThrowIfEnding() const;
+  void ReleaseStartUpHeap();
 
   std::optional<SignalPipe> signals_;
   screen* screen_ = nullptr;
@@ -80,6 +81,7 @@ class Terminal final : public Screen, public Keyboard {
   DisplayBuffer display_;
   std::optional<CursorShape> shownShape_;
   bool activity_ = false;
+  bool startUpHeapReleased_ = false;
 
   KeyDecoder decoder_;
   std::chrono::milliseconds escapeWait_;
