@@ -121,8 +121,8 @@ struct SyncState {
   // and is read again for them (ForEachForeignItem): a vdir of many items from elsewhere would
   // take more room than the rest of the sync.
   std::map<std::string, ForeignItem> foreign;
-  std::string itemsIn;  // the file, when the items stay there
-  bool earlier = false;
+  std::string itemsIn;   // the file, when the items stay there
+  bool earlier = false;  // read in the earlier form
   std::size_t foreignCount = 0;
   std::size_t placedCount = 0;  // the lines of all of them
 };
