@@ -1,5 +1,7 @@
 #include "interchange/note_sync.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -182,12 +184,66 @@ class NoteDays {
   int outOfRange_ = 0;
 };
 
+// The items from elsewhere as the next state holds them, in name order, kept in a file of no name
+// beside the state until it is written: a vdir of many of them would take more room than the rest
+// of the sync.
+class ItemSpool {
+ public:
+  explicit ItemSpool(std::string beside) : beside_(std::move(beside)) {}
+  ItemSpool(const ItemSpool&) = delete;
+  ItemSpool& operator=(const ItemSpool&) = delete;
+  ~ItemSpool() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+
+  void Put(const std::string& name, const ForeignItem& item) {
+    if (file_ == nullptr) {
+      const int fd = OpenScratchFile(beside_);
+      file_ = ::fdopen(fd, "w+");
+      if (file_ == nullptr) {
+        ::close(fd);
+        Fail();
+      }
+    }
+    PutForeignItem(name, item, [&](std::string_view text) {
+      if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) Fail();
+    });
+  }
+
+  // What was put, in the order it was.
+  void PutBack(const std::function<void(std::string_view)>& put) {
+    if (file_ == nullptr) return;
+    if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) Fail();
+    char buffer[65536];
+    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, file_)) > 0;)
+      put(std::string_view(buffer, count));
+    if (std::ferror(file_)) Fail();
+  }
+
+ private:
+  [[noreturn]] void Fail() const {
+    throw std::runtime_error(beside_ + ": " + std::strerror(errno));
+  }
+
+  std::string beside_;
+  std::FILE* file_ = nullptr;
+};
+
 std::string AbsolutePath(const std::string& path) {
   const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
                                                              &std::free);
   if (!resolved) throw std::runtime_error(path + ": " + std::strerror(errno));
   return resolved.get();
 }
+
+// A line of a day that an item's text went into, as the day's own text is told from it: a vdir of
+// many items from elsewhere has a hundred thousand of them.
+struct ImportedLine {
+  std::int32_t day;  // since 1970-01-01
+  std::uint8_t line;
+  std::uint64_t textHash;
+  static bool Earlier(const ImportedLine& a, const ImportedLine& b) { return a.day < b.day; }
+};
 
 // An item in the vdir that is some note file's event of a day, ours or another's.
 struct DayItem {
@@ -206,7 +262,8 @@ class Sync {
         now_(now),
         localTime_(localTime),
         report_(report),
-        import_(notes_.Months()) {}
+        import_(notes_.Months()),
+        spool_(places.statePath) {}
 
   void Run() {
     if (!Prepare() || !ScanNotes()) return;
@@ -237,7 +294,7 @@ class Sync {
     });
     items_ = ListItems(directory_, identity_);
     // As vdirsyncer does: a vdir emptied whole is more likely a mistake than the user's wish.
-    const std::size_t left = state_.days.size() + state_.foreign.size();
+    const std::size_t left = state_.days.size() + state_.foreignCount;
     if (items_.empty() && left > 0) {
       report_.refusal = directory_ + " is empty, but the last sync left " + std::to_string(left) +
                         " events there; nothing is synced, no day cleared. To fill it again from "
@@ -302,11 +359,12 @@ class Sync {
     stateChanged_ |= state_.days.Set(day, synced);
   }
   void Forget(Day day) { stateChanged_ |= state_.days.Erase(day); }
-  void Remember(const std::string& name, ForeignItem item) {
-    const auto [it, added] = state_.foreign.try_emplace(name, item);
-    if (!added && it->second == item) return;
-    it->second = std::move(item);
-    stateChanged_ = true;
+  // An item from elsewhere as the next state holds it; each is given once, in name order.
+  void Remember(const std::string& name, const ForeignItem& item, const ForeignItem* before) {
+    if (before == nullptr || !(*before == item)) stateChanged_ = true;
+    for (const KeptLine& line : item.lines)
+      imported_.push_back({line.day, line.line, Hashed(line.text.View())});
+    spool_.Put(name, item);
   }
 
   void Say(std::string message) { report_.messages.push_back(std::move(message)); }
@@ -324,30 +382,49 @@ class Sync {
   }
 
   // The items of the vdir that the last sync did not know, and those from elsewhere that changed
-  // or went since, each followed into the note file; the days' events are taken in SyncDays.
+  // or went since, each followed into the note file; the days' events are taken in SyncDays. The
+  // state's items from elsewhere are met in name order beside the vdir's names, never all held.
   void FollowItems() {
-    items_.ForEachName([&](std::string_view listed) {
-      const std::string name(listed);
-      if (IsKnownDayItem(name)) return;
-      const std::optional<ItemTag> tag = items_.Find(name);
-      if (!tag) return;  // gone since it was listed
-      const auto known = state_.foreign.find(name);
-      if (known == state_.foreign.end())
-        TakeNewItem(name, *tag);
-      else if (known->second.tag != *tag || !known->second.linesKnown)
-        FollowChangedItem(name, *tag);
-      notes_.LetGo();
-    });
-    for (auto it = state_.foreign.begin(); it != state_.foreign.end();) {
-      if (items_.Find(it->first)) {
-        ++it;
-        continue;
-      }
-      FollowRemovedItem(it->second);
-      notes_.LetGo();
-      it = state_.foreign.erase(it);
-      stateChanged_ = true;
+    imported_.reserve(state_.placedCount);
+    ItemList::Position at;
+    std::optional<std::string> listed = items_.NextName(at);
+    std::string problem;
+    const bool followed = ForEachForeignItem(
+        state_, problem, [&](const std::string& name, const ForeignItem& before) {
+          for (; listed && *listed < name; listed = items_.NextName(at))
+            FollowListed(*listed, nullptr);
+          if (!listed || *listed != name) return;
+          FollowListed(name, &before);
+          listed = items_.NextName(at);
+        });
+    if (!followed) throw std::runtime_error(problem);
+    for (; listed; listed = items_.NextName(at)) FollowListed(*listed, nullptr);
+    const bool removed =
+        ForEachForeignItem(state_, problem, [&](const std::string& name, const ForeignItem& item) {
+          if (items_.Find(name, &item.tag)) return;
+          FollowRemovedItem(item);
+          notes_.LetGo();
+          stateChanged_ = true;
+        });
+    if (!removed) throw std::runtime_error(problem);
+    state_.foreign.clear();  // the spool holds them now
+  }
+
+  // before is what the state holds of the item.
+  void FollowListed(const std::string& name, const ForeignItem* before) {
+    if (IsKnownDayItem(name)) {
+      if (before != nullptr) Remember(name, *before, before);
+      return;
     }
+    const std::optional<ItemTag> tag = items_.Find(name, before ? &before->tag : nullptr);
+    if (!tag) return;  // gone since it was listed
+    if (before == nullptr)
+      TakeNewItem(name, *tag);
+    else if (before->tag != *tag || !before->linesKnown)
+      FollowChangedItem(name, *tag, *before);
+    else
+      Remember(name, *before, before);
+    notes_.LetGo();
   }
 
   // An event of a day, of this note file or of another on the same calendar, when the item is
@@ -363,7 +440,7 @@ class Sync {
     const std::optional<CalendarFile> calendar = ReadCalendarItem(name);
     if (!calendar) {
       Say(InDirectory(name) + " is not an iCalendar file; it is left alone");
-      Remember(name, {tag, "", {}, true, 0});
+      Remember(name, {tag, "", {}, true, 0}, nullptr);
       return;
     }
     if (const auto event = DayEventIn(*calendar)) {
@@ -375,8 +452,11 @@ class Sync {
 
   // The events of an item from elsewhere into the days, and where their lines went.
   // Finding, for an item the earlier form imported: where its text went is looked up.
-  void ImportItem(const std::string& name, const ItemTag& tag, const CalendarFile& calendar,
-                  NoteImport::Placing placing = NoteImport::Placing::IntoFreeLines) {
+  // The lines it went into.
+  std::vector<KeptLine> ImportItem(const std::string& name, const ItemTag& tag,
+                                   const CalendarFile& calendar,
+                                   NoteImport::Placing placing = NoteImport::Placing::IntoFreeLines,
+                                   const ForeignItem* before = nullptr) {
     ForeignItem item{tag, Summary(calendar), {}, true, ContentHash(calendar)};
     // Each names the event by its summary and date already.
     for (const std::string& problem : calendar.problems) Say(problem);
@@ -384,7 +464,8 @@ class Sync {
     for (const CalendarEvent& event : calendar.events) import_.Take(event, &placed, placing);
     item.lines.reserve(placed.size());
     for (const PlacedLine& line : placed) item.lines.push_back(KeptOf(line));
-    Remember(name, std::move(item));
+    Remember(name, item, before);
+    return std::move(item.lines);
   }
 
   // What of an item comes into the days: a phone that saves an event again unchanged, with only
@@ -443,31 +524,30 @@ class Sync {
 
   // The item's new text replaces the lines nobody edited since; where the calendar edited some,
   // those stay, and the new version is also kept as a conflict copy.
-  void FollowChangedItem(const std::string& name, const ItemTag& tag) {
-    const ForeignItem before = state_.foreign.at(name);
+  void FollowChangedItem(const std::string& name, const ItemTag& tag, const ForeignItem& before) {
     const std::optional<CalendarFile> calendar = ReadCalendarItem(name);
     if (!calendar) {
       Say(InDirectory(name) + " is not an iCalendar file any more; what it brought stays");
-      Remember(name, {tag, before.summary, before.lines, true, before.contentHash});
+      Remember(name, {tag, before.summary, before.lines, true, before.contentHash}, &before);
       return;
     }
     if (const auto event = DayEventIn(*calendar)) {
       // Imported as an event from elsewhere by the earlier form: a day's event after all.
-      state_.foreign.erase(name);
       stateChanged_ = true;
       newDayItems_[event->first].push_back({name, tag, event->second});
       return;
     }
     if (before.linesKnown && ContentHash(*calendar) == before.contentHash) {
-      Remember(name, {tag, before.summary, before.lines, true, before.contentHash});
+      Remember(name, {tag, before.summary, before.lines, true, before.contentHash}, &before);
       return;
     }
     const std::vector<PlacedLine> edited = ClearLinesOf(before);
     // What the earlier form imported and the calendar cleared since does not come back.
-    ImportItem(name, tag, *calendar,
-               before.linesKnown || before.tag != tag ? NoteImport::Placing::IntoFreeLines
-                                                      : NoteImport::Placing::Finding);
-    const std::vector<KeptLine>& now = state_.foreign.at(name).lines;
+    const std::vector<KeptLine> now =
+        ImportItem(name, tag, *calendar,
+                   before.linesKnown || before.tag != tag ? NoteImport::Placing::IntoFreeLines
+                                                          : NoteImport::Placing::Finding,
+                   &before);
     std::vector<PlacedLine> stay;
     for (const PlacedLine& line : edited)
       if (std::find(now.begin(), now.end(), KeptOf(line)) == now.end()) stay.push_back(line);
@@ -486,27 +566,13 @@ class Sync {
           "\" was edited in the calendar since the last sync and stays");
   }
 
-  // Which lines of each day hold an item's text as it went in, not the day's own text: by day.
-  std::vector<KeptLine> ImportedLines() const {
-    std::size_t count = 0;
-    for (const auto& [name, item] : state_.foreign) count += item.lines.size();
-    std::vector<KeptLine> lines;
-    lines.reserve(count);
-    for (const auto& [name, item] : state_.foreign)
-      lines.insert(lines.end(), item.lines.begin(), item.lines.end());
-    std::sort(lines.begin(), lines.end(),
-              [](const KeptLine& a, const KeptLine& b) { return a.day < b.day; });
-    return lines;
-  }
-
   Lines OwnLines(Day day) {
     Lines lines = notes_.Of(day);
     const std::int32_t number = static_cast<std::int32_t>(day.time_since_epoch().count());
-    const auto [first, last] =
-        std::equal_range(imported_.begin(), imported_.end(), KeptLine{number, 0, {}},
-                         [](const KeptLine& a, const KeptLine& b) { return a.day < b.day; });
+    const auto [first, last] = std::equal_range(imported_.begin(), imported_.end(),
+                                                ImportedLine{number, 0, 0}, ImportedLine::Earlier);
     for (auto imported = first; imported != last; ++imported)
-      if (lines[static_cast<std::size_t>(imported->line - 1)] == imported->text.View())
+      if (Hashed(lines[static_cast<std::size_t>(imported->line - 1)]) == imported->textHash)
         lines[static_cast<std::size_t>(imported->line - 1)].clear();
     return lines;
   }
@@ -552,7 +618,7 @@ class Sync {
 
   // Every day that has an event or own text now or had one at the last sync.
   void SyncDays() {
-    imported_ = ImportedLines();
+    std::sort(imported_.begin(), imported_.end(), ImportedLine::Earlier);
     const int outOfRange = notes_.OutOfRange();
     std::vector<std::int32_t> days = notes_.TakeDaysWithText();
     if (outOfRange > 0)
@@ -566,7 +632,9 @@ class Sync {
     for (const auto& [day, items] : newDayItems_) add(day);
     std::sort(days.begin(), days.end());
     days.erase(std::unique(days.begin(), days.end()), days.end());
-    state_.days.Reserve(days.size());
+    // A first sync adds every day in date order into the state's block; a later one adds a few
+    // beside it, and never copies the block to make room for days that hold only items' lines.
+    if (state_.days.size() == 0) state_.days.Reserve(days.size());
     for (const std::int32_t day : days) SyncDay(Day(chrono::days(day)));
     report_.daysChanged += static_cast<int>(changedDays_.size());
   }
@@ -740,7 +808,7 @@ class Sync {
     if (directoryChanged_) SyncItems(directory_, written_);
     if (stateChanged_)
       WriteFileAtomically(places_.statePath, [&](const std::function<void(std::string_view)>& put) {
-        PutSyncState(state_, put);
+        PutSyncState(state_, put, [&] { spool_.PutBack(put); });
       });
   }
 
@@ -758,7 +826,8 @@ class Sync {
   NoteDays notes_;
   NoteImport import_;
   std::map<Day, std::vector<DayItem>> newDayItems_;  // by the day they are events of
-  std::vector<KeptLine> imported_;                   // by day
+  ItemSpool spool_;
+  std::vector<ImportedLine> imported_;  // of the items from elsewhere, by day once followed
   std::set<Day> changedDays_;
   bool directoryChanged_ = false;
   std::vector<std::string> written_;  // as many as SyncItems needs

@@ -73,10 +73,11 @@ bool TakePlacedLine(ForeignItem* item, std::string_view rest) {
   return true;
 }
 
-// Reads the lines of a file one by one, each for the item before it where it belongs to one.
+// Reads the lines of a file one by one, each for the item before it where it belongs to one. The
+// items from elsewhere go into the state's map, or each to visit once it is whole.
 class StateReader {
  public:
-  explicit StateReader(bool earlier) : earlier_(earlier) {}
+  StateReader(bool earlier, const ForeignVisit* visit) : earlier_(earlier), visit_(visit) {}
 
   // False when the line is none of ours. Item names may hold blanks, so they end their lines.
   bool Take(SyncState& state, std::string_view line) {
@@ -93,7 +94,12 @@ class StateReader {
     if (kind == "foreign") {
       const std::string_view tag = NextWord(line);
       if (tag.empty() || line.empty()) return false;
-      item_ = &state.foreign[std::string(line)];
+      if (visit_ != nullptr) {
+        End();
+        item_ = &current_.emplace(std::string(line), ForeignItem{}).second;
+      } else {
+        item_ = &state.foreign[std::string(line)];
+      }
       item_->tag = TagOfText(tag).value_or(ItemTag{});
       item_->linesKnown = !earlier_;
       return true;
@@ -107,10 +113,102 @@ class StateReader {
     return kind == "placed" && TakePlacedLine(item_, line);
   }
 
+  // The item being read, to visit.
+  void End() {
+    if (!current_) return;
+    item_ = nullptr;
+    (*visit_)(current_->first, current_->second);
+    current_.reset();
+  }
+
  private:
   bool earlier_;
+  const ForeignVisit* visit_;
+  std::optional<std::pair<std::string, ForeignItem>> current_;
   ForeignItem* item_ = nullptr;
 };
+
+// The lines of the file to take, never the whole file at once; false as ReadOwnFileInPieces.
+bool ReadLines(const std::string& path, std::string& problem,
+               const std::function<void(std::string_view)>& take) {
+  std::string partial;  // a line that goes on in the next piece
+  const auto lines = [&](std::string_view piece) {
+    for (std::size_t end; (end = piece.find('\n')) != std::string_view::npos;) {
+      if (partial.empty()) {
+        take(piece.substr(0, end));
+      } else {
+        take(partial.append(piece.substr(0, end)));
+        partial.clear();
+      }
+      piece.remove_prefix(end + 1);
+    }
+    partial.append(piece);
+  };
+  if (!ReadOwnFileInPieces(path, LargestState, problem, lines)) return false;
+  if (!partial.empty()) take(partial);
+  return true;
+}
+
+// The state of the file, its items from elsewhere held when hold says so; sorted tells whether
+// they are in name order, each once.
+std::optional<SyncState> ReadState(const std::string& path, std::string& problem, bool hold,
+                                   bool& sorted) {
+  // Read twice in pieces, never whole: once to count the days, so that they are held at their
+  // size, then line by line.
+  std::size_t days = 0;
+  char last = '\n';
+  const auto count = [&](std::string_view piece) {
+    for (const char c : piece) {
+      days += last == '\n' && c == 'd';
+      last = c;
+    }
+  };
+  if (!ReadOwnFileInPieces(path, LargestState, problem, count)) {
+    if (problem.empty()) return SyncState{};
+    return std::nullopt;
+  }
+  SyncState state;
+  state.days.Reserve(days);
+  std::string lastName;
+  const ForeignVisit check = [&](const std::string& name, const ForeignItem& item) {
+    sorted &= state.foreignCount == 0 || lastName < name;
+    lastName = name;
+    ++state.foreignCount;
+    state.placedCount += item.lines.size();
+  };
+  std::optional<StateReader> reader;
+  int number = 0;
+  bool damaged = false;
+  const auto take = [&](std::string_view line) {
+    if (damaged) return;
+    if (++number == 1) {
+      damaged = line != FirstLine && line != EarlierFirstLine;
+      if (damaged)
+        problem = path + " is no sync state of temporia-notes; it is left as it is";
+      else
+        reader.emplace(line == EarlierFirstLine, hold ? nullptr : &check);
+      state.earlier = line == EarlierFirstLine;
+    } else if (!reader->Take(state, line)) {
+      damaged = true;
+      problem = path + ", line " + std::to_string(number) + ": damaged; it is left as it is";
+    }
+  };
+  if (!ReadLines(path, problem, take)) {
+    if (problem.empty()) return SyncState{};
+    return std::nullopt;
+  }
+  if (reader) reader->End();
+  if (number == 0) problem = path + " is no sync state of temporia-notes; it is left as it is";
+  if (damaged || number == 0) return std::nullopt;
+  state.days.EndReading();
+  if (hold) {
+    state.foreignCount = state.foreign.size();
+    for (const auto& [name, item] : state.foreign) state.placedCount += item.lines.size();
+  } else if (state.foreignCount > 0) {
+    state.itemsIn = path;
+  }
+  return state;
+}
 
 }  // namespace
 
@@ -194,63 +292,51 @@ PlacedLine PlacedOf(const KeptLine& kept) {
 }
 
 std::optional<SyncState> ReadSyncState(const std::string& path, std::string& problem) {
-  // Read twice in pieces, never whole: once to count the days, so that they are held at their
-  // size, then line by line.
-  std::size_t days = 0;
-  char last = '\n';
-  const auto count = [&](std::string_view piece) {
-    for (const char c : piece) {
-      days += last == '\n' && c == 'd';
-      last = c;
-    }
-  };
-  if (!ReadOwnFileInPieces(path, LargestState, problem, count)) {
-    if (problem.empty()) return SyncState{};
-    return std::nullopt;
-  }
-  SyncState state;
-  state.days.Reserve(days);
-  std::optional<StateReader> reader;
-  int number = 0;
-  bool damaged = false;
-  const auto take = [&](std::string_view line) {
-    if (damaged) return;
-    if (++number == 1) {
-      damaged = line != FirstLine && line != EarlierFirstLine;
-      if (damaged)
-        problem = path + " is no sync state of temporia-notes; it is left as it is";
-      else
-        reader.emplace(line == EarlierFirstLine);
-    } else if (!reader->Take(state, line)) {
-      damaged = true;
-      problem = path + ", line " + std::to_string(number) + ": damaged; it is left as it is";
-    }
-  };
-  std::string partial;  // a line that goes on in the next piece
-  const auto lines = [&](std::string_view piece) {
-    for (std::size_t end; (end = piece.find('\n')) != std::string_view::npos;) {
-      if (partial.empty()) {
-        take(piece.substr(0, end));
-      } else {
-        take(partial.append(piece.substr(0, end)));
-        partial.clear();
-      }
-      piece.remove_prefix(end + 1);
-    }
-    partial.append(piece);
-  };
-  if (!ReadOwnFileInPieces(path, LargestState, problem, lines)) {
-    if (problem.empty()) return SyncState{};
-    return std::nullopt;
-  }
-  if (!partial.empty()) take(partial);
-  if (number == 0) problem = path + " is no sync state of temporia-notes; it is left as it is";
-  if (damaged || number == 0) return std::nullopt;
-  state.days.EndReading();
+  bool sorted = true;
+  std::optional<SyncState> state = ReadState(path, problem, false, sorted);
+  if (state && !sorted) state = ReadState(path, problem, true, sorted);
   return state;
 }
 
-void PutSyncState(const SyncState& state, const std::function<void(std::string_view)>& put) {
+bool ForEachForeignItem(const SyncState& state, std::string& problem, const ForeignVisit& visit) {
+  if (state.itemsIn.empty()) {
+    for (const auto& [name, item] : state.foreign) visit(name, item);
+    return true;
+  }
+  SyncState scratch;
+  StateReader reader(state.earlier, &visit);
+  bool damaged = false;
+  const auto take = [&](std::string_view line) {
+    std::string_view rest = line;
+    const std::string_view kind = NextWord(rest);
+    if (damaged ||
+        (kind != "foreign" && kind != "summary" && kind != "content" && kind != "placed"))
+      return;
+    damaged = !reader.Take(scratch, line);
+  };
+  if (!ReadLines(state.itemsIn, problem, take) || damaged) {
+    if (problem.empty()) problem = state.itemsIn + ": changed while it was read";
+    return false;
+  }
+  reader.End();
+  return true;
+}
+
+void PutForeignItem(const std::string& name, const ForeignItem& item,
+                    const std::function<void(std::string_view)>& put) {
+  std::string line;
+  line.append("foreign ").append(TagText(item.tag)).append(" ").append(name);
+  line.append("\nsummary ").append(item.summary);
+  line.append("\ncontent ").append(HexText(item.contentHash)).append("\n");
+  for (const KeptLine& placed : item.lines) {
+    line.append("placed ").append(std::to_string(placed.day)).append(" ");
+    line.append(std::to_string(placed.line)).append(" ").append(placed.text.View()).append("\n");
+  }
+  put(line);
+}
+
+void PutSyncState(const SyncState& state, const std::function<void(std::string_view)>& put,
+                  const std::function<void()>& moreItems) {
   std::string line;
   const auto end = [&] {
     line += '\n';
@@ -267,17 +353,8 @@ void PutSyncState(const SyncState& state, const std::function<void(std::string_v
       line.append(" ").append(synced.other->identity).append(" ").append(synced.other->name);
     end();
   });
-  for (const auto& [name, item] : state.foreign) {
-    line.append("foreign ").append(TagText(item.tag)).append(" ").append(name);
-    line.append("\nsummary ").append(item.summary);
-    line.append("\ncontent ").append(HexText(item.contentHash));
-    end();
-    for (const KeptLine& placed : item.lines) {
-      line.append("placed ").append(std::to_string(placed.day)).append(" ");
-      line.append(std::to_string(placed.line)).append(" ").append(placed.text.View());
-      end();
-    }
-  }
+  for (const auto& [name, item] : state.foreign) PutForeignItem(name, item, put);
+  if (moreItems) moreItems();
 }
 
 }  // namespace temporia

@@ -117,7 +117,14 @@ struct SyncState {
   std::string directory;  // the vdir, as an absolute path
   std::string identity;   // the note file's, which the events it makes are named by
   SyncedDays days;
-  std::map<std::string, ForeignItem> foreign;  // by item name
+  // By item name. A state file that gives its items in that order, as ours do, keeps them there
+  // and is read again for them (ForEachForeignItem): a vdir of many items from elsewhere would
+  // take more room than the rest of the sync.
+  std::map<std::string, ForeignItem> foreign;
+  std::string itemsIn;   // the file, when the items stay there
+  bool earlier = false;  // read in the earlier form
+  std::size_t foreignCount = 0;
+  std::size_t placedCount = 0;  // the lines of all of them
 };
 
 // A state that does not exist yet is an empty one; nothing, with the reason in problem, for a
@@ -125,7 +132,16 @@ struct SyncState {
 // the note file's own events of days and not the lines of the others, is read as such.
 std::optional<SyncState> ReadSyncState(const std::string& path, std::string& problem);
 
-// The state as its file holds it, line by line to put.
-void PutSyncState(const SyncState& state, const std::function<void(std::string_view)>& put);
+// The items from elsewhere in name order, each whole; false, with the reason in problem, when the
+// file they stay in cannot be read again.
+using ForeignVisit = std::function<void(const std::string& name, const ForeignItem& item)>;
+bool ForEachForeignItem(const SyncState& state, std::string& problem, const ForeignVisit& visit);
+
+// The state as its file holds it, line by line to put: the items from elsewhere of the map, and
+// after them those of moreItems, which puts each with PutForeignItem.
+void PutSyncState(const SyncState& state, const std::function<void(std::string_view)>& put,
+                  const std::function<void()>& moreItems = {});
+void PutForeignItem(const std::string& name, const ForeignItem& item,
+                    const std::function<void(std::string_view)>& put);
 
 }  // namespace temporia

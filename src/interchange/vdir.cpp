@@ -204,8 +204,8 @@ void ItemList::Add(std::string_view name, const ItemTag& tag) {
     own_.push_back({*day, HashOf(tag)});
     return;
   }
-  others_.push_back(
-      {static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(name.size()), tag});
+  others_.push_back({static_cast<std::uint32_t>(names_.size()),
+                     static_cast<std::uint32_t>(name.size()), HashOf(tag)});
   names_.append(name);
 }
 
@@ -230,33 +230,39 @@ void ItemList::Sort() {
   std::sort(own_.begin(), own_.end(), [](const Own& a, const Own& b) { return a.day < b.day; });
 }
 
-void ItemList::ForEachName(const std::function<void(std::string_view)>& visit) const {
+std::optional<std::string> ItemList::NextName(Position& position) const {
   // The names of the days sort as their dates do: the date comes first, in digits of one width.
-  auto other = others_.begin();
-  for (const Own& own : own_) {
-    const std::string name = OwnName(own.day);
-    for (; other != others_.end() && NameOf(*other) < name; ++other) visit(NameOf(*other));
-    visit(name);
+  const bool other = position.other < others_.size();
+  if (position.own < own_.size()) {
+    std::string own = OwnName(own_[position.own].day);
+    if (!other || !(NameOf(others_[position.other]) < own)) {
+      ++position.own;
+      return own;
+    }
   }
-  for (; other != others_.end(); ++other) visit(NameOf(*other));
+  if (!other) return std::nullopt;
+  return std::string(NameOf(others_[position.other++]));
 }
 
 std::optional<ItemTag> ItemList::Find(std::string_view name, const ItemTag* expected) const {
+  std::uint64_t tagHash = 0;
   if (const std::optional<std::int32_t> day = OwnDay(name)) {
     const auto found = std::lower_bound(own_.begin(), own_.end(), *day,
                                         [](const Own& a, std::int32_t d) { return a.day < d; });
     if (found == own_.end() || found->day != *day) return std::nullopt;
-    if (expected != nullptr && HashOf(*expected) == found->tagHash) return *expected;
-    struct stat status {};
-    const std::string path = PathOf(directory_, std::string(name));
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    return TagOf(status);
+    tagHash = found->tagHash;
+  } else {
+    const auto found =
+        std::lower_bound(others_.begin(), others_.end(), name,
+                         [&](const Other& a, std::string_view b) { return NameOf(a) < b; });
+    if (found == others_.end() || NameOf(*found) != name) return std::nullopt;
+    tagHash = found->tagHash;
   }
-  const auto found =
-      std::lower_bound(others_.begin(), others_.end(), name,
-                       [&](const Other& a, std::string_view b) { return NameOf(a) < b; });
-  if (found == others_.end() || NameOf(*found) != name) return std::nullopt;
-  return found->tag;
+  if (expected != nullptr && HashOf(*expected) == tagHash) return *expected;
+  struct stat status {};
+  const std::string path = PathOf(directory_, std::string(name));
+  if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return TagOf(status);
 }
 
 ItemList ListItems(const std::string& directory, const std::string& identity) {
@@ -341,6 +347,15 @@ void WriteFileAtomically(const std::string& path, std::string_view text) {
 void WriteFileAtomically(const std::string& path, const TextPieces& pieces) {
   Replace(path, pieces, true);
   Synced(DirectoryOf(path), O_RDONLY | O_DIRECTORY, ::fsync);
+}
+
+int OpenScratchFile(const std::string& path) {
+  std::string scratch =
+      PathOf(DirectoryOf(path), std::string(TemporaryStart) + NameOf(path) + ".XXXXXX");
+  const int fd = ::mkstemp(scratch.data());
+  if (fd < 0) Throw(path, errno);
+  ::unlink(scratch.c_str());
+  return fd;
 }
 
 }  // namespace temporia

@@ -29,8 +29,8 @@ struct ItemTag {
 std::string TagText(const ItemTag& tag);
 std::optional<ItemTag> TagOfText(std::string_view text);
 
-// The items of a directory (files ending in .ics), by name. The events of days of the note file
-// of identity, most items of a large vdir, are held as their day and a hash of their tag; the
+// The items of a directory (files ending in .ics), by name, each with a hash of its tag. The events
+// of days of the note file of identity, most items of a large vdir, are held as their day; the
 // names of the others end to end in one block.
 class ItemList {
  public:
@@ -46,18 +46,23 @@ class ItemList {
   void Sort();  // before any look-up
 
   bool empty() const { return others_.empty() && own_.empty(); }
-  // Every name, in order.
-  void ForEachName(const std::function<void(std::string_view)>& visit) const;
-  // Nothing for an item not listed. The tag of an event of a day of the note file is expected
-  // when it was listed with that tag, else it is looked up again, the one the item has now: one
-  // changed since is read as changed.
+  // Where NextName is among the names.
+  struct Position {
+    std::size_t own = 0, other = 0;
+  };
+  // The names one at a time, in order, from position on, which moves past it; nothing after the
+  // last.
+  std::optional<std::string> NextName(Position& position) const;
+  // Nothing for an item not listed. The tag is expected when the item was listed with that tag,
+  // else it is looked up again, the one the item has now: one changed since is read as changed,
+  // one gone since as not listed.
   std::optional<ItemTag> Find(std::string_view name, const ItemTag* expected = nullptr) const;
 
  private:
   struct Other {
     std::uint32_t nameStart;
     std::uint32_t nameLength;
-    ItemTag tag;
+    std::uint64_t tagHash;
   };
   struct Own {
     std::int32_t day;  // since 1970-01-01
@@ -105,5 +110,9 @@ void WriteFileAtomically(const std::string& path, std::string_view text);
 // whole.
 using TextPieces = std::function<void(const std::function<void(std::string_view)>& put)>;
 void WriteFileAtomically(const std::string& path, const TextPieces& pieces);
+
+// A file of no name beside path, open to write and read back, for a text too large to hold: gone
+// when it is closed. A run cut short leaves at most a leftover of path (RemoveLeftovers).
+int OpenScratchFile(const std::string& path);
 
 }  // namespace temporia

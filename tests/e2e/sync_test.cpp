@@ -579,25 +579,29 @@ long PeakKilobytesOf(const std::vector<std::string>& arguments, const fs::path& 
   return ran ? usage.ru_maxrss : -1;
 }
 
+// A note file of a hundred years of days, each with its title.
+void WriteHundredYears(const fs::path& path) {
+  constexpr int Days = 36500;
+  std::ofstream notes(path, std::ios::binary);
+  int days = 0;
+  for (int year = 2000; days < Days; ++year)
+    for (unsigned month = 1; month <= 12 && days < Days; ++month) {
+      const std::chrono::year_month_day_last last(std::chrono::year(year) / month /
+                                                  std::chrono::last);
+      const int length = std::min(static_cast<int>(unsigned(last.day())), Days - days);
+      notes << FilledMonth(year, static_cast<int>(month), length, false);
+      days += length;
+    }
+}
+
+constexpr long MostKilobytes = 16 * 1024;
+
 // A hundred years of days that all hold text, synced from the start and again after a month
 // changed: the sync holds no more than a few months of the note file and a small record of each
 // day, so its memory stays well within what a large calendar would take whole.
 TEST(Sync, AHundredYearsOfFilledDaysAreSyncedInLittleMemory) {
-  constexpr int Days = 36500;
-  constexpr long MostKilobytes = 16 * 1024;
   const fs::path home = MadeDirectory();
-  {
-    std::ofstream notes(home / NoteFile, std::ios::binary);
-    int days = 0;
-    for (int year = 2000; days < Days; ++year)
-      for (unsigned month = 1; month <= 12 && days < Days; ++month) {
-        const std::chrono::year_month_day_last last(std::chrono::year(year) / month /
-                                                    std::chrono::last);
-        const int length = std::min(static_cast<int>(unsigned(last.day())), Days - days);
-        notes << FilledMonth(year, static_cast<int>(month), length, false);
-        days += length;
-      }
-  }
+  WriteHundredYears(home / NoteFile);
   fs::create_directory(home / "vdir");
   const std::vector<std::string> sync = {"sync", "vdir", std::string(NoteFile)};
   std::string output;
@@ -612,6 +616,55 @@ TEST(Sync, AHundredYearsOfFilledDaysAreSyncedInLittleMemory) {
   EXPECT_LT(changed, MostKilobytes);
   EXPECT_NE(output.find(": 31 items written, 0 removed; 0 days changed"), std::string::npos)
       << output;
+  fs::remove_all(home);
+}
+
+// The same days beside a phone's worth of events of its own, 63,500 under names as long as a
+// phone gives them: a sync after one of them changed and one went meets the items the last sync
+// knew one by one, and holds none of them whole.
+TEST(Sync, AHundredYearsOfDaysBesideManyPhoneEventsAreSyncedInLittleMemory) {
+  constexpr int PhoneEvents = 63500, Days = 36500;
+  const fs::path home = MadeDirectory();
+  WriteHundredYears(home / NoteFile);
+  fs::create_directory(home / "vdir");
+  const auto name = [](int event) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%08x-5e1f-4c7a-9d2b-%012d.ics",
+                  static_cast<unsigned>(event) * 2654435761u, event);
+    return std::string(text);
+  };
+  const auto item = [&](int event, const std::string& summary) {
+    const std::chrono::year_month_day date(std::chrono::sys_days(std::chrono::year(2000) / 1 / 1) +
+                                           std::chrono::days(event % Days));
+    char day[16];
+    std::snprintf(day, sizeof day, "%04d%02u%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    const std::string hour = event < Days ? "09" : "14";
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//phone//EN\r\nBEGIN:VEVENT\r\nUID:" +
+           name(event) + "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:" + day + "T" + hour +
+           "0000\r\nDTEND:" + day + "T" + hour + "3000\r\nSUMMARY:" + summary +
+           "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  };
+  for (int event = 0; event < PhoneEvents; ++event)
+    std::ofstream(home / "vdir" / name(event), std::ios::binary) << item(event, "Call");
+  const std::vector<std::string> sync = {"sync", "vdir", std::string(NoteFile)};
+  std::string output;
+  EXPECT_GT(PeakKilobytesOf(sync, home, output), 0);
+  EXPECT_NE(output.find(": 36500 items written, 0 removed; 0 days changed and 63500 events"),
+            std::string::npos)
+      << output;
+  {
+    std::ofstream(home / "vdir" / "changed.ics", std::ios::binary) << item(7, "Dentist");
+    fs::rename(home / "vdir" / "changed.ics", home / "vdir" / name(7));
+    fs::remove(home / "vdir" / name(PhoneEvents - 1));
+  }
+  const long changed = PeakKilobytesOf(sync, home, output);
+  EXPECT_GT(changed, 0);
+  EXPECT_LT(changed, MostKilobytes);
+  EXPECT_NE(output.find(": 0 items written, 0 removed; 2 days changed and 1 event imported"),
+            std::string::npos)
+      << output;
+  EXPECT_NE(ReadText(home / NoteFile).find("Dentist"), std::string::npos);
   fs::remove_all(home);
 }
 

@@ -445,9 +445,11 @@ TEST_F(NoteSync, AStateOfTheEarlierFormIsCarriedOverWithoutCopies) {
       << "temporia-notes sync state 1\ndirectory " << fs::canonical(Vdir()).string()
       << "\nidentity " << Identity << "\nday " << day5 << ' '
       << EarlierHash({"Dentist", "09:30 Call Ann"}) << ' ' << TagOf(Vdir() / Item) << "\nday "
-      << day5 + 1 << ' ' << EarlierHash({"Choir"}) << ' ' << TagOf(Vdir() / ItemOf(6))
-      << "\nforeign " << TagOf(Vdir() / "choir.ics") << " choir.ics\nforeign "
-      << TagOf(Vdir() / "phone-1234.ics") << " phone-1234.ics\n";
+      << day5 + 1 << ' ' << EarlierHash({"Choir"}) << ' '
+      << TagOf(Vdir() / ItemOf(6))
+      // The items out of name order, as a state written by hand may give them.
+      << "\nforeign " << TagOf(Vdir() / "phone-1234.ics") << " phone-1234.ics\nforeign "
+      << TagOf(Vdir() / "choir.ics") << " choir.ics\n";
 
   const SyncReport carried = Sync();
   EXPECT_EQ(carried.conflicts + carried.daysChanged + carried.eventsImported, 0);
