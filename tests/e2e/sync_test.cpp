@@ -25,6 +25,7 @@
 
 #include "e2e/caldav_server.h"
 #include "e2e/calendar_session.h"
+#include "support/earlier_sync_state.h"
 
 extern char** environ;
 
@@ -317,23 +318,8 @@ TEST_F(SyncWithAServer, TwoComputersOnOneCalendarShareOneEventPerDayAndSettle) {
   EXPECT_EQ(server_.Events().size(), 2u);
 }
 
-// How the earlier form of the state told a day's text: FNV-1a over its lines, a mark after each.
-std::string EarlierHash(const std::vector<std::string>& lines) {
-  std::uint64_t hash = 0xcbf29ce484222325;
-  for (const std::string& line : lines)
-    for (const char c : line + '\xff')
-      hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3;
-  char text[17];
-  std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(hash));
-  return text;
-}
-
-std::string TagOf(const fs::path& path) {
-  struct stat status {};
-  ::stat(path.c_str(), &status);
-  return std::to_string(status.st_ino) + "." + std::to_string(status.st_size) + "." +
-         std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
-}
+using testing::EarlierHash;
+using testing::TagOf;
 
 // As the earlier form left a phone's event: imported into its day, and the whole day uploaded
 // again as an event of the note file beside the original.

@@ -17,6 +17,7 @@
 #include "interchange/note_files.h"
 #include "interchange/stored_notes.h"
 #include "support/case_name.h"
+#include "support/earlier_sync_state.h"
 
 namespace temporia::testing {
 namespace {
@@ -405,23 +406,8 @@ TEST_F(NoteSync, AnotherNoteFilesEventOfADayIsTakenAsThisOnesAndTwoOfADayBecomeO
   EXPECT_EQ(again.itemsWritten + again.itemsRemoved + again.daysChanged + again.conflicts, 0);
 }
 
-// How the earlier form of the state told a day's text: FNV-1a over its lines, a mark after each.
-std::string EarlierHash(const std::vector<std::string>& lines) {
-  std::uint64_t hash = 0xcbf29ce484222325;
-  for (const std::string& line : lines)
-    for (const char c : line + '\xff')
-      hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3;
-  char text[17];
-  std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(hash));
-  return text;
-}
-
-std::string TagOf(const fs::path& path) {
-  struct stat status {};
-  ::stat(path.c_str(), &status);
-  return std::to_string(status.st_ino) + "." + std::to_string(status.st_size) + "." +
-         std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
-}
+using testing::EarlierHash;
+using testing::TagOf;
 
 TEST_F(NoteSync, AStateOfTheEarlierFormIsCarriedOverWithoutCopies) {
   // What the earlier form left: the phone's event imported into day 5 beside the day's own
