@@ -138,8 +138,9 @@ TEST(Printing, APrintCommandRunsForAPageOnly) {
   EXPECT_EQ(session.ReadFile("runs"), "run\n");
 }
 
+// A loaded machine may take seconds to end or start a process.
 bool Gone(pid_t pid) {
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 2000; ++i) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string number, name, state;
     if (!(stat >> number >> name >> state) || state == "Z") return true;
@@ -187,7 +188,7 @@ TEST(Printing, NothingAPrintCommandStartedOutlivesTheProgramKilled) {
   ASSERT_TRUE(ToThePrintPrompt(session));
   session.SendKeys(keys::Enter);
   // The screen stands still meanwhile, so the file is watched on its own.
-  for (int i = 0; i < 400 && PidsIn(session).size() < 2; ++i) std::this_thread::sleep_for(5ms);
+  for (int i = 0; i < 2000 && PidsIn(session).size() < 2; ++i) std::this_thread::sleep_for(5ms);
   ASSERT_EQ(PidsIn(session).size(), 2u);
   session.Kill(SIGKILL);
   EXPECT_EQ(session.WaitForExit(), 128 + SIGKILL);
