@@ -20,6 +20,7 @@ enum DosError : int {
   SeekError = 156,
   OutOfPaper = 159,
   DeviceWriteFault = 160,
+  DeviceReadFault = 161,
   OutOfMemory = 203,
 };
 
@@ -41,6 +42,7 @@ inline constexpr DosErrorName DosErrorNames[] = {
     {SeekError, "seek error"},
     {OutOfPaper, "printer out of paper"},
     {DeviceWriteFault, "device write fault"},
+    {DeviceReadFault, "device read fault"},
     {OutOfMemory, "out of memory"},
 };
 
