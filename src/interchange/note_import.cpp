@@ -314,8 +314,8 @@ void NoteImport::ReportChanges(const std::string& name, const EventWords& words)
 void NoteImport::Write() {
   if (!months_.Fit())
     report_.refusal = "the note file would need more than 32768 records; nothing is imported";
-  else if (const std::optional<NoteFileGone> gone = months_.Write(*store_, report_.recordsWritten))
-    report_.refusal = gone->reason;
+  else if (const NoteFileSave saved = months_.Write(*store_, report_.recordsWritten); !saved)
+    report_.refusal = saved.Error().reason;
 }
 
 // A repeating event that finds full days is named for its first few, and the rest are counted.

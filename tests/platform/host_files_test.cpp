@@ -150,7 +150,9 @@ TEST_F(HostFilesTest, TheLockShutsOutASecondOpeningUntilTheFirstCloses) {
   auto first = files.Open("NOTEFILE.TPR", FileMode::ReadWrite).Take();
   auto second = files.Open("NOTEFILE.TPR", FileMode::ReadWrite).Take();
   EXPECT_TRUE(first->TryLock());
-  EXPECT_FALSE(second->TryLock());
+  const Result<> refused = second->TryLock();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.Error().code, LockViolation);
   EXPECT_EQ(second->LockHolder(), "temporia_unit_t");  // the holder's name, cut as the system does
   first.reset();
   EXPECT_TRUE(second->TryLock());

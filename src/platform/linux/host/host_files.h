@@ -65,16 +65,13 @@ class LinuxHostFiles : public HostFiles {
   std::optional<std::string> HostPathOf(std::string_view dosPath) const;
 
  private:
-  struct HostPath {
-    std::string path;
-    int error;           // 0 when path is usable
-    std::string reason;  // else why not
-  };
   struct OpenedFile {
     FileIdentity identity;
     std::string dosPath;
   };
-  HostPath Resolve(std::string_view dosPath) const;
+  // The host path the DOS name stands for; PathNotFound, or AccessDenied for names alike but for
+  // case, with the reason, when it leads nowhere.
+  Result<std::string> Resolve(std::string_view dosPath) const;
 
   DriveDirectories drives_;
   std::vector<OpenedFile> opened_;
