@@ -97,8 +97,7 @@ Result<std::unique_ptr<Terminal>> Terminal::TakeOver() {
 Result<> Terminal::Start() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     return Failure{DeviceWriteFault, "TEMPORIA must be run in a terminal"};
-  if (std::optional<std::string> problem = TerminalTypeProblem(std::getenv("TERM")))
-    return Failure{DeviceWriteFault, std::move(*problem)};
+  if (Result<> usable = CheckTerminalType(std::getenv("TERM")); !usable) return usable;
   std::setlocale(LC_CTYPE, "");
   unicode_ = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
   // Before ncurses starts, so that it leaves these signals to us.
