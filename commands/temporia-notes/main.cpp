@@ -388,6 +388,7 @@ int ImportFrom(const Arguments& arguments, const std::string& calendarPath, Cale
   const ReadReport read =
       calendar->TakeEvents(options, [&](const CalendarEvent& event) { import.Take(event); });
   Warn(calendarPath, read.notices);
+  Warn(calendarPath, read.fileNotices);
   import.Write();
   Warn(path, store.TakeNotices());
   return ReportImport(calendarPath, path, import.Report(), read.leftOut);
