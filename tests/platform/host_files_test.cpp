@@ -213,9 +213,11 @@ TEST_F(HostFilesTest, AnOwnDirectoryIsMadeOrTakenButNeverReachedThroughALink) {
   for (const Case& c : {Case{"new", true, ""}, Case{"Data", true, ""},
                         Case{"linked", false, "a link, which is not followed"},
                         Case{"notefile.tpr", false, "not a directory"}}) {
-    std::string reason;
-    EXPECT_EQ(MakeOwnDirectory((dir / c.name).string(), reason), c.made) << c.name;
-    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    const Result<> made = files.MakeDirectory((dir / c.name).string());
+    EXPECT_EQ(static_cast<bool>(made), c.made) << c.name;
+    if (!made) {
+      EXPECT_NE(made.Error().reason.find(c.reason), std::string::npos) << c.name;
+    }
   }
   EXPECT_TRUE(fs::is_directory(dir / "new"));
 }
