@@ -292,19 +292,18 @@ int Search(const Arguments& arguments) {
   Warn(notes.path, notes.opening.repairs);
   std::vector<std::string> warnings;
   // Text with a character that no note can hold is in no note.
-  const std::vector<NoteDay> days =
-      sought.replaced
-          ? std::vector<NoteDay>{}
-          : SearchNotes(notes.store, sought.text, FromDay(arguments), ToDay(arguments), warnings);
+  const NoteFinds finds = sought.replaced ? NoteFinds{}
+                                          : FindNotes(notes.store, sought.text, FromDay(arguments),
+                                                      ToDay(arguments), warnings);
   Warn(notes.path, warnings);
   // JSON stays JSON when nothing is found: an empty list, as list gives for an empty calendar.
-  std::ostringstream out;
-  if (arguments.json)
-    WriteJsonList(out, days);
-  else
-    WriteTextList(out, days);
-  const int written = WriteOutput(out.str());
-  return written == Success && days.empty() ? Failure : written;
+  DayListWriter writer(std::cout,
+                       arguments.json ? DayListWriter::Form::Json : DayListWriter::Form::Text);
+  VisitFinds(notes.store, finds, [&](const NoteDay& day) { writer.Write(day); });
+  writer.Finish();
+  std::cout.flush();
+  if (!std::cout) return Fail("cannot write standard output");
+  return finds.Empty() ? Failure : Success;
 }
 
 chrono::sys_days Today() {
@@ -397,6 +396,7 @@ int ImportFrom(const Arguments& arguments, const std::string& calendarPath, Cale
   const ReadReport read =
       calendar->TakeEvents(options, [&](const CalendarEvent& event) { import.Take(event); });
   Warn(calendarPath, read.notices);
+  Warn(calendarPath, read.fileNotices);
   const Result<> written = import.Write();
   Warn(path, store.TakeNotices());
   return ReportImport(calendarPath, path, import.Report(), written, read.leftOut);

@@ -1014,9 +1014,9 @@ ReadReport ParsedCalendar::TakeEvents(const ReadOptions& options,
   ComponentWalker walker(*tree_->text);
   Block block;
   while (walker.Next(block)) reader.Read(block);
-  for (std::string& fault : walker.CalendarFaults()) report.notices.push_back(std::move(fault));
+  report.fileNotices = std::move(walker.CalendarFaults());
   if (walker.CalendarOpenAtTheEnd())
-    report.notices.push_back("the file ends before END:VCALENDAR; it may have been cut short");
+    report.fileNotices.push_back("the file ends before END:VCALENDAR; it may have been cut short");
   return report;
 }
 
@@ -1054,6 +1054,7 @@ std::optional<CalendarFile> ReadICalendar(std::string_view text, const ReadOptio
       options, [&](const CalendarEvent& event) { file.events.push_back(event); });
   file.problems = std::move(report.leftOut);
   file.problems.insert(file.problems.end(), report.notices.begin(), report.notices.end());
+  file.fileProblems = std::move(report.fileNotices);
   return file;
 }
 

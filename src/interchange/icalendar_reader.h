@@ -59,6 +59,9 @@ struct ReadOptions {
 struct ReadReport {
   std::vector<std::string> leftOut;  // "summary" date: what was left out, and why
   std::vector<std::string> notices;  // what was taken only in part, as for an endless rule
+  // What is amiss with the file outside its events (a line that cannot be read, a missing end),
+  // which names no event: the caller names the file.
+  std::vector<std::string> fileNotices;
 };
 
 // The bytes of an iCalendar file, read from its start as often as the reader asks.
@@ -112,8 +115,9 @@ std::optional<ParsedCalendar> ParseICalendar(CalendarText& text, std::string& pr
 std::optional<ParsedCalendar> ParseICalendar(std::string_view text, std::string& problem);
 
 struct CalendarFile {
-  std::vector<CalendarEvent> events;  // in the order of the file
-  std::vector<std::string> problems;  // what was left out or taken in part, and why
+  std::vector<CalendarEvent> events;      // in the order of the file
+  std::vector<std::string> problems;      // what was left out or taken in part, and why
+  std::vector<std::string> fileProblems;  // ReadReport's fileNotices
 };
 
 // All the events at once, for a small file such as an item of a vdir; nothing when the text is

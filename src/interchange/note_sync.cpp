@@ -448,8 +448,10 @@ class Sync {
                                    NoteImport::Placing placing = NoteImport::Placing::IntoFreeLines,
                                    const ForeignItem* before = nullptr) {
     ForeignItem item{tag, Summary(calendar), {}, true, ContentHash(calendar)};
-    // Each names the event by its summary and date already.
+    // Each names the event by its summary and date already; the rest are named by the item.
     for (const std::string& problem : calendar.problems) Say(problem);
+    for (const std::string& problem : calendar.fileProblems)
+      Say(InDirectory(name) + ": " + problem);
     std::vector<PlacedLine> placed;
     for (const CalendarEvent& event : calendar.events) import_.Take(event, &placed, placing);
     item.lines.reserve(placed.size());

@@ -157,11 +157,10 @@ void VisitDays(NoteFileStore& store, const NoteFileIndex& index, std::chrono::sy
   }
 }
 
-std::vector<NoteDay> SearchNotes(NoteFileStore& store, std::string_view text,
-                                 std::chrono::sys_days first, std::chrono::sys_days last,
-                                 std::vector<std::string>& warnings) {
+NoteFinds FindNotes(NoteFileStore& store, std::string_view text, std::chrono::sys_days first,
+                    std::chrono::sys_days last, std::vector<std::string>& warnings) {
   const std::string sought = FoldedCase(text);
-  // Each line is looked at where it lies in the record; only a day that holds the text is made.
+  // Each line is looked at where it lies in the record; no day is made.
   const auto holds = [&](const MonthRecord& record, int day) {
     for (int line = TitleLine; line <= LinesPerDay; ++line) {
       std::string_view shown = record.Line(day, line).View();
@@ -170,19 +169,32 @@ std::vector<NoteDay> SearchNotes(NoteFileStore& store, std::string_view text,
     }
     return false;
   };
-  std::vector<NoteDay> found;
+  NoteFinds finds;
   ScanShownMonths(store, warnings, [&](const ScannedRecord& scanned) {
     const MonthRecord& record = scanned.record;
     if (!MonthMeets(record.Year, record.Month, first, last)) return;
-    const int length = MonthLengthOf(record.Month, record.Year);
-    for (int day = 1; day <= length; ++day) {
-      if (!holds(record, day)) continue;
-      const NoteDay noteDay = DayOf(record, day);
-      if (DateOf(noteDay) >= first && DateOf(noteDay) <= last) found.push_back(noteDay);
+    const std::chrono::year_month shown = std::chrono::year(record.Year) / int{record.Month};
+    std::uint32_t days = 0;
+    for (int day = 1; day <= MonthLengthOf(record.Month, record.Year); ++day) {
+      const std::chrono::sys_days date(shown / day);
+      if (date >= first && date <= last && holds(record, day))
+        days |= std::uint32_t{1} << (day - 1);
     }
+    if (days != 0) finds.months.push_back({record.Year, record.Month, scanned.number, days});
   });
-  std::sort(found.begin(), found.end(), EarlierDay);
-  return found;
+  std::sort(finds.months.begin(), finds.months.end(), [](const auto& a, const auto& b) {
+    return std::pair(a.year, a.month) < std::pair(b.year, b.month);
+  });
+  return finds;
+}
+
+void VisitFinds(NoteFileStore& store, const NoteFinds& finds,
+                const std::function<void(const NoteDay&)>& visit) {
+  for (const NoteFinds::Month& found : finds.months) {
+    const MonthRecord record = store.ReadMonthRecord(found.recordNumber);
+    for (int day = 1; day <= MonthLengthOf(record.Month, record.Year); ++day)
+      if (found.days & (std::uint32_t{1} << (day - 1))) visit(DayOf(record, day));
+  }
 }
 
 std::vector<NoteDay> DaysWithNotes(const NoteFileScan& scan) {

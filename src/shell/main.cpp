@@ -147,13 +147,24 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker,
   Program program(platform);
   running = &program;
   program.installedHelpFile = installedHelpFile;
-  if (StartUp(program)) {
-    RunCalendarLoop(program);
-    ExitProgram(program);
+  // What the program put right on the way (a journal finished, a file moved out of its way) is
+  // said however the program ends, before the runtime error or signal that ends it.
+  const auto sayExitMessages = [&] {
+    terminal.Close();
+    for (const std::string& message : program.exitMessages)
+      std::fprintf(stderr, "%s\n", message.c_str());
+  };
+  try {
+    if (StartUp(program)) {
+      RunCalendarLoop(program);
+      ExitProgram(program);
+    }
+  } catch (...) {
+    sayExitMessages();
+    throw;
   }
-  terminal.Close();
-  for (const std::string& message : program.exitMessages)
-    std::fprintf(stderr, "%s\n", message.c_str());
+  sayExitMessages();
+  // A printout given up at the dialog; a printer that ends the program says why itself.
   if (const std::string why = port.Unreachable(); !why.empty())
     std::fprintf(stderr, "temporia: the printer was not responding: %s\n", why.c_str());
   return 0;

@@ -341,7 +341,7 @@ TEST(ICalendarReader, AFileCutShortKeepsItsWholeEvents) {
             (std::vector<std::string>{"\"cut\" 2024-03-06: the file ends before END:VEVENT, so it "
                                       "may not be whole; it is left out"}));
   EXPECT_EQ(
-      file->report.notices,
+      file->report.fileNotices,
       (std::vector<std::string>{"the file ends before END:VCALENDAR; it may have been cut short"}));
 }
 

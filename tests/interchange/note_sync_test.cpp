@@ -405,6 +405,19 @@ TEST_F(NoteSync, AnEventFromElsewhereStaysItselfAndItsChangesFollowIntoItsLines)
   }
 }
 
+// What is amiss with an item outside its events names no event, so the item is named instead.
+TEST_F(NoteSync, AnItemCutShortIsNamedAndItsWholeEventsComeIn) {
+  std::ofstream(Vdir() / "cut.ics", std::ios::binary)
+      << "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:cut\r\nDTSTART;VALUE=DATE:20241205\r\n"
+         "SUMMARY:Cut\r\nEND:VEVENT\r\n";
+  const SyncReport report = Sync();
+  EXPECT_EQ(NoteOf(5), (Day{"Cut", {}}));
+  ASSERT_EQ(report.messages.size(), 1u);
+  EXPECT_TRUE(report.messages[0].ends_with(
+      "/cut.ics: the file ends before END:VCALENDAR; it may have been cut short"))
+      << report.messages[0];
+}
+
 TEST_F(NoteSync, ALineOfAnEventEditedInTheCalendarStaysAndIsNamedByTheEvent) {
   const fs::path phone = Vdir() / "phone-1234.ics";
   Note(5, "Dentist");
