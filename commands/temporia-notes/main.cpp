@@ -440,8 +440,7 @@ int SyncWithVdir(const Arguments& arguments) {
   LinuxHostFiles sideFiles = SideFiles();
   const NoteFileIdentity identity = IdentityOfNoteFile(sideFiles, path);
   if (!identity.warning.empty()) Warn(path, {identity.warning});
-  const SyncPlaces places{directory, path + ".sync",
-                          std::filesystem::absolute(path + ".conflicts").string()};
+  const SyncPlaces places{directory, path + ".sync", path + ".conflicts"};
   const Result<SyncReport, SyncFailure> synced =
       SyncNotes(sideFiles, store, places, identity.id,
                 chrono::floor<chrono::seconds>(chrono::system_clock::now()), LocalTimeOf);

@@ -769,10 +769,18 @@ class Sync {
     char hash[20];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Hashed(text)));
     const std::string stem = name.substr(0, name.size() - ItemEnding.size());
-    const std::string copy = places_.conflictDirectory + "/" + stem + "." + hash + ".ics";
+    const std::string copy =
+        FullDirectory(places_.conflictDirectory) + "/" + stem + "." + hash + ".ics";
     Must(WriteFileAtomically(files_, copy, text));
     ++report_.conflicts;
     return copy;
+  }
+
+  // The directory as the current one makes it whole, for a message to name a copy wherever the
+  // user reads it.
+  std::string FullDirectory(const std::string& directory) {
+    if (directory.starts_with('/')) return directory;
+    return Must(files_.FullNameOf(".")) + "/" + directory;
   }
 
   // The vdir's version of a day the note file's text wins over.

@@ -31,7 +31,7 @@ namespace temporia {
 struct SyncPlaces {
   std::string directory;          // the vdir
   std::string statePath;          // the state of the last sync
-  std::string conflictDirectory;  // outside the vdir, where conflict copies go: a full name
+  std::string conflictDirectory;  // outside the vdir, where conflict copies go
 };
 
 struct SyncReport {
