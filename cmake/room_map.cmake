@@ -31,7 +31,6 @@ temporia_room(dotmatrix USES codepage platform)  # how a failure is said
 temporia_room(codepage)
 
 # temporia-notes and temporia-print.
-temporia_room(interchange USES files calendar console codepage platform
-                             platform/linux/host)  # the notes tool's own files: identity, sync state
+temporia_room(interchange USES files calendar console codepage platform)
 temporia_room(commands/temporia-notes USES interchange files platform platform/linux/host)
 temporia_room(commands/temporia-print USES dotmatrix platform platform/linux/modules)

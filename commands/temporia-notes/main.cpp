@@ -144,6 +144,12 @@ LinuxHostFiles HostOwnFiles() {
   return LinuxHostFiles{DriveDirectories{}};
 }
 
+// The files beside the note file and the vdir, named exactly as the user or the note file's name
+// gives them: a vdir of a hundred thousand items is never searched for names alike but for case.
+LinuxHostFiles SideFiles() {
+  return LinuxHostFiles{DriveDirectories{}, Naming::Host};
+}
+
 // The commands that write the note file, which name the file they write, found or not.
 bool Writes(const Arguments& arguments) {
   return arguments.command == "import" || arguments.command == "sync";
@@ -257,7 +263,8 @@ int Export(const Arguments& arguments) {
   Warn(path, index.warnings);
   std::vector<std::string> warnings;
   if (arguments.command == "ics") {
-    const NoteFileIdentity identity = IdentityOfNoteFile(path);
+    LinuxHostFiles sideFiles = SideFiles();
+    const NoteFileIdentity identity = IdentityOfNoteFile(sideFiles, path);
     if (!identity.warning.empty()) warnings.push_back(identity.warning);
     ICalendarWriter writer(std::cout, chrono::floor<chrono::seconds>(chrono::system_clock::now()),
                            identity.id);
@@ -324,9 +331,10 @@ std::string Count(int n, std::string_view thing) {
 }
 
 int ReportImport(const std::string& calendarPath, const std::string& path,
-                 const ImportReport& report, const std::vector<std::string>& leftOut) {
+                 const ImportReport& report, const Result<>& written,
+                 const std::vector<std::string>& leftOut) {
   Warn(path, report.fileWarnings);
-  if (!report.refusal.empty()) return Fail(path + ": " + report.refusal);
+  if (!written) return Fail(path + ": " + written.Error().reason);
   Warn(calendarPath, leftOut);
   Warn(calendarPath, report.eventWarnings);
   for (const std::string& line : report.leftOut) std::cerr << "temporia-notes: " << line << '\n';
@@ -389,9 +397,9 @@ int ImportFrom(const Arguments& arguments, const std::string& calendarPath, Cale
       calendar->TakeEvents(options, [&](const CalendarEvent& event) { import.Take(event); });
   Warn(calendarPath, read.notices);
   Warn(calendarPath, read.fileNotices);
-  import.Write();
+  const Result<> written = import.Write();
   Warn(path, store.TakeNotices());
-  return ReportImport(calendarPath, path, import.Report(), read.leftOut);
+  return ReportImport(calendarPath, path, import.Report(), written, read.leftOut);
 }
 
 int ImportCalendar(const Arguments& arguments) {
@@ -429,15 +437,18 @@ int SyncWithVdir(const Arguments& arguments) {
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
   if (const std::optional<int> failure = OpenToWrite(store, files, path, "synced")) return *failure;
-  const NoteFileIdentity identity = IdentityOfNoteFile(path);
+  LinuxHostFiles sideFiles = SideFiles();
+  const NoteFileIdentity identity = IdentityOfNoteFile(sideFiles, path);
   if (!identity.warning.empty()) Warn(path, {identity.warning});
   const SyncPlaces places{directory, path + ".sync", path + ".conflicts"};
-  const SyncReport report =
-      SyncNotes(store, places, identity.id,
+  const Result<SyncReport, SyncFailure> synced =
+      SyncNotes(sideFiles, store, places, identity.id,
                 chrono::floor<chrono::seconds>(chrono::system_clock::now()), LocalTimeOf);
-  for (const std::string& line : report.messages) std::cerr << "temporia-notes: " << line << '\n';
+  for (const std::string& line : synced ? synced->messages : synced.Error().messages)
+    std::cerr << "temporia-notes: " << line << '\n';
   Warn(path, store.TakeNotices());
-  if (!report.refusal.empty()) return Fail(report.refusal);
+  if (!synced) return Fail(synced.Error().reason);
+  const SyncReport& report = *synced;
   std::cout << SyncSummary(directory, report);
   return std::cout.flush() ? Success : Failure;
 }

@@ -1,20 +1,14 @@
 #include "interchange/note_sync.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <sstream>
-#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -24,11 +18,11 @@
 #include "interchange/note_file_identity.h"
 #include "interchange/note_import.h"
 #include "interchange/note_text.h"
+#include "interchange/own_files.h"
 #include "interchange/stored_notes.h"
 #include "interchange/sync_state.h"
 #include "interchange/vdir.h"
 #include "platform/dos_errors.h"
-#include "platform/linux/host/host_files.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {
@@ -184,57 +178,55 @@ class NoteDays {
   int outOfRange_ = 0;
 };
 
+// A failure of the vdir, of the state or of the conflict copies, which stops the sync where it is,
+// deep in its visits of days and items: carried out to SyncNotes, which gives it back. The next
+// run finishes what this one left.
+struct Stopped {
+  Failure failure;
+};
+
+template <typename T>
+T Must(Result<T> result) {
+  if (!result) throw Stopped{result.Error()};
+  return std::move(*result);
+}
+
 // The items from elsewhere as the next state holds them, in name order, kept in a file of no name
 // beside the state until it is written: a vdir of many of them would take more room than the rest
-// of the sync.
+// of the sync. They go there in blocks of a few pages.
 class ItemSpool {
  public:
-  explicit ItemSpool(std::string beside) : beside_(std::move(beside)) {}
-  ItemSpool(const ItemSpool&) = delete;
-  ItemSpool& operator=(const ItemSpool&) = delete;
-  ~ItemSpool() {
-    if (file_ != nullptr) std::fclose(file_);
-  }
+  ItemSpool(HostFiles& files, std::string beside) : files_(files), beside_(std::move(beside)) {}
 
   void Put(const std::string& name, const ForeignItem& item) {
-    if (file_ == nullptr) {
-      const int fd = OpenScratchFile(beside_);
-      file_ = ::fdopen(fd, "w+");
-      if (file_ == nullptr) {
-        ::close(fd);
-        Fail();
-      }
-    }
-    PutForeignItem(name, item, [&](std::string_view text) {
-      if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) Fail();
-    });
+    if (!file_) file_ = Must(OpenScratchFile(files_, beside_));
+    PutForeignItem(name, item, [&](std::string_view text) { block_.append(text); });
+    if (block_.size() >= BlockSize) Must(Guarded([&] { Flush(); }));
   }
 
-  // What was put, in the order it was.
+  // What was put, in the order it was. A failure to read it back throws as the file's reads do,
+  // for the write of the state that it is put into to fail.
   void PutBack(const std::function<void(std::string_view)>& put) {
-    if (file_ == nullptr) return;
-    if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) Fail();
-    char buffer[65536];
-    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, file_)) > 0;)
-      put(std::string_view(buffer, count));
-    if (std::ferror(file_)) Fail();
+    if (!file_) return;
+    Flush();
+    file_->Seek(0);
+    std::array<std::uint8_t, BlockSize> buffer;
+    for (std::size_t count; (count = file_->Read(buffer)) > 0;)
+      put(std::string_view(reinterpret_cast<const char*>(buffer.data()), count));
   }
 
  private:
-  [[noreturn]] void Fail() const {
-    throw std::runtime_error(beside_ + ": " + std::strerror(errno));
+  static constexpr std::size_t BlockSize = 65536;
+  void Flush() {
+    file_->Write(std::span(reinterpret_cast<const std::uint8_t*>(block_.data()), block_.size()));
+    block_.clear();
   }
 
+  HostFiles& files_;
   std::string beside_;
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<HostFile> file_;
+  std::string block_;
 };
-
-std::string AbsolutePath(const std::string& path) {
-  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                             &std::free);
-  if (!resolved) throw std::runtime_error(path + ": " + std::strerror(errno));
-  return resolved.get();
-}
 
 // A line of a day that an item's text went into, as the day's own text is told from it: a vdir of
 // many items from elsewhere has a hundred thousand of them.
@@ -254,54 +246,58 @@ struct DayItem {
 
 class Sync {
  public:
-  Sync(NoteFileStore& store, const SyncPlaces& places, std::string_view identity,
+  Sync(HostFiles& files, NoteFileStore& store, const SyncPlaces& places, std::string_view identity,
        chrono::sys_seconds now, const LocalTimeOfUtc& localTime, SyncReport& report)
-      : store_(store),
+      : files_(files),
+        store_(store),
         places_(places),
         identity_(identity),
         now_(now),
         localTime_(localTime),
         report_(report),
         import_(notes_.Months()),
-        spool_(places.statePath) {}
+        spool_(files, places.statePath) {}
 
-  void Run() {
-    if (!Prepare() || !ScanNotes()) return;
-    FollowItems();
-    SyncDays();
-    TakeImportReport();
-    Finish();
+  // Why nothing was done, once Run refused; a failure that stops it is thrown (Stopped).
+  std::optional<Failure> Run() {
+    if (Prepare() && ScanNotes()) {
+      FollowItems();
+      SyncDays();
+      TakeImportReport();
+      Finish();
+    }
+    return std::move(refusal_);
   }
 
  private:
+  bool Refuse(int code, std::string reason) {
+    refusal_ = Failure{code, std::move(reason)};
+    return false;
+  }
+
   bool Prepare() {
-    directory_ = AbsolutePath(places_.directory);
-    std::string problem;
-    std::optional<SyncState> state = ReadSyncState(places_.statePath, problem);
-    if (!state) {
-      report_.refusal = problem + "; nothing is synced";
-      return false;
-    }
+    directory_ = Must(files_.FullNameOf(places_.directory));
+    Result<SyncState> state = ReadSyncState(files_, places_.statePath);
+    if (!state) return Refuse(state.Error().code, state.Error().reason + "; nothing is synced");
     if (!Belongs(*state)) return false;
     stateChanged_ = state->directory != directory_ || state->identity != identity_;
     state->directory = directory_;
     state->identity = identity_;
-    RemoveLeftovers(places_.statePath);
-    RemoveLeftovers(directory_ + "/");
+    RemoveLeftovers(files_, places_.statePath);
+    RemoveLeftovers(files_, directory_ + "/");
     state_ = std::move(*state);
     state_.days.ForEach([&](Day, const SyncedDay& synced) {
       if (synced.other) adoptedItems_.insert(synced.other->name);
     });
-    items_ = ListItems(directory_, identity_);
+    items_ = Must(ListItems(files_, directory_, identity_));
     // As vdirsyncer does: a vdir emptied whole is more likely a mistake than the user's wish.
     const std::size_t left = state_.days.size() + state_.foreignCount;
-    if (items_.empty() && left > 0) {
-      report_.refusal = directory_ + " is empty, but the last sync left " + std::to_string(left) +
-                        " events there; nothing is synced, no day cleared. To fill it again from "
-                        "the note file, move " +
-                        places_.statePath + " away";
-      return false;
-    }
+    if (items_.empty() && left > 0)
+      return Refuse(FileNotFound, directory_ + " is empty, but the last sync left " +
+                                      std::to_string(left) +
+                                      " events there; nothing is synced, no day cleared. To fill "
+                                      "it again from the note file, move " +
+                                      places_.statePath + " away");
     return true;
   }
 
@@ -311,23 +307,21 @@ class Sync {
     const std::string startAgain = "; to sync with " + directory_ + " from the start, move " +
                                    places_.statePath + " away first. Nothing is synced";
     if (!state.directory.empty() && state.directory != directory_)
-      report_.refusal = "the note file is synced with " + state.directory + startAgain;
-    else if (!state.identity.empty() && state.identity != identity_)
-      report_.refusal =
-          "the note file's identity is not the one of its last sync, and its "
-          "events in the vdir have other names" +
-          startAgain;
-    return report_.refusal.empty();
+      return Refuse(AccessDenied, "the note file is synced with " + state.directory + startAgain);
+    if (!state.identity.empty() && state.identity != identity_)
+      return Refuse(AccessDenied,
+                    "the note file's identity is not the one of its last sync, and its "
+                    "events in the vdir have other names" +
+                        startAgain);
+    return true;
   }
 
   bool ScanNotes() {
     for (std::string& warning : notes_.Load(store_)) Say("the note file: " + std::move(warning));
-    if (store_.TrailingBytes() > 0) {
-      report_.refusal =
-          "the note file ends in part of a record, where TEMPORIA would write its next month; "
-          "nothing is synced";
-      return false;
-    }
+    if (store_.TrailingBytes() > 0)
+      return Refuse(AccessDenied,
+                    "the note file ends in part of a record, where TEMPORIA would write its next "
+                    "month; nothing is synced");
     return true;
   }
 
@@ -378,7 +372,7 @@ class Sync {
   }
 
   std::optional<CalendarFile> ReadCalendarItem(const std::string& name) const {
-    return ReadICalendar(ReadItem(directory_, name), ItemReading());
+    return ReadICalendar(Must(ReadItem(files_, directory_, name)), ItemReading());
   }
 
   // The items of the vdir that the last sync did not know, and those from elsewhere that changed
@@ -388,25 +382,21 @@ class Sync {
     imported_.reserve(state_.placedCount);
     ItemList::Position at;
     std::optional<std::string> listed = items_.NextName(at);
-    std::string problem;
-    const bool followed = ForEachForeignItem(
-        state_, problem, [&](const std::string& name, const ForeignItem& before) {
+    Must(
+        ForEachForeignItem(files_, state_, [&](const std::string& name, const ForeignItem& before) {
           for (; listed && *listed < name; listed = items_.NextName(at))
             FollowListed(*listed, nullptr);
           if (!listed || *listed != name) return;
           FollowListed(name, &before);
           listed = items_.NextName(at);
-        });
-    if (!followed) throw std::runtime_error(problem);
+        }));
     for (; listed; listed = items_.NextName(at)) FollowListed(*listed, nullptr);
-    const bool removed =
-        ForEachForeignItem(state_, problem, [&](const std::string& name, const ForeignItem& item) {
-          if (items_.Find(name, &item.tag)) return;
-          FollowRemovedItem(item);
-          notes_.LetGo();
-          stateChanged_ = true;
-        });
-    if (!removed) throw std::runtime_error(problem);
+    Must(ForEachForeignItem(files_, state_, [&](const std::string& name, const ForeignItem& item) {
+      if (items_.Find(name, &item.tag)) return;
+      FollowRemovedItem(item);
+      notes_.LetGo();
+      stateChanged_ = true;
+    }));
     state_.foreign.clear();  // the spool holds them now
   }
 
@@ -728,7 +718,7 @@ class Sync {
   }
 
   void Remove(const std::string& name) {
-    RemoveItem(directory_, name);
+    Must(RemoveItem(files_, directory_, name));
     directoryChanged_ = true;
     ++report_.itemsRemoved;
   }
@@ -746,7 +736,8 @@ class Sync {
     directoryChanged_ = true;
     ++report_.itemsWritten;
     if (written_.size() <= ItemsSyncedOneByOne) written_.push_back(item.name);
-    Record(day, HashOf(OwnText(day)), WriteItem(directory_, item.name, out.str()), item);
+    Record(day, HashOf(OwnText(day)), Must(WriteItem(files_, directory_, item.name, out.str())),
+           item);
   }
 
   // The day as an event of a day tells it, cut to what a day holds; nothing when the item holds
@@ -773,17 +764,23 @@ class Sync {
   // A version of an item kept outside the vdir under a name made from its text, so that a run cut
   // short and run again keeps it once; the path of the copy.
   std::string KeepCopy(const std::string& name) {
-    const std::string text = ReadItem(directory_, name);
-    std::string problem;
-    if (!MakeOwnDirectory(places_.conflictDirectory, problem)) throw std::runtime_error(problem);
+    const std::string text = Must(ReadItem(files_, directory_, name));
+    Must(files_.MakeDirectory(places_.conflictDirectory));
     char hash[20];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Hashed(text)));
     const std::string stem = name.substr(0, name.size() - ItemEnding.size());
     const std::string copy =
-        std::filesystem::absolute(places_.conflictDirectory) / (stem + "." + hash + ".ics");
-    WriteFileAtomically(copy, text);
+        FullDirectory(places_.conflictDirectory) + "/" + stem + "." + hash + ".ics";
+    Must(WriteFileAtomically(files_, copy, text));
     ++report_.conflicts;
     return copy;
+  }
+
+  // The directory as the current one makes it whole, for a message to name a copy wherever the
+  // user reads it.
+  std::string FullDirectory(const std::string& directory) {
+    if (directory.starts_with('/')) return directory;
+    return Must(files_.FullNameOf(".")) + "/" + directory;
   }
 
   // The vdir's version of a day the note file's text wins over.
@@ -803,17 +800,19 @@ class Sync {
   // The note file first, then the items on the disk, then the state that counts on both.
   void Finish() {
     if (!notes_.Write(store_)) {
-      report_.refusal =
-          "the note file would need more than 32768 records; the note file is left as it was";
+      Refuse(DiskWriteError,
+             "the note file would need more than 32768 records; the note file is left as it was");
       return;
     }
-    if (directoryChanged_) SyncItems(directory_, written_);
+    if (directoryChanged_) Must(SyncItems(files_, directory_, written_));
     if (stateChanged_)
-      WriteFileAtomically(places_.statePath, [&](const std::function<void(std::string_view)>& put) {
-        PutSyncState(state_, put, [&] { spool_.PutBack(put); });
-      });
+      Must(WriteFileAtomically(files_, places_.statePath,
+                               [&](const std::function<void(std::string_view)>& put) {
+                                 PutSyncState(state_, put, [&] { spool_.PutBack(put); });
+                               }));
   }
 
+  HostFiles& files_;
   NoteFileStore& store_;
   const SyncPlaces& places_;
   std::string identity_;
@@ -833,14 +832,23 @@ class Sync {
   std::set<Day> changedDays_;
   bool directoryChanged_ = false;
   std::vector<std::string> written_;  // as many as SyncItems needs
+  std::optional<Failure> refusal_;
 };
 
 }  // namespace
 
-SyncReport SyncNotes(NoteFileStore& store, const SyncPlaces& places, std::string_view identity,
-                     chrono::sys_seconds now, const LocalTimeOfUtc& localTime) {
+Result<SyncReport, SyncFailure> SyncNotes(HostFiles& files, NoteFileStore& store,
+                                          const SyncPlaces& places, std::string_view identity,
+                                          chrono::sys_seconds now,
+                                          const LocalTimeOfUtc& localTime) {
   SyncReport report;
-  Sync(store, places, identity, now, localTime, report).Run();
+  try {
+    if (std::optional<Failure> refused =
+            Sync(files, store, places, identity, now, localTime, report).Run())
+      return SyncFailure{std::move(*refused), std::move(report.messages)};
+  } catch (const Stopped& stopped) {
+    return SyncFailure{stopped.failure, {}};
+  }
   return report;
 }
 

@@ -75,6 +75,26 @@ TEST_F(HostFilesTest, DosPathsFindHostFilesWhateverTheirCase) {
     EXPECT_EQ(Opened(c.dosPath), c.opened) << c.dosPath;
 }
 
+// The notes tool's names are the user's own paths: no case is matched, no backslash separates and
+// no drive letter stands for a directory.
+TEST_F(HostFilesTest, HostNamesAreTakenAsTheyAreGiven) {
+  files = LinuxHostFiles(DriveC(), Naming::Host);
+  machine.WriteFile("C:\\odd name", "C:\\odd name");
+  struct Case {
+    std::string path;
+    std::string opened;
+  };
+  for (const Case& c : {
+           Case{"notefile.tpr", "notefile.tpr"},
+           Case{"Data/Notes.TXT", "Data/Notes.TXT"},
+           Case{"C:\\odd name", "C:\\odd name"},
+           Case{"NOTEFILE.TPR", "error 2"},
+           Case{"data/Notes.TXT", "error 2"},
+           Case{"C:\\NOTEFILE.TPR", "error 2"},
+       })
+    EXPECT_EQ(Opened(c.path), c.opened) << c.path;
+}
+
 TEST_F(HostFilesTest, DriveLettersComeFromTheHostSettings) {
   ::setenv("TEMPORIA_DRIVE_Q", (machine.Directory() / "Data").c_str(), 1);
   const DriveDirectories drives = DrivesFromEnvironment();
@@ -230,9 +250,11 @@ TEST_F(HostFilesTest, AnOwnDirectoryIsMadeOrTakenButNeverReachedThroughALink) {
   for (const Case& c : {Case{"new", true, ""}, Case{"Data", true, ""},
                         Case{"linked", false, "a link, which is not followed"},
                         Case{"notefile.tpr", false, "not a directory"}}) {
-    std::string reason;
-    EXPECT_EQ(MakeOwnDirectory((dir / c.name).string(), reason), c.made) << c.name;
-    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    const Result<> made = files.MakeDirectory((dir / c.name).string());
+    EXPECT_EQ(static_cast<bool>(made), c.made) << c.name;
+    if (!made) {
+      EXPECT_NE(made.Error().reason.find(c.reason), std::string::npos) << c.name;
+    }
   }
   EXPECT_TRUE(fs::is_directory(dir / "new"));
 }

@@ -1,5 +1,6 @@
 #include "platform/linux/host/host_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -316,6 +318,24 @@ std::string Ambiguous(const fs::path& directory, std::string_view name,
          "), so none is taken; rename all but one";
 }
 
+FileStatus StatusOfStat(const struct stat& status) {
+  return {{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
+          static_cast<std::uint64_t>(status.st_size),
+          static_cast<std::int64_t>(status.st_mtim.tv_sec),
+          static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+}
+
+// What a file made by open gets, where mkstemp makes it readable by its owner alone.
+mode_t CreationMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+struct DirectoryCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
 }  // namespace
 
 Result<int> OpenOwnFile(const std::string& hostPath, OwnFileUse use) {
@@ -328,55 +348,6 @@ Result<int> OpenOwnFile(const std::string& hostPath, OwnFileUse use) {
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
-}
-
-bool MakeOwnDirectory(const std::string& hostPath, std::string& reason) {
-  if (::mkdir(hostPath.c_str(), 0777) == 0) return true;
-  struct stat status {};
-  const int error = errno;
-  if (error == EEXIST && ::lstat(hostPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
-    return true;
-  reason = error != EEXIST           ? Reason(hostPath, error)
-           : S_ISLNK(status.st_mode) ? OwnFileRefusal(hostPath, ELOOP)
-                                     : hostPath + ": not a directory";
-  return false;
-}
-
-bool ReadOwnFileInPieces(const std::string& hostPath, std::size_t mostBytes, std::string& reason,
-                         const std::function<void(std::string_view)>& piece) {
-  const Result<int> opened = OpenOwnFile(hostPath, OwnFileUse::Read);
-  if (!opened) {
-    if (opened.Error().code != FileNotFound) reason = opened.Error().reason;
-    return false;
-  }
-  const int fd = *opened;
-  struct stat status {};
-  if (::fstat(fd, &status) == 0 && static_cast<std::uint64_t>(status.st_size) <= mostBytes) {
-    char buffer[65536];
-    std::uint64_t left = static_cast<std::uint64_t>(status.st_size);
-    while (left > 0) {
-      const ssize_t n = ::read(fd, buffer, std::min<std::uint64_t>(sizeof buffer, left));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) reason = Reason(hostPath, errno);
-      if (n <= 0) break;
-      left -= static_cast<std::uint64_t>(n);
-      piece(std::string_view(buffer, static_cast<std::size_t>(n)));
-    }
-  } else {
-    reason = hostPath + ": larger than the " + std::to_string(mostBytes) +
-             " bytes it can be; it is left as it is";
-  }
-  ::close(fd);
-  return reason.empty();
-}
-
-std::optional<std::string> ReadOwnFile(const std::string& hostPath, std::size_t mostBytes,
-                                       std::string& reason) {
-  std::string text;
-  if (!ReadOwnFileInPieces(hostPath, mostBytes, reason,
-                           [&](std::string_view piece) { text.append(piece); }))
-    return std::nullopt;
-  return text;
 }
 
 DriveDirectories DrivesFromEnvironment() {
@@ -399,6 +370,10 @@ Result<std::string> LinuxHostFiles::Resolve(std::string_view dosPath) const {
                    std::string(dosPath.substr(0, 40)) + "...: " + std::to_string(dosPath.size()) +
                        " characters, longer than the " + std::to_string(PATH_MAX - 1) +
                        " a path can have on this system"};
+  if (naming_ == Naming::Host) {
+    if (dosPath.empty()) return Failure{FileNotFound, "a file name with no characters in it"};
+    return std::string(dosPath);
+  }
   fs::path at = ".";
   if (dosPath.size() >= 2 && dosPath[1] == ':' && IsDriveLetter(dosPath[0])) {
     const char letter = Upper(dosPath[0]);
@@ -454,7 +429,8 @@ Result<std::unique_ptr<HostFile>> LinuxHostFiles::Open(std::string_view dosPath,
     return Failure{AccessDenied, std::move(notRegular)};
   file->ClearNonBlocking();
   const FileIdentity identity = file->Identity();
-  if (!OpenedAs(identity)) opened_.push_back({identity, std::string(dosPath)});
+  if (naming_ == Naming::Dos && !OpenedAs(identity))
+    opened_.push_back({identity, std::string(dosPath)});
   return std::unique_ptr<HostFile>(std::move(file));
 }
 
@@ -499,6 +475,90 @@ std::optional<FileIdentity> LinuxHostFiles::IdentityOf(std::string_view dosPath)
   if (!host || ::stat(host->c_str(), &status) < 0) return std::nullopt;
   return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
                       static_cast<std::uint64_t>(status.st_ino)};
+}
+
+Result<std::string> LinuxHostFiles::FullNameOf(std::string_view dosPath) {
+  const Result<std::string> host = Resolve(dosPath);
+  if (!host) return host.Error();
+  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(host->c_str(), nullptr),
+                                                             &std::free);
+  if (!resolved) return Failure{DosErrorOf(errno), Reason(*host, errno)};
+  return std::string(resolved.get());
+}
+
+Result<> LinuxHostFiles::MakeDirectory(std::string_view dosPath) {
+  const Result<std::string> host = Resolve(dosPath);
+  if (!host) return host.Error();
+  if (::mkdir(host->c_str(), 0777) == 0) return Done{};
+  struct stat status {};
+  const int error = errno;
+  if (error == EEXIST && ::lstat(host->c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+    return Done{};
+  if (error != EEXIST) return Failure{DosErrorOf(error), Reason(*host, error)};
+  return Failure{AccessDenied, S_ISLNK(status.st_mode) ? OwnFileRefusal(*host, ELOOP)
+                                                       : *host + ": not a directory"};
+}
+
+Result<> LinuxHostFiles::ListDirectory(std::string_view dosPath,
+                                       const std::function<void(std::string_view)>& visit) {
+  const Result<std::string> host = Resolve(dosPath);
+  if (!host) return host.Error();
+  const std::unique_ptr<DIR, DirectoryCloser> dir(::opendir(host->c_str()));
+  if (!dir) return Failure{DosErrorOf(errno), Reason(*host, errno)};
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") visit(name);
+    errno = 0;
+  }
+  if (errno != 0) return Failure{DosErrorOf(errno), Reason(*host, errno)};
+  return Done{};
+}
+
+std::optional<FileStatus> LinuxHostFiles::StatusOf(std::string_view dosPath) {
+  const Result<std::string> host = Resolve(dosPath);
+  struct stat status {};
+  if (!host || ::lstat(host->c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    return std::nullopt;
+  return StatusOfStat(status);
+}
+
+Result<UniqueFile> LinuxHostFiles::CreateUnique(std::string_view start) {
+  const Result<std::string> host = Resolve(std::string(start) + "XXXXXX");
+  if (!host) return host.Error();
+  std::string path = *host;
+  const int fd = ::mkstemp(path.data());
+  if (fd < 0) return Failure{DosErrorOf(errno), Reason(std::string(start), errno)};
+  if (::fchmod(fd, CreationMode()) != 0) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(path.c_str());
+    return Failure{DosErrorOf(error), Reason(path, error)};
+  }
+  // The name as it was given, with the characters the host chose.
+  std::string given = std::string(start) + path.substr(path.size() - 6);
+  return UniqueFile{std::move(given), std::make_unique<PosixFile>(fd, path, true)};
+}
+
+Result<> LinuxHostFiles::Replace(std::string_view from, std::string_view to) {
+  const Result<std::string> source = Resolve(from), target = Resolve(to);
+  if (!source) return source.Error();
+  if (!target) return target.Error();
+  if (::rename(source->c_str(), target->c_str()) != 0)
+    return Failure{DosErrorOf(errno), Reason(*target, errno)};
+  return Done{};
+}
+
+Result<> LinuxHostFiles::FlushDirectory(std::string_view dosPath, DirectoryFlush what) {
+  const Result<std::string> host = Resolve(dosPath);
+  if (!host) return host.Error();
+  const int fd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Failure{DosErrorOf(errno), Reason(*host, errno)};
+  const bool synced = (what == DirectoryFlush::Names ? ::fsync(fd) : ::syncfs(fd)) == 0;
+  const int error = errno;
+  ::close(fd);
+  if (!synced) return Failure{DiskWriteError, Reason(*host, error)};
+  return Done{};
 }
 
 }  // namespace temporia
