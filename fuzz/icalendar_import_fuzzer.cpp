@@ -32,7 +32,8 @@ int Import(fuzz::MemoryMachine& machine, const ParsedCalendar& calendar) {
                             false,
                             TwoHoursWest};
   calendar.TakeEvents(options, [&](const CalendarEvent& event) { import.Take(event); });
-  import.Write();
+  // An import the note file cannot take writes nothing; what the file holds is checked either way.
+  static_cast<void>(import.Write());
   return import.Report().recordsWritten;
 }
 

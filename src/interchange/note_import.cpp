@@ -316,8 +316,8 @@ Result<> NoteImport::Write() {
   if (!months_.Fit())
     return Failure{DiskWriteError,
                    "the note file would need more than 32768 records; nothing is imported"};
-  if (const std::optional<NoteFileGone> gone = months_.Write(*store_, report_.recordsWritten))
-    return Failure{gone->code, gone->reason};
+  if (const NoteFileSave saved = months_.Write(*store_, report_.recordsWritten); !saved)
+    return Failure{saved.Error().code, saved.Error().reason};
   return Done{};
 }
 

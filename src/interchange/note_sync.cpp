@@ -139,8 +139,8 @@ class NoteDays {
     if (!months_.Fit()) return false;
     int written = 0;
     // Nothing went into a note file deleted or replaced meanwhile; the months are kept beside it.
-    if (const std::optional<NoteFileGone> gone = months_.Write(store, written))
-      throw RuntimeError(DiskWriteError, gone->reason);
+    if (const NoteFileSave saved = months_.Write(store, written); !saved)
+      throw RuntimeError(DiskWriteError, saved.Error().reason);
     return true;
   }
 

@@ -282,15 +282,14 @@ bool ChangedMonths::Fit() const {
 // store's journal sees to the records it writes over), so that a large import never holds its
 // months twice; an import cut short between two groups and run again finishes the job, as no day
 // gets the same text twice. Up to that many months are one save, as they always were.
-std::optional<NoteFileGone> ChangedMonths::Write(NoteFileStore& store, int& recordsWritten) {
+NoteFileSave ChangedMonths::Write(NoteFileStore& store, int& recordsWritten) {
   constexpr std::size_t MonthsAtOnce = 64;
   recordsWritten = 0;
   std::vector<NumberedRecord> inPlace, appended;
   std::vector<Month*> added;  // the months of appended, in its order
-  const auto save = [&]() -> std::optional<NoteFileGone> {
-    if (inPlace.empty() && appended.empty()) return std::nullopt;
-    if (NoteFileSave saved = store.WriteMonthRecords(inPlace, appended); !saved)
-      return saved.Error();
+  const auto save = [&]() -> NoteFileSave {
+    if (inPlace.empty() && appended.empty()) return Done{};
+    if (NoteFileSave saved = store.WriteMonthRecords(inPlace, appended); !saved) return saved;
     recordsWritten += static_cast<int>(inPlace.size() + appended.size());
     for (std::size_t i = 0; i < added.size(); ++i) {
       added[i]->recordNumber = appended[i].number;
@@ -299,7 +298,7 @@ std::optional<NoteFileGone> ChangedMonths::Write(NoteFileStore& store, int& reco
     inPlace.clear();
     appended.clear();
     added.clear();
-    return std::nullopt;
+    return Done{};
   };
   for (auto& [key, month] : months_) {
     if (!month.changed) continue;
@@ -310,11 +309,11 @@ std::optional<NoteFileGone> ChangedMonths::Write(NoteFileStore& store, int& reco
       added.push_back(&month);
     }
     if (inPlace.size() + appended.size() < MonthsAtOnce) continue;
-    if (std::optional<NoteFileGone> gone = save()) return gone;
+    if (NoteFileSave saved = save(); !saved) return saved;
   }
-  if (std::optional<NoteFileGone> gone = save()) return gone;
+  if (NoteFileSave saved = save(); !saved) return saved;
   for (auto& [key, month] : months_) month.changed = false;
-  return std::nullopt;
+  return Done{};
 }
 
 }  // namespace temporia

@@ -129,7 +129,7 @@ class ChangedMonths {
   bool Fit() const;
   // The months that fit; the records written are counted in recordsWritten. A note file deleted
   // or replaced since it was opened gets none of them (NoteFileGone).
-  std::optional<NoteFileGone> Write(NoteFileStore& store, int& recordsWritten);
+  [[nodiscard]] NoteFileSave Write(NoteFileStore& store, int& recordsWritten);
 
  private:
   std::uint64_t recordCount_ = 0;  // for Fit; the store numbers the months it appends

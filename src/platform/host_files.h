@@ -61,11 +61,11 @@ class HostFile {
   // Everything written so far is on the disk when this returns, and so is the name of a file
   // just created.
   virtual void Flush() = 0;
-  // Cuts the file to size bytes. False when the host refuses; the caller has a failure to report
-  // already and reports that one.
-  virtual bool Truncate(std::uint64_t size) = 0;
-  // An exclusive lock held until the file is closed. False when another process holds one.
-  virtual bool TryLock() = 0;
+  // Cuts the file to size bytes; the host's failure when it refuses.
+  virtual Result<> Truncate(std::uint64_t size) = 0;
+  // An exclusive lock held until the file is closed; LockViolation when another process holds
+  // one.
+  [[nodiscard]] virtual Result<> TryLock() = 0;
   virtual FileIdentity Identity() = 0;
   // The file's full name on the host, the same however it was reached, for a record that must
   // say which file it belongs to.

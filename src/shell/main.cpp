@@ -11,6 +11,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@
 #include "platform/linux/speakers/make_speaker.h"
 #include "platform/linux/terminal/system_clock.h"
 #include "platform/linux/terminal/terminal.h"
+#include "platform/result.h"
 #include "platform/runtime_error.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
@@ -41,7 +43,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int SignalExitBase = 128;
-constexpr int HomeFailure = 1;
+// A calendar directory or a terminal that cannot be used.
+constexpr int StartFailure = 1;
 
 const char* Environment(const char* name) {
   return std::getenv(name);
@@ -76,10 +79,10 @@ std::string WhereLine() {
 void ReportPrinting(const temporia::Printouts& printing) {
   for (const fs::path& sheet : printing.sheets)
     std::fprintf(stderr, "temporia: printed %s\n", sheet.c_str());
-  if (!printing.pdfFiles.Failure().empty())
+  if (!printing.pdfFiles.WhyNoPdf().empty())
     std::fprintf(stderr,
                  "temporia: the printout is in LPT1.PRN, but no PDF of it could be made: %s\n",
-                 printing.pdfFiles.Failure().c_str());
+                 printing.pdfFiles.WhyNoPdf().c_str());
   for (const std::string& note : printing.queue.Notes())
     std::fprintf(stderr, "temporia: %s\n", note.c_str());
 }
@@ -170,8 +173,11 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker,
   return 0;
 }
 
-int RunToTheEnd(temporia::Speaker& speaker, temporia::Printouts& printing) {
-  temporia::Terminal terminal;
+// The exit code; a terminal that cannot be taken over fails before anything is shown.
+temporia::Result<int> RunToTheEnd(temporia::Speaker& speaker, temporia::Printouts& printing) {
+  temporia::Result<std::unique_ptr<temporia::Terminal>> opened = temporia::Terminal::TakeOver();
+  if (!opened) return opened.Error();
+  temporia::Terminal& terminal = **opened;
   try {
     return RunProgram(terminal, speaker, printing);
   } catch (const temporia::RuntimeError& error) {
@@ -212,13 +218,17 @@ int main(int argc, char** argv) {
     // Before the terminal is taken, so that a word about a bad setting stays readable.
     if (const std::string problem = EnterCalendarDirectory(); !problem.empty()) {
       std::fprintf(stderr, "temporia: %s\n", problem.c_str());
-      return HomeFailure;
+      return StartFailure;
     }
     const auto speaker = temporia::MakeSpeaker(std::getenv("TEMPORIA_SPEAKER"), std::cerr);
     temporia::Printouts printing(std::getenv("TEMPORIA_LPT1"));
-    const int exitCode = RunToTheEnd(*speaker, printing);
+    const temporia::Result<int> exitCode = RunToTheEnd(*speaker, printing);
+    if (!exitCode) {
+      std::fprintf(stderr, "temporia: %s\n", exitCode.Error().reason.c_str());
+      return StartFailure;
+    }
     ReportPrinting(printing);
-    return exitCode;
+    return *exitCode;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "temporia: %s\n", error.what());
     return 1;

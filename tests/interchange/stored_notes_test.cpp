@@ -106,12 +106,12 @@ TEST(ChangedMonths, NewMonthsFollowTheLastRecordInDateOrderAndStayThere) {
                            static_cast<std::uint16_t>(1 + i % 12), "new"));
   for (auto record = added.rbegin(); record != added.rend(); ++record) expected += Bytes(*record);
   int written = 0;
-  ASSERT_FALSE(months.Write(file.store, written));
+  ASSERT_TRUE(months.Write(file.store, written));
   EXPECT_EQ(written, NewMonths + 1);
   EXPECT_TRUE(file.Bytes() == expected);
 
   expected.replace(MonthRecordSize, MonthRecordSize, Bytes(change(2030, 1, "later")));
-  ASSERT_FALSE(months.Write(file.store, written));
+  ASSERT_TRUE(months.Write(file.store, written));
   EXPECT_EQ(written, 1);
   EXPECT_TRUE(file.Bytes() == expected);
 }

@@ -166,11 +166,28 @@ TEST_F(HostFilesTest, CreatingKeepsTheProgramsNameOrTheExistingFileOfThatName) {
   EXPECT_FALSE(fs::exists(machine.Directory() / "NOTEFILE.TPR"));
 }
 
+// The save takes off the part of a record a full disk left; a file the host will not cut must say
+// so, or the part would stay unseen in the note file.
+TEST_F(HostFilesTest, AFileTheHostWillNotCutShortSaysWhich) {
+  auto readOnly = files.Open("NOTEFILE.TPR", FileMode::Read).Take();
+  const Result<> cut = readOnly->Truncate(4);
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.Error().code, AccessDenied);
+  EXPECT_NE(cut.Error().reason.find("notefile.tpr: "), std::string::npos) << cut.Error().reason;
+  EXPECT_EQ(readOnly->Size(), std::string("notefile.tpr").size());
+
+  auto writable = files.Open("NOTEFILE.TPR", FileMode::ReadWrite).Take();
+  ASSERT_TRUE(writable->Truncate(4));
+  EXPECT_EQ(writable->Size(), 4u);
+}
+
 TEST_F(HostFilesTest, TheLockShutsOutASecondOpeningUntilTheFirstCloses) {
   auto first = files.Open("NOTEFILE.TPR", FileMode::ReadWrite).Take();
   auto second = files.Open("NOTEFILE.TPR", FileMode::ReadWrite).Take();
   EXPECT_TRUE(first->TryLock());
-  EXPECT_FALSE(second->TryLock());
+  const Result<> refused = second->TryLock();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.Error().code, LockViolation);
   EXPECT_EQ(second->LockHolder(), "temporia_unit_t");  // the holder's name, cut as the system does
   first.reset();
   EXPECT_TRUE(second->TryLock());

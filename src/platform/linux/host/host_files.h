@@ -64,16 +64,13 @@ class LinuxHostFiles : public HostFiles {
   std::optional<std::string> HostPathOf(std::string_view dosPath) const;
 
  private:
-  struct HostPath {
-    std::string path;
-    int error;           // 0 when path is usable
-    std::string reason;  // else why not
-  };
   struct OpenedFile {
     FileIdentity identity;
     std::string dosPath;
   };
-  HostPath Resolve(std::string_view dosPath) const;
+  // The host path the name stands for; when it leads nowhere, PathNotFound (FileNotFound for an
+  // empty host name), or AccessDenied for names alike but for case, with the reason.
+  Result<std::string> Resolve(std::string_view dosPath) const;
 
   DriveDirectories drives_;
   Naming naming_;
