@@ -161,22 +161,29 @@ bool Writes(const Arguments& arguments) {
 std::string NoteFilePath(const Arguments& arguments, std::size_t position) {
   if (arguments.files.size() > position) return arguments.files[position];
   const auto environment = [](const char* name) -> const char* { return std::getenv(name); };
-  const CalendarDirectory place =
+  const Result<CalendarDirectory> place =
       FindCalendarDirectory(std::filesystem::current_path(), environment);
-  CalendarNoteFile found{{}, place.problem};
+  if (!place) {
+    Fail(place.Error().reason);
+    return {};
+  }
+  std::filesystem::path found;
   try {
     LinuxHostFiles files;
-    if (found.problem.empty()) found = FindCalendarNoteFile(files, place.path, environment);
+    const Result<std::filesystem::path> noteFile =
+        FindCalendarNoteFile(files, place->path, environment);
+    if (!noteFile) {
+      Fail(noteFile.Error().reason);
+      return {};
+    }
+    found = *noteFile;
   } catch (const RuntimeError& error) {
-    found.problem = "the calendar's CONFIG.TPR: " + DosErrorText(error.code);
-  }
-  if (!found.problem.empty()) {
-    Fail(found.problem);
+    Fail("the calendar's CONFIG.TPR: " + DosErrorText(error.code));
     return {};
   }
   if (Writes(arguments) || arguments.verbose)
-    std::cerr << "temporia-notes: using " << found.path.string() << '\n';
-  return found.path.string();
+    std::cerr << "temporia-notes: using " << found.string() << '\n';
+  return found.string();
 }
 
 // Standard input, which is read twice, as a file of its own that goes with the tool: the name

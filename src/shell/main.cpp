@@ -51,28 +51,29 @@ const char* Environment(const char* name) {
 }
 
 // The calendar's directory becomes the current one, so that the note file, LPT1.PRN and the
-// sheets land there. Empty, or the line that says why it cannot be used.
-std::string EnterCalendarDirectory() {
+// sheets land there. A failure's reason is the line that says why it cannot be used.
+temporia::Result<> EnterCalendarDirectory() {
   using namespace temporia;
-  CalendarDirectory place = FindCalendarDirectory(fs::current_path(), Environment);
-  if (!place.problem.empty()) return place.problem;
-  if (place.isHome) {
+  const Result<CalendarDirectory> place = FindCalendarDirectory(fs::current_path(), Environment);
+  if (!place) return place.Error();
+  if (place->isHome) {
     const std::array<SeedFile, 2> seeds = {
         {{"CONFIG.TPR", GenericConfigFile()}, {GenericDriverFileName, GenericDriverFile()}}};
-    if (std::string problem = PrepareHomeDirectory(place, seeds); !problem.empty()) return problem;
+    if (Result<> prepared = PrepareHomeDirectory(*place, seeds); !prepared) return prepared;
   }
-  if (::chdir(place.path.c_str()) < 0) return place.path.string() + ": " + std::strerror(errno);
-  return "";
+  if (::chdir(place->path.c_str()) < 0)
+    return Failure{DosErrorOf(errno), place->path.string() + ": " + std::strerror(errno)};
+  return Done{};
 }
 
 // For --help: where the calendar started in this directory would keep its files.
 std::string WhereLine() {
   std::error_code unknown;  // a directory removed under us has no CONFIG.TPR
-  const temporia::CalendarDirectory place =
+  const temporia::Result<temporia::CalendarDirectory> place =
       temporia::FindCalendarDirectory(fs::current_path(unknown), Environment);
-  if (!place.problem.empty()) return "Started here it could not run: " + place.problem + ".";
-  if (!place.isHome) return "Started here it works in this directory: " + place.path.string();
-  return "Started here it works in its home: " + place.path.string();
+  if (!place) return "Started here it could not run: " + place.Error().reason + ".";
+  if (!place->isHome) return "Started here it works in this directory: " + place->path.string();
+  return "Started here it works in its home: " + place->path.string();
 }
 
 // Once, where the user can read it: the sheets saved, and why printing went less far than asked.
@@ -216,8 +217,8 @@ int main(int argc, char** argv) {
   }
   try {
     // Before the terminal is taken, so that a word about a bad setting stays readable.
-    if (const std::string problem = EnterCalendarDirectory(); !problem.empty()) {
-      std::fprintf(stderr, "temporia: %s\n", problem.c_str());
+    if (const temporia::Result<> entered = EnterCalendarDirectory(); !entered) {
+      std::fprintf(stderr, "temporia: %s\n", entered.Error().reason.c_str());
       return StartFailure;
     }
     const auto speaker = temporia::MakeSpeaker(std::getenv("TEMPORIA_SPEAKER"), std::cerr);

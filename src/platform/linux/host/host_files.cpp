@@ -51,12 +51,6 @@ constexpr std::array<ErrorNumber, 10> DosErrors = {{
     {EFBIG, DiskWriteError},
 }};
 
-int DosErrorOf(int hostError) {
-  for (const auto& [host, dos] : DosErrors)
-    if (host == hostError) return dos;
-  return AccessDenied;
-}
-
 std::string Reason(const std::string& path, int hostError) {
   return path + ": " + std::strerror(hostError);
 }
@@ -337,6 +331,12 @@ struct DirectoryCloser {
 };
 
 }  // namespace
+
+int DosErrorOf(int hostError) {
+  for (const auto& [host, dos] : DosErrors)
+    if (host == hostError) return dos;
+  return AccessDenied;
+}
 
 Result<int> OpenOwnFile(const std::string& hostPath, OwnFileUse use) {
   const FileMode mode = use == OwnFileUse::CreateNew ? FileMode::CreateNew : FileMode::ReadOwn;

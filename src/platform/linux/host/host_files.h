@@ -22,6 +22,9 @@ using DriveDirectories = std::array<std::string, 26>;
 // TEMPORIA_DRIVE_A to TEMPORIA_DRIVE_Z from the environment.
 DriveDirectories DrivesFromEnvironment();
 
+// The DOS error number for what the host said (errno).
+int DosErrorOf(int hostError);
+
 // A file of TEMPORIA's own beside the note file, at a host path: the save's journal, the months
 // kept beside it, the notes tool's identity and sync state. No link is ever followed to one, so
 // that a link planted under its name leads no write, and no read taken as the program's own, to
