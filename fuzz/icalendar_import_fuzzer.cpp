@@ -54,10 +54,9 @@ void CheckRecords(const std::string& file) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::string problem;
-  const std::optional<ParsedCalendar> calendar = ParseICalendar(text, problem);
+  const Result<ParsedCalendar> calendar = ParseICalendar(text);
   if (!calendar) {
-    if (problem.empty()) std::abort();
+    if (calendar.Error().reason.empty()) std::abort();
     return 0;
   }
   fuzz::MemoryMachine machine(27, 0);

@@ -386,11 +386,10 @@ std::optional<int> OpenToWrite(NoteFileStore& store, LinuxHostFiles& files, cons
 
 int ImportFrom(const Arguments& arguments, const std::string& calendarPath, CalendarText& text,
                LinuxHostFiles& files) {
-  std::string problem;
-  const std::optional<ParsedCalendar> calendar = ParseICalendar(text, problem);
+  const Result<ParsedCalendar> calendar = ParseICalendar(text);
   if (!calendar)
-    return Fail(calendarPath + " is not an iCalendar file that can be read: " + problem +
-                "; nothing is imported");
+    return Fail(calendarPath + " is not an iCalendar file that can be read: " +
+                calendar.Error().reason + "; nothing is imported");
   const std::string path = NoteFilePath(arguments, 1);
   if (path.empty()) return Failure;
   NoteFileStore store;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/host_files.h"
+#include "platform/result.h"
 
 namespace temporia {
 
@@ -102,17 +103,17 @@ class ParsedCalendar {
                         const std::function<void(const CalendarEvent&)>& take) const;
 
  private:
-  friend std::optional<ParsedCalendar> ParseICalendar(CalendarText&, std::string&);
-  friend std::optional<ParsedCalendar> ParseICalendar(std::string_view, std::string&);
+  friend Result<ParsedCalendar> ParseICalendar(CalendarText&);
+  friend Result<ParsedCalendar> ParseICalendar(std::string_view);
   struct Tree;
   explicit ParsedCalendar(std::unique_ptr<Tree> tree);
   std::unique_ptr<Tree> tree_;
 };
 
-// Nothing when the text is no iCalendar file that can be read; problem says why. The text is read
-// again by TakeEvents, so it outlives the calendar.
-std::optional<ParsedCalendar> ParseICalendar(CalendarText& text, std::string& problem);
-std::optional<ParsedCalendar> ParseICalendar(std::string_view text, std::string& problem);
+// Invalid format when the text is no iCalendar file that can be read, the reason saying why. The
+// text is read again by TakeEvents, so it outlives the calendar.
+Result<ParsedCalendar> ParseICalendar(CalendarText& text);
+Result<ParsedCalendar> ParseICalendar(std::string_view text);
 
 struct CalendarFile {
   std::vector<CalendarEvent> events;      // in the order of the file

@@ -12,6 +12,7 @@ enum DosError : int {
   PathNotFound = 3,
   TooManyOpenFiles = 4,
   AccessDenied = 5,
+  InvalidFormat = 11,
   LockViolation = 33,
   FileExists = 80,
   DiskReadError = 100,  // read past the end
@@ -35,6 +36,7 @@ inline constexpr DosErrorName DosErrorNames[] = {
     {PathNotFound, "path not found"},
     {TooManyOpenFiles, "too many open files"},
     {AccessDenied, "access denied"},
+    {InvalidFormat, "invalid format"},
     {LockViolation, "lock violation"},
     {FileExists, "file exists"},
     {DiskReadError, "read past the end"},

@@ -251,9 +251,8 @@ TEST(NoteImport, RunsOnTheFakeMachineThroughTheHostsFiles) {
                     "SUMMARY:Tea\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20240706\r\n"
                     "SUMMARY:Fair\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
   CalendarFileText text(machine.files.Open("EVENTS.ICS", FileMode::Read).Take());
-  std::string problem;
-  const std::optional<ParsedCalendar> calendar = ParseICalendar(text, problem);
-  ASSERT_TRUE(calendar) << problem;
+  const Result<ParsedCalendar> calendar = ParseICalendar(text);
+  ASSERT_TRUE(calendar) << calendar.Error().reason;
   NoteFileStore store;
   ASSERT_EQ(store.Open(machine.files, "NOTEFILE.TPR").Take().outcome, NoteFileOpened::Existing);
   NoteImport import(store);
