@@ -20,8 +20,8 @@ constexpr int NoteLines = LinesPerDay - TitleLine;
 constexpr int MostDaysOfAnEvent = 366;
 constexpr std::size_t ShownLength = 60;    // of text that found no room, in a message
 constexpr std::size_t MostDaysNamed = 10;  // of one event's days that found no room
-// Months read and left unchanged that are held before they are let go of.
-constexpr std::size_t MostUnchangedMonths = 64;
+// Months taken in hand before the unchanged ones are let go of and the changed ones packed.
+constexpr std::size_t MostMonthsInHand = 64;
 
 // A view, not a copy as Trimmed gives: the rest of a long text is passed on many times.
 std::string_view TrimLeft(std::string_view text) {
@@ -297,8 +297,7 @@ void NoteImport::Take(const CalendarEvent& event, std::vector<PlacedLine>* place
   if (anyPlaced) ++report_.eventsPlaced;
   if (present) ++report_.eventsPresent;
   // Only the months of its own note file: a caller's months are the caller's to keep.
-  if (&months_ == &own_ && months_.UnchangedTaken() > MostUnchangedMonths)
-    months_.ForgetUnchanged();
+  if (&months_ == &own_ && months_.Taken() > MostMonthsInHand) months_.LetGo();
 }
 
 void NoteImport::ReportChanges(const std::string& name, const EventWords& words) {

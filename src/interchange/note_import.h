@@ -53,7 +53,7 @@ DayText FirstDayText(const CalendarEvent& event, bool& replaced);
 // The store is open for writing, so the note file is locked. A failed read or write ends the run
 // (RuntimeError). The events are taken one at a time into the months they fall in, each read
 // when an event first needs it; the months left as they were are let go of again now and then,
-// so only the changed ones stay in memory. Write puts them into the note file at the end.
+// so only the changed ones stay in memory, packed. Write puts them into the note file at the end.
 class NoteImport {
  public:
   explicit NoteImport(NoteFileStore& store) : store_(&store), months_(own_) {}

@@ -109,25 +109,23 @@ class NoteDays {
   Lines Of(Day day) {
     const chrono::year_month_day date = DateOf(day);
     const auto [year, month] = KeyOf(date);
-    const auto held = months_.All().find({year, month});
-    if (held != months_.All().end())
-      return LinesOf(held->second.record, static_cast<int>(static_cast<unsigned>(date.day())));
-    if (index_.Find(year, month) == nullptr) return {};
-    LetGo();
+    if (!months_.Holds(year, month) && index_.Find(year, month) == nullptr) return {};
+    if (!months_.InHand(year, month)) LetGo();
     return LinesOf(months_.Of(year, month).record,
                    static_cast<int>(static_cast<unsigned>(date.day())));
   }
 
-  // The months only looked at, once there are a few: called where no month is in use.
+  // The months only looked at let go of, the changed ones packed, once there are a few: called
+  // where no month is in use.
   void LetGo() {
     constexpr std::size_t MonthsKept = 4;
-    if (months_.UnchangedTaken() >= MonthsKept) months_.ForgetUnchanged();
+    if (months_.Taken() >= MonthsKept) months_.LetGo();
   }
 
   void Set(Day day, const Lines& lines) {
     const chrono::year_month_day date = DateOf(day);
     const auto [year, month] = KeyOf(date);
-    if (!months_.All().contains({year, month})) LetGo();
+    if (!months_.InHand(year, month)) LetGo();
     ChangedMonths::Month& target = months_.Of(year, month);
     const int dayNumber = static_cast<int>(static_cast<unsigned>(date.day()));
     for (int line = TitleLine; line <= LinesPerDay; ++line) {

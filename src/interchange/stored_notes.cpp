@@ -1,6 +1,7 @@
 #include "interchange/stored_notes.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <tuple>
@@ -241,8 +242,13 @@ void ChangedMonths::Index(NoteFileStore& store, const NoteFileIndex& index) {
 ChangedMonths::Month& ChangedMonths::Of(std::uint16_t year, std::uint16_t month) {
   auto [it, added] = months_.try_emplace({year, month});
   if (!added) return it->second;
-  ++unchangedTaken_;
+  ++taken_;
   Month& taken = it->second;
+  if (const auto packed = packed_.find({year, month}); packed != packed_.end()) {
+    taken = Unpack(packed->first, packed->second);
+    packed_.erase(packed);
+    return taken;
+  }
   if (const NoteFileIndex::Entry* stored = index_ ? index_->Find(year, month) : nullptr) {
     taken.recordNumber = stored->recordNumber;
     taken.record = store_->ReadMonthRecord(stored->recordNumber);
@@ -254,14 +260,76 @@ ChangedMonths::Month& ChangedMonths::Of(std::uint16_t year, std::uint16_t month)
   return taken;
 }
 
-void ChangedMonths::ForgetUnchanged() {
-  std::erase_if(months_, [](const auto& entry) { return !entry.second.changed; });
-  unchangedTaken_ = 0;
+bool ChangedMonths::Holds(std::uint16_t year, std::uint16_t month) const {
+  return InHand(year, month) || packed_.contains({year, month});
+}
+
+bool ChangedMonths::InHand(std::uint16_t year, std::uint16_t month) const {
+  return months_.contains({year, month});
+}
+
+void ChangedMonths::LetGo() {
+  for (auto& [key, month] : months_)
+    if (month.changed) packed_.insert_or_assign(key, Pack(month));
+  months_.clear();
+  taken_ = 0;
+}
+
+ChangedMonths::Packed ChangedMonths::Pack(Month& month) {
+  // At most a length byte, a count and the characters of each line.
+  std::array<char, DaysPerRecord * LinesPerDay*(NoteWidth + 2)> bytes;
+  std::size_t size = 0;
+  for (const DayCell& cell : month.record.Days)
+    for (const NoteLine& line : cell.Lines) {
+      std::size_t kept = line.chars.size();
+      while (kept > 0 && line.chars[kept - 1] == ' ') --kept;
+      bytes[size++] = static_cast<char>(line.length);
+      bytes[size++] = static_cast<char>(kept);
+      size = static_cast<std::size_t>(
+          std::copy_n(line.chars.begin(), kept, bytes.begin() + static_cast<std::ptrdiff_t>(size)) -
+          bytes.begin());
+    }
+  return {month.recordNumber, month.changed, std::move(month.record.asRead),
+          std::string(bytes.data(), size)};
+}
+
+ChangedMonths::Month ChangedMonths::Unpack(Key key, const Packed& packed) {
+  Month month{packed.recordNumber, {}, packed.changed};
+  month.record.Year = key.first;
+  month.record.Month = key.second;
+  month.record.asRead = packed.asRead;
+  const char* at = packed.lines.data();
+  for (DayCell& cell : month.record.Days)
+    for (NoteLine& line : cell.Lines) {
+      line.length = static_cast<std::uint8_t>(at[0]);
+      const auto kept = static_cast<std::size_t>(static_cast<std::uint8_t>(at[1]));
+      std::fill(std::copy_n(at + 2, kept, line.chars.begin()), line.chars.end(), ' ');
+      at += 2 + kept;
+    }
+  return month;
+}
+
+void ChangedMonths::ForEachChanged(
+    const std::function<void(std::optional<std::uint64_t>&, const MonthRecord&)>& visit) {
+  auto inHand = months_.begin();
+  auto packed = packed_.begin();
+  while (inHand != months_.end() || packed != packed_.end()) {
+    if (packed == packed_.end() || (inHand != months_.end() && inHand->first < packed->first)) {
+      if (inHand->second.changed) visit(inHand->second.recordNumber, inHand->second.record);
+      ++inHand;
+      continue;
+    }
+    if (packed->second.changed)
+      visit(packed->second.recordNumber, Unpack(packed->first, packed->second).record);
+    ++packed;
+  }
 }
 
 bool ChangedMonths::Fit() const {
   std::uint64_t records = recordCount_;
   for (const auto& [key, month] : months_)
+    if (month.changed && !month.recordNumber) ++records;
+  for (const auto& [key, month] : packed_)
     if (month.changed && !month.recordNumber) ++records;
   return records <= static_cast<std::uint64_t>(LastRecordNumber) + 1;
 }
@@ -274,14 +342,14 @@ std::optional<NoteFileGone> ChangedMonths::Write(NoteFileStore& store, int& reco
   constexpr std::size_t MonthsAtOnce = 64;
   recordsWritten = 0;
   std::vector<NumberedRecord> inPlace, appended;
-  std::vector<Month*> added;  // the months of appended, in its order
+  std::vector<std::optional<std::uint64_t>*> added;  // the record numbers of appended, in order
   const auto save = [&]() -> std::optional<NoteFileGone> {
     if (inPlace.empty() && appended.empty()) return std::nullopt;
     if (NoteFileSave saved = store.WriteMonthRecords(inPlace, appended); !saved)
       return saved.Error();
     recordsWritten += static_cast<int>(inPlace.size() + appended.size());
     for (std::size_t i = 0; i < added.size(); ++i) {
-      added[i]->recordNumber = appended[i].number;
+      *added[i] = appended[i].number;
       recordCount_ = std::max(recordCount_, appended[i].number + 1);
     }
     inPlace.clear();
@@ -289,19 +357,21 @@ std::optional<NoteFileGone> ChangedMonths::Write(NoteFileStore& store, int& reco
     added.clear();
     return std::nullopt;
   };
-  for (auto& [key, month] : months_) {
-    if (!month.changed) continue;
-    if (month.recordNumber) {
-      inPlace.push_back({*month.recordNumber, month.record});
+  std::optional<NoteFileGone> gone;
+  ForEachChanged([&](std::optional<std::uint64_t>& recordNumber, const MonthRecord& record) {
+    if (gone) return;
+    if (recordNumber) {
+      inPlace.push_back({*recordNumber, record});
     } else {
-      appended.push_back({0, month.record});
-      added.push_back(&month);
+      appended.push_back({0, record});
+      added.push_back(&recordNumber);
     }
-    if (inPlace.size() + appended.size() < MonthsAtOnce) continue;
-    if (std::optional<NoteFileGone> gone = save()) return gone;
-  }
-  if (std::optional<NoteFileGone> gone = save()) return gone;
+    if (inPlace.size() + appended.size() >= MonthsAtOnce) gone = save();
+  });
+  if (!gone) gone = save();
+  if (gone) return gone;
   for (auto& [key, month] : months_) month.changed = false;
+  for (auto& [key, month] : packed_) month.changed = false;
   return std::nullopt;
 }
 

@@ -116,5 +116,42 @@ TEST(ChangedMonths, NewMonthsFollowTheLastRecordInDateOrderAndStayThere) {
   EXPECT_TRUE(file.Bytes() == expected);
 }
 
+// A month let go of and asked for again is the month it was, to the bytes past each line's length
+// and the length byte of a damaged record, whether it went out packed or in hand.
+TEST(ChangedMonths, AChangedMonthLetGoOfComesBackAsItWasToTheByte) {
+  MonthRecordBytes damaged = EncodeMonthRecord(EmptyMonth(2026, 1));
+  damaged[4 + (2 * LinesPerDay + 1) * (NoteWidth + 1)] = 40;  // day 3, line 2
+  const MonthRecord february = EmptyMonth(2026, 2);
+  NoteFileOnDisk file(std::string(damaged.begin(), damaged.end()) + Bytes(february));
+  const NoteFileIndex index = IndexNoteFile(file.store);
+  ChangedMonths months;
+  months.Index(file.store, index);
+
+  ChangedMonths::Month& january = months.Of(2026, 1);
+  Store(january.record, 1, TitleLine, "changed");
+  NoteLine& cut = january.record.Line(2, 2);
+  cut = "abcdefgh  ij";
+  cut.length = 4;  // what follows stays in the record as it stands
+  january.changed = true;
+  const std::string januaryBytes = Bytes(january.record);
+  months.Of(2026, 2);
+  ChangedMonths::Month& march = months.Of(2026, 3);
+  Store(march.record, 31, 6, "the last line");
+  march.changed = true;
+  const std::string marchBytes = Bytes(march.record);
+
+  months.LetGo();
+  EXPECT_TRUE(months.Holds(2026, 1) && months.Holds(2026, 3));
+  EXPECT_FALSE(months.InHand(2026, 1) || months.InHand(2026, 3));
+  EXPECT_FALSE(months.Holds(2026, 2)) << "an unchanged month is read again when asked for";
+  EXPECT_TRUE(Bytes(months.Of(2026, 1).record) == januaryBytes);
+  EXPECT_TRUE(months.InHand(2026, 1));
+
+  int written = 0;
+  ASSERT_FALSE(months.Write(file.store, written));
+  EXPECT_EQ(written, 2);
+  EXPECT_TRUE(file.Bytes() == januaryBytes + Bytes(february) + marchBytes);
+}
+
 }  // namespace
 }  // namespace temporia::testing
