@@ -137,6 +137,16 @@ class NoteDays {
     target.changed = true;
   }
 
+  // The changed months the file holds, so that the rest of the sync goes on without them; not
+  // while the new ones would need more records than the program can count, as the sync then
+  // writes nothing to the note file.
+  void SaveHeld(NoteFileStore& store) {
+    if (!months_.Fit()) return;
+    int written = 0;
+    if (const std::optional<NoteFileGone> gone = months_.WriteHeld(store, written))
+      throw RuntimeError(DiskWriteError, gone->reason);
+  }
+
   // False when the file would need more records than the program can count; nothing is
   // written then.
   bool Write(NoteFileStore& store) {
@@ -266,6 +276,7 @@ class Sync {
   void Run() {
     if (!Prepare() || !ScanNotes()) return;
     FollowItems();
+    notes_.SaveHeld(store_);
     SyncDays();
     TakeImportReport();
     Finish();
@@ -635,6 +646,9 @@ class Sync {
     if (state_.days.size() == 0) state_.days.Reserve(days.size());
     for (const std::int32_t day : days) SyncDay(Day(chrono::days(day)));
     report_.daysChanged += static_cast<int>(changedDays_.size());
+    // Only the days needed them: the saves and the state that follow have that room.
+    imported_ = {};
+    items_ = {};
   }
 
   void SyncDay(Day day) {

@@ -246,7 +246,6 @@ ChangedMonths::Month& ChangedMonths::Of(std::uint16_t year, std::uint16_t month)
   Month& taken = it->second;
   if (const auto packed = packed_.find({year, month}); packed != packed_.end()) {
     taken = Unpack(packed->first, packed->second);
-    packed_.erase(packed);
     return taken;
   }
   if (const NoteFileIndex::Entry* stored = index_ ? index_->Find(year, month) : nullptr) {
@@ -268,14 +267,21 @@ bool ChangedMonths::InHand(std::uint16_t year, std::uint16_t month) const {
   return months_.contains({year, month});
 }
 
+// A month packed once keeps its place and its room, which later packings of it reuse: the months
+// come and go many times in a long command, among the short-lived allocations of its other work.
 void ChangedMonths::LetGo() {
-  for (auto& [key, month] : months_)
-    if (month.changed) packed_.insert_or_assign(key, Pack(month));
+  for (const auto& [key, month] : months_) {
+    const auto packed = packed_.find(key);
+    if (packed != packed_.end())
+      Pack(month, packed->second);
+    else if (month.changed)
+      Pack(month, packed_[key]);
+  }
   months_.clear();
   taken_ = 0;
 }
 
-ChangedMonths::Packed ChangedMonths::Pack(Month& month) {
+void ChangedMonths::Pack(const Month& month, Packed& packed) {
   // At most a length byte, a count and the characters of each line.
   std::array<char, DaysPerRecord * LinesPerDay*(NoteWidth + 2)> bytes;
   std::size_t size = 0;
@@ -289,8 +295,13 @@ ChangedMonths::Packed ChangedMonths::Pack(Month& month) {
           std::copy_n(line.chars.begin(), kept, bytes.begin() + static_cast<std::ptrdiff_t>(size)) -
           bytes.begin());
     }
-  return {month.recordNumber, month.changed, std::move(month.record.asRead),
-          std::string(bytes.data(), size)};
+  packed.recordNumber = month.recordNumber;
+  packed.changed = month.changed;
+  packed.asRead = month.record.asRead;
+  // In the room it had, which doubles when the text outgrows it: a month whose text grows a line
+  // at a time is then seldom moved, and each move leaves a hole among the allocations of the rest
+  // of the command, which would take more than the room spared.
+  packed.lines.assign(bytes.data(), size);
 }
 
 ChangedMonths::Month ChangedMonths::Unpack(Key key, const Packed& packed) {
@@ -314,7 +325,9 @@ void ChangedMonths::ForEachChanged(
   auto inHand = months_.begin();
   auto packed = packed_.begin();
   while (inHand != months_.end() || packed != packed_.end()) {
-    if (packed == packed_.end() || (inHand != months_.end() && inHand->first < packed->first)) {
+    if (packed == packed_.end() || (inHand != months_.end() && inHand->first <= packed->first)) {
+      // The packing of a month in hand is of before it was taken.
+      if (packed != packed_.end() && packed->first == inHand->first) ++packed;
       if (inHand->second.changed) visit(inHand->second.recordNumber, inHand->second.record);
       ++inHand;
       continue;
@@ -330,22 +343,41 @@ bool ChangedMonths::Fit() const {
   for (const auto& [key, month] : months_)
     if (month.changed && !month.recordNumber) ++records;
   for (const auto& [key, month] : packed_)
-    if (month.changed && !month.recordNumber) ++records;
+    if (month.changed && !month.recordNumber && !months_.contains(key)) ++records;
   return records <= static_cast<std::uint64_t>(LastRecordNumber) + 1;
+}
+
+std::optional<NoteFileGone> ChangedMonths::Write(NoteFileStore& store, int& recordsWritten) {
+  if (std::optional<NoteFileGone> gone = WriteChanged(store, recordsWritten, true)) return gone;
+  for (auto& [key, month] : months_) month.changed = false;
+  for (auto& [key, month] : packed_) month.changed = false;
+  return std::nullopt;
+}
+
+std::optional<NoteFileGone> ChangedMonths::WriteHeld(NoteFileStore& store, int& recordsWritten) {
+  if (std::optional<NoteFileGone> gone = WriteChanged(store, recordsWritten, false)) return gone;
+  for (auto& [key, month] : months_) month.changed &= !month.recordNumber;
+  // The file gives them back as they are now.
+  std::erase_if(packed_, [](const auto& entry) { return entry.second.recordNumber.has_value(); });
+  return std::nullopt;
 }
 
 // In date order, a few months at a time, each group one save that is whole or nothing (the
 // store's journal sees to the records it writes over), so that a large import never holds its
 // months twice; an import cut short between two groups and run again finishes the job, as no day
 // gets the same text twice. Up to that many months are one save, as they always were.
-std::optional<NoteFileGone> ChangedMonths::Write(NoteFileStore& store, int& recordsWritten) {
+std::optional<NoteFileGone> ChangedMonths::WriteChanged(NoteFileStore& store, int& recordsWritten,
+                                                        bool newOnes) {
   constexpr std::size_t MonthsAtOnce = 64;
   recordsWritten = 0;
   std::vector<NumberedRecord> inPlace, appended;
+  inPlace.reserve(MonthsAtOnce);
   std::vector<std::optional<std::uint64_t>*> added;  // the record numbers of appended, in order
   const auto save = [&]() -> std::optional<NoteFileGone> {
     if (inPlace.empty() && appended.empty()) return std::nullopt;
-    if (NoteFileSave saved = store.WriteMonthRecords(inPlace, appended); !saved)
+    if (NoteFileSave saved = appended.empty() ? store.WriteMonthRecords(inPlace)
+                                              : store.WriteMonthRecords(inPlace, appended);
+        !saved)
       return saved.Error();
     recordsWritten += static_cast<int>(inPlace.size() + appended.size());
     for (std::size_t i = 0; i < added.size(); ++i) {
@@ -359,7 +391,7 @@ std::optional<NoteFileGone> ChangedMonths::Write(NoteFileStore& store, int& reco
   };
   std::optional<NoteFileGone> gone;
   ForEachChanged([&](std::optional<std::uint64_t>& recordNumber, const MonthRecord& record) {
-    if (gone) return;
+    if (gone || (!recordNumber && !newOnes)) return;
     if (recordNumber) {
       inPlace.push_back({*recordNumber, record});
     } else {
@@ -369,10 +401,7 @@ std::optional<NoteFileGone> ChangedMonths::Write(NoteFileStore& store, int& reco
     if (inPlace.size() + appended.size() >= MonthsAtOnce) gone = save();
   });
   if (!gone) gone = save();
-  if (gone) return gone;
-  for (auto& [key, month] : months_) month.changed = false;
-  for (auto& [key, month] : packed_) month.changed = false;
-  return std::nullopt;
+  return gone;
 }
 
 }  // namespace temporia

@@ -119,6 +119,10 @@ class ChangedMonths {
   // The months that fit; the records written are counted in recordsWritten. A note file deleted
   // or replaced since it was opened gets none of them (NoteFileGone).
   std::optional<NoteFileGone> Write(NoteFileStore& store, int& recordsWritten);
+  // Only the changed months the file holds, each over its record, and let go of: what a long
+  // command saves midway to hold fewer months. The new ones wait for Write, which appends them
+  // in date order.
+  std::optional<NoteFileGone> WriteHeld(NoteFileStore& store, int& recordsWritten);
 
  private:
   // A changed month let go of: each line's length byte and its characters up to the last one
@@ -130,15 +134,16 @@ class ChangedMonths {
     std::shared_ptr<const MonthRecordBytes> asRead;
     std::string lines;
   };
-  static Packed Pack(Month& month);
+  static void Pack(const Month& month, Packed& packed);
   static Month Unpack(Key key, const Packed& packed);
   // Each changed month, in hand or packed, in date order.
   void ForEachChanged(
       const std::function<void(std::optional<std::uint64_t>&, const MonthRecord&)>& visit);
+  std::optional<NoteFileGone> WriteChanged(NoteFileStore& store, int& recordsWritten, bool newOnes);
 
   std::uint64_t recordCount_ = 0;   // for Fit; the store numbers the months it appends
   std::map<Key, Month> months_;     // in hand
-  std::map<Key, Packed> packed_;    // none of them in hand
+  std::map<Key, Packed> packed_;    // of a month in hand, as it was when it was taken
   NoteFileStore* store_ = nullptr;  // where indexed months are read from
   const NoteFileIndex* index_ = nullptr;
   std::size_t taken_ = 0;
