@@ -434,8 +434,8 @@ int SyncWithVdir(const Arguments& arguments) {
   const SyncPlaces places{directory, path + ".sync", path + ".conflicts"};
   const SyncReport report =
       SyncNotes(store, places, identity.id,
-                chrono::floor<chrono::seconds>(chrono::system_clock::now()), LocalTimeOf);
-  for (const std::string& line : report.messages) std::cerr << "temporia-notes: " << line << '\n';
+                chrono::floor<chrono::seconds>(chrono::system_clock::now()), LocalTimeOf,
+                [](const std::string& line) { std::cerr << "temporia-notes: " << line << '\n'; });
   Warn(path, store.TakeNotices());
   if (!report.refusal.empty()) return Fail(report.refusal);
   std::cout << SyncSummary(directory, report);

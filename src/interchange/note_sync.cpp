@@ -192,19 +192,20 @@ class NoteDays {
   int outOfRange_ = 0;
 };
 
-// The items from elsewhere as the next state holds them, in name order, kept in a file of no name
-// beside the state until it is written: a vdir of many of them would take more room than the rest
-// of the sync.
-class ItemSpool {
+// Text put aside in a file of no name beside the state, until it is read back in the order it
+// was put: the items from elsewhere as the next state holds them, in name order, until the state
+// is written, and the messages of the events imported, which come after those of the sync. A
+// vdir of many of them would take more room than the rest of the sync.
+class Spool {
  public:
-  explicit ItemSpool(std::string beside) : beside_(std::move(beside)) {}
-  ItemSpool(const ItemSpool&) = delete;
-  ItemSpool& operator=(const ItemSpool&) = delete;
-  ~ItemSpool() {
+  explicit Spool(std::string beside) : beside_(std::move(beside)) {}
+  Spool(const Spool&) = delete;
+  Spool& operator=(const Spool&) = delete;
+  ~Spool() {
     if (file_ != nullptr) std::fclose(file_);
   }
 
-  void Put(const std::string& name, const ForeignItem& item) {
+  void Put(std::string_view text) {
     if (file_ == nullptr) {
       const int fd = OpenScratchFile(beside_);
       file_ = ::fdopen(fd, "w+");
@@ -213,12 +214,10 @@ class ItemSpool {
         Fail();
       }
     }
-    PutForeignItem(name, item, [&](std::string_view text) {
-      if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) Fail();
-    });
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) Fail();
   }
 
-  // What was put, in the order it was.
+  // What was put, in pieces of any length, in the order it was.
   void PutBack(const std::function<void(std::string_view)>& put) {
     if (file_ == nullptr) return;
     if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) Fail();
@@ -235,6 +234,37 @@ class ItemSpool {
 
   std::string beside_;
   std::FILE* file_ = nullptr;
+};
+
+// Messages, each after its length, so that any text comes back as it went.
+class MessageSpool {
+ public:
+  explicit MessageSpool(std::string beside) : spool_(std::move(beside)) {}
+
+  void Put(std::string_view message) {
+    const std::uint64_t length = message.size();
+    spool_.Put(std::string_view(reinterpret_cast<const char*>(&length), sizeof length));
+    spool_.Put(message);
+  }
+
+  void PutBack(const std::function<void(std::string)>& say) {
+    std::string pending;
+    spool_.PutBack([&](std::string_view piece) {
+      pending.append(piece);
+      std::size_t at = 0;
+      std::uint64_t length = 0;
+      while (pending.size() - at >= sizeof length) {
+        std::memcpy(&length, pending.data() + at, sizeof length);
+        if (pending.size() - at - sizeof length < length) break;
+        say(pending.substr(at + sizeof length, length));
+        at += sizeof length + length;
+      }
+      pending.erase(0, at);
+    });
+  }
+
+ private:
+  Spool spool_;
 };
 
 std::string AbsolutePath(const std::string& path) {
@@ -263,15 +293,20 @@ struct DayItem {
 class Sync {
  public:
   Sync(NoteFileStore& store, const SyncPlaces& places, std::string_view identity,
-       chrono::sys_seconds now, const LocalTimeOfUtc& localTime, SyncReport& report)
+       chrono::sys_seconds now, const LocalTimeOfUtc& localTime, const SyncMessages& say,
+       SyncReport& report)
       : store_(store),
         places_(places),
         identity_(identity),
         now_(now),
         localTime_(localTime),
+        say_(say),
         report_(report),
-        import_(notes_.Months()),
-        spool_(places.statePath) {}
+        import_(notes_.Months(), {[this](std::string warning) { eventWarnings_.Put(warning); },
+                                  [this](std::string message) { leftOut_.Put(message); }}),
+        spool_(places.statePath),
+        eventWarnings_(places.statePath),
+        leftOut_(places.statePath) {}
 
   void Run() {
     if (!Prepare() || !ScanNotes()) return;
@@ -373,10 +408,10 @@ class Sync {
     if (before == nullptr || !(*before == item)) stateChanged_ = true;
     for (const KeptLine& line : item.lines)
       imported_.push_back({line.day, line.line, Hashed(line.text.View())});
-    spool_.Put(name, item);
+    PutForeignItem(name, item, [&](std::string_view text) { spool_.Put(text); });
   }
 
-  void Say(std::string message) { report_.messages.push_back(std::move(message)); }
+  void Say(const std::string& message) { say_(message); }
 
   std::string InDirectory(const std::string& name) const { return directory_ + "/" + name; }
 
@@ -804,10 +839,9 @@ class Sync {
   }
 
   void TakeImportReport() {
-    const ImportReport& imported = import_.Report();
-    for (const std::string& line : imported.eventWarnings) Say(line);
-    for (const std::string& line : imported.leftOut) Say(line);
-    report_.eventsImported += imported.eventsPlaced;
+    eventWarnings_.PutBack(say_);
+    leftOut_.PutBack(say_);
+    report_.eventsImported += import_.Report().eventsPlaced;
   }
 
   // The note file first, then the items on the disk, then the state that counts on both.
@@ -829,6 +863,7 @@ class Sync {
   std::string identity_;
   chrono::sys_seconds now_;
   const LocalTimeOfUtc& localTime_;
+  const SyncMessages& say_;
   SyncReport& report_;
   std::string directory_;
   SyncState state_;
@@ -838,8 +873,9 @@ class Sync {
   NoteDays notes_;
   NoteImport import_;
   std::map<Day, std::vector<DayItem>> newDayItems_;  // by the day they are events of
-  ItemSpool spool_;
-  std::vector<ImportedLine> imported_;  // of the items from elsewhere, by day once followed
+  Spool spool_;
+  MessageSpool eventWarnings_, leftOut_;  // of the import, said after the sync's own
+  std::vector<ImportedLine> imported_;    // of the items from elsewhere, by day once followed
   std::set<Day> changedDays_;
   bool directoryChanged_ = false;
   std::vector<std::string> written_;  // as many as SyncItems needs
@@ -848,9 +884,10 @@ class Sync {
 }  // namespace
 
 SyncReport SyncNotes(NoteFileStore& store, const SyncPlaces& places, std::string_view identity,
-                     chrono::sys_seconds now, const LocalTimeOfUtc& localTime) {
+                     chrono::sys_seconds now, const LocalTimeOfUtc& localTime,
+                     const SyncMessages& say) {
   SyncReport report;
-  Sync(store, places, identity, now, localTime, report).Run();
+  Sync(store, places, identity, now, localTime, say, report).Run();
   return report;
 }
 

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,7 @@ struct SyncPlaces {
 };
 
 struct SyncReport {
-  std::string refusal;                // why nothing was done; empty when the sync ran
-  std::vector<std::string> messages;  // conflicts, edited lines kept, text left out
+  std::string refusal;  // why nothing was done; empty when the sync ran
   int itemsWritten = 0;
   int itemsRemoved = 0;
   int daysChanged = 0;     // days of the note file changed or cleared from the vdir
@@ -42,10 +42,15 @@ struct SyncReport {
   int conflicts = 0;
 };
 
+// The messages of a sync, each as it comes (conflicts, edited lines kept, text left out): a sync of
+// a large vdir may have many. Those of the events imported come after the sync's own.
+using SyncMessages = std::function<void(const std::string&)>;
+
 // The store is open for writing, so the note file is locked. A failed read or write of the note
 // file ends the run with RuntimeError, one in the vdir or of the state with std::runtime_error; in
 // both cases the next run finishes what this one left.
 SyncReport SyncNotes(NoteFileStore& store, const SyncPlaces& places, std::string_view identity,
-                     std::chrono::sys_seconds now, const LocalTimeOfUtc& localTime);
+                     std::chrono::sys_seconds now, const LocalTimeOfUtc& localTime,
+                     const SyncMessages& say);
 
 }  // namespace temporia
