@@ -117,7 +117,8 @@ TEST(ChangedMonths, NewMonthsFollowTheLastRecordInDateOrderAndStayThere) {
 }
 
 // A month let go of and asked for again is the month it was, to the bytes past each line's length
-// and the length byte of a damaged record, whether it went out packed or in hand.
+// and the length byte of a damaged record, whether it is saved packed or in hand, midway or at the
+// end.
 TEST(ChangedMonths, AChangedMonthLetGoOfComesBackAsItWasToTheByte) {
   MonthRecordBytes damaged = EncodeMonthRecord(EmptyMonth(2026, 1));
   damaged[4 + (2 * LinesPerDay + 1) * (NoteWidth + 1)] = 40;  // day 3, line 2
@@ -144,13 +145,22 @@ TEST(ChangedMonths, AChangedMonthLetGoOfComesBackAsItWasToTheByte) {
   EXPECT_TRUE(months.Holds(2026, 1) && months.Holds(2026, 3));
   EXPECT_FALSE(months.InHand(2026, 1) || months.InHand(2026, 3));
   EXPECT_FALSE(months.Holds(2026, 2)) << "an unchanged month is read again when asked for";
-  EXPECT_TRUE(Bytes(months.Of(2026, 1).record) == januaryBytes);
+  ChangedMonths::Month& again = months.Of(2026, 1);
+  EXPECT_TRUE(Bytes(again.record) == januaryBytes);
   EXPECT_TRUE(months.InHand(2026, 1));
+  Store(again.record, 31, TitleLine, "in hand");  // over what was packed
+  const std::string changedAgain = Bytes(again.record);
 
+  // Midway the months the file holds are saved, and a new one waits to be appended by Write.
   int written = 0;
+  ASSERT_FALSE(months.WriteHeld(file.store, written));
+  EXPECT_EQ(written, 1);
+  EXPECT_TRUE(file.Bytes() == changedAgain + Bytes(february));
+  months.LetGo();
+  EXPECT_TRUE(Bytes(months.Of(2026, 1).record) == changedAgain) << "read again from the file";
   ASSERT_FALSE(months.Write(file.store, written));
-  EXPECT_EQ(written, 2);
-  EXPECT_TRUE(file.Bytes() == januaryBytes + Bytes(february) + marchBytes);
+  EXPECT_EQ(written, 1);
+  EXPECT_TRUE(file.Bytes() == changedAgain + Bytes(february) + marchBytes);
 }
 
 }  // namespace
