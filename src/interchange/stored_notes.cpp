@@ -245,17 +245,19 @@ ChangedMonths::Month& ChangedMonths::Of(std::uint16_t year, std::uint16_t month)
   ++taken_;
   Month& taken = it->second;
   if (const auto packed = packed_.find({year, month}); packed != packed_.end()) {
-    taken = Unpack(packed->first, packed->second);
+    MonthRecord& base = bases_[packed->first] = BaseOf(packed->first, packed->second.recordNumber);
+    taken = Unpack(packed->second, base);
     return taken;
   }
   if (const NoteFileIndex::Entry* stored = index_ ? index_->Find(year, month) : nullptr) {
     taken.recordNumber = stored->recordNumber;
     taken.record = store_->ReadMonthRecord(stored->recordNumber);
-    return taken;
+  } else {
+    ClearMonthRecord(taken.record);
+    taken.record.Month = month;
+    taken.record.Year = year;
   }
-  ClearMonthRecord(taken.record);
-  taken.record.Month = month;
-  taken.record.Year = year;
+  bases_[{year, month}] = taken.record;
   return taken;
 }
 
@@ -267,34 +269,56 @@ bool ChangedMonths::InHand(std::uint16_t year, std::uint16_t month) const {
   return months_.contains({year, month});
 }
 
+MonthRecord ChangedMonths::BaseOf(Key key, std::optional<std::uint64_t> recordNumber) const {
+  if (recordNumber && store_ != nullptr) return store_->ReadMonthRecord(*recordNumber);
+  MonthRecord record;
+  ClearMonthRecord(record);
+  record.Year = key.first;
+  record.Month = key.second;
+  return record;
+}
+
+// A month in hand just written is told against what the file holds now.
+void ChangedMonths::Rebase(Key key, const Month& month) {
+  if (month.recordNumber && store_ != nullptr) bases_[key] = month.record;
+}
+
 // A month packed once keeps its place and its room, which later packings of it reuse: the months
 // come and go many times in a long command, among the short-lived allocations of its other work.
 void ChangedMonths::LetGo() {
   for (const auto& [key, month] : months_) {
-    const auto packed = packed_.find(key);
-    if (packed != packed_.end())
-      Pack(month, packed->second);
-    else if (month.changed)
-      Pack(month, packed_[key]);
+    auto packed = packed_.find(key);
+    if (packed == packed_.end() && !month.changed) continue;
+    if (packed == packed_.end()) packed = packed_.try_emplace(key).first;
+    const auto base = bases_.find(key);
+    Pack(month, base != bases_.end() ? base->second : BaseOf(key, std::nullopt), packed->second);
   }
   months_.clear();
+  bases_.clear();
   taken_ = 0;
 }
 
-void ChangedMonths::Pack(const Month& month, Packed& packed) {
-  // At most a length byte, a count and the characters of each line.
-  std::array<char, DaysPerRecord * LinesPerDay*(NoteWidth + 2)> bytes;
-  std::size_t size = 0;
-  for (const DayCell& cell : month.record.Days)
-    for (const NoteLine& line : cell.Lines) {
-      std::size_t kept = line.chars.size();
-      while (kept > 0 && line.chars[kept - 1] == ' ') --kept;
-      bytes[size++] = static_cast<char>(line.length);
-      bytes[size++] = static_cast<char>(kept);
-      size = static_cast<std::size_t>(
-          std::copy_n(line.chars.begin(), kept, bytes.begin() + static_cast<std::ptrdiff_t>(size)) -
-          bytes.begin());
-    }
+void ChangedMonths::Pack(const Month& month, const MonthRecord& base, Packed& packed) {
+  // A count, then for each line unlike the base its place, its length byte, a count and its
+  // characters to the last one that is not blank.
+  std::array<char, 1 + DaysPerRecord * LinesPerDay*(NoteWidth + 3)> bytes;
+  std::size_t size = 1;
+  int lines = 0;
+  for (int at = 0; at < DaysPerRecord * LinesPerDay; ++at) {
+    const NoteLine& line = month.record.Days[at / LinesPerDay].Lines[at % LinesPerDay];
+    const NoteLine& was = base.Days[at / LinesPerDay].Lines[at % LinesPerDay];
+    if (line.length == was.length && line.chars == was.chars) continue;
+    std::size_t kept = line.chars.size();
+    while (kept > 0 && line.chars[kept - 1] == ' ') --kept;
+    ++lines;
+    bytes[size++] = static_cast<char>(at);
+    bytes[size++] = static_cast<char>(line.length);
+    bytes[size++] = static_cast<char>(kept);
+    size = static_cast<std::size_t>(
+        std::copy_n(line.chars.begin(), kept, bytes.begin() + static_cast<std::ptrdiff_t>(size)) -
+        bytes.begin());
+  }
+  bytes[0] = static_cast<char>(lines);
   packed.recordNumber = month.recordNumber;
   packed.changed = month.changed;
   packed.asRead = month.record.asRead;
@@ -304,19 +328,18 @@ void ChangedMonths::Pack(const Month& month, Packed& packed) {
   packed.lines.assign(bytes.data(), size);
 }
 
-ChangedMonths::Month ChangedMonths::Unpack(Key key, const Packed& packed) {
-  Month month{packed.recordNumber, {}, packed.changed};
-  month.record.Year = key.first;
-  month.record.Month = key.second;
+ChangedMonths::Month ChangedMonths::Unpack(const Packed& packed, const MonthRecord& base) {
+  Month month{packed.recordNumber, base, packed.changed};
   month.record.asRead = packed.asRead;
-  const char* at = packed.lines.data();
-  for (DayCell& cell : month.record.Days)
-    for (NoteLine& line : cell.Lines) {
-      line.length = static_cast<std::uint8_t>(at[0]);
-      const auto kept = static_cast<std::size_t>(static_cast<std::uint8_t>(at[1]));
-      std::fill(std::copy_n(at + 2, kept, line.chars.begin()), line.chars.end(), ' ');
-      at += 2 + kept;
-    }
+  const char* next = packed.lines.data();
+  const int lines = static_cast<std::uint8_t>(*next++);
+  for (int n = 0; n < lines; ++n, next += 3 + static_cast<std::uint8_t>(next[2])) {
+    const int at = static_cast<std::uint8_t>(next[0]);
+    NoteLine& line = month.record.Days[at / LinesPerDay].Lines[at % LinesPerDay];
+    line.length = static_cast<std::uint8_t>(next[1]);
+    std::fill(std::copy_n(next + 3, static_cast<std::uint8_t>(next[2]), line.chars.begin()),
+              line.chars.end(), ' ');
+  }
   return month;
 }
 
@@ -333,7 +356,8 @@ void ChangedMonths::ForEachChanged(
       continue;
     }
     if (packed->second.changed)
-      visit(packed->second.recordNumber, Unpack(packed->first, packed->second).record);
+      visit(packed->second.recordNumber,
+            Unpack(packed->second, BaseOf(packed->first, packed->second.recordNumber)).record);
     ++packed;
   }
 }
@@ -349,14 +373,20 @@ bool ChangedMonths::Fit() const {
 
 std::optional<NoteFileGone> ChangedMonths::Write(NoteFileStore& store, int& recordsWritten) {
   if (std::optional<NoteFileGone> gone = WriteChanged(store, recordsWritten, true)) return gone;
-  for (auto& [key, month] : months_) month.changed = false;
+  for (auto& [key, month] : months_) {
+    if (month.changed) Rebase(key, month);
+    month.changed = false;
+  }
   for (auto& [key, month] : packed_) month.changed = false;
   return std::nullopt;
 }
 
 std::optional<NoteFileGone> ChangedMonths::WriteHeld(NoteFileStore& store, int& recordsWritten) {
   if (std::optional<NoteFileGone> gone = WriteChanged(store, recordsWritten, false)) return gone;
-  for (auto& [key, month] : months_) month.changed &= !month.recordNumber;
+  for (auto& [key, month] : months_) {
+    if (month.changed && month.recordNumber) Rebase(key, month);
+    month.changed &= !month.recordNumber;
+  }
   // The file gives them back as they are now.
   std::erase_if(packed_, [](const auto& entry) { return entry.second.recordNumber.has_value(); });
   return std::nullopt;
@@ -368,7 +398,9 @@ std::optional<NoteFileGone> ChangedMonths::WriteHeld(NoteFileStore& store, int& 
 // gets the same text twice. Up to that many months are one save, as they always were.
 std::optional<NoteFileGone> ChangedMonths::WriteChanged(NoteFileStore& store, int& recordsWritten,
                                                         bool newOnes) {
-  constexpr std::size_t MonthsAtOnce = 64;
+  // A save midway comes while the rest of the command still holds its own records: fewer months
+  // at once, so that the records and the journal of a save take less room beside them.
+  const std::size_t MonthsAtOnce = newOnes ? 64 : 16;
   recordsWritten = 0;
   std::vector<NumberedRecord> inPlace, appended;
   inPlace.reserve(MonthsAtOnce);

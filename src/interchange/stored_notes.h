@@ -125,8 +125,9 @@ class ChangedMonths {
   std::optional<NoteFileGone> WriteHeld(NoteFileStore& store, int& recordsWritten);
 
  private:
-  // A changed month let go of: each line's length byte and its characters up to the last one
-  // that is not blank. A month of a few short lines is a third of its record or less, so a
+  // A changed month let go of: the lines unlike those the file holds (a cleared record for a
+  // month it does not hold yet), each with its length byte and its characters up to the last one
+  // that is not blank. A month an event or two a day went into is a few hundred bytes, so a
   // command that changes months all over a large calendar can hold every one of them.
   struct Packed {
     std::optional<std::uint64_t> recordNumber;
@@ -134,17 +135,20 @@ class ChangedMonths {
     std::shared_ptr<const MonthRecordBytes> asRead;
     std::string lines;
   };
-  static void Pack(const Month& month, Packed& packed);
-  static Month Unpack(Key key, const Packed& packed);
+  MonthRecord BaseOf(Key key, std::optional<std::uint64_t> recordNumber) const;
+  static void Pack(const Month& month, const MonthRecord& base, Packed& packed);
+  static Month Unpack(const Packed& packed, const MonthRecord& base);
+  void Rebase(Key key, const Month& month);
   // Each changed month, in hand or packed, in date order.
   void ForEachChanged(
       const std::function<void(std::optional<std::uint64_t>&, const MonthRecord&)>& visit);
   std::optional<NoteFileGone> WriteChanged(NoteFileStore& store, int& recordsWritten, bool newOnes);
 
-  std::uint64_t recordCount_ = 0;   // for Fit; the store numbers the months it appends
-  std::map<Key, Month> months_;     // in hand
-  std::map<Key, Packed> packed_;    // of a month in hand, as it was when it was taken
-  NoteFileStore* store_ = nullptr;  // where indexed months are read from
+  std::uint64_t recordCount_ = 0;     // for Fit; the store numbers the months it appends
+  std::map<Key, Month> months_;       // in hand
+  std::map<Key, Packed> packed_;      // of a month in hand, as it was when it was taken
+  std::map<Key, MonthRecord> bases_;  // of the months in hand, what their packing is told against
+  NoteFileStore* store_ = nullptr;    // where indexed months are read from
   const NoteFileIndex* index_ = nullptr;
   std::size_t taken_ = 0;
 };
