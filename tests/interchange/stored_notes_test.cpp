@@ -156,11 +156,16 @@ TEST(ChangedMonths, AChangedMonthLetGoOfComesBackAsItWasToTheByte) {
   ASSERT_FALSE(months.WriteHeld(file.store, written));
   EXPECT_EQ(written, 1);
   EXPECT_TRUE(file.Bytes() == changedAgain + Bytes(february));
+  // Changed back after that save to what the file held before it, it is packed against what the
+  // file holds now.
+  again.record.Line(31, TitleLine) = std::string(NoteWidth, ' ');
+  again.changed = true;
+  const std::string changedBack = Bytes(again.record);
   months.LetGo();
-  EXPECT_TRUE(Bytes(months.Of(2026, 1).record) == changedAgain) << "read again from the file";
+  EXPECT_TRUE(Bytes(months.Of(2026, 1).record) == changedBack);
   ASSERT_FALSE(months.Write(file.store, written));
-  EXPECT_EQ(written, 1);
-  EXPECT_TRUE(file.Bytes() == changedAgain + Bytes(february) + marchBytes);
+  EXPECT_EQ(written, 2);
+  EXPECT_TRUE(file.Bytes() == changedBack + Bytes(february) + marchBytes);
 }
 
 }  // namespace
