@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <bit>
 #include <fstream>
 #include <vector>
 
@@ -102,10 +103,11 @@ void SearchTheLargestNoteFile(benchmark::State& state) {
     return;
   for (auto _ : state) {
     std::vector<std::string> warnings;
-    const std::vector<NoteDay> days = SearchNotes(store, "FIREWORKS", std::chrono::sys_days::min(),
-                                                  std::chrono::sys_days::max(), warnings);
-    if (days.size() != 1) state.SkipWithError("the day of July was not found");
-    benchmark::DoNotOptimize(days);
+    const NoteFinds finds = FindNotes(store, "FIREWORKS", std::chrono::sys_days::min(),
+                                      std::chrono::sys_days::max(), warnings);
+    if (finds.months.size() != 1 || std::popcount(finds.months[0].days) != 1)
+      state.SkipWithError("the day of July was not found");
+    benchmark::DoNotOptimize(finds);
   }
 }
 

@@ -94,7 +94,7 @@ std::vector<dotmatrix::Page> LaidOut(const std::string& stream) {
 void PdfPage(benchmark::State& state) {
   const std::string stream = PrintedStream();
   const auto path = std::filesystem::temp_directory_path() / "temporia-bench-page.pdf";
-  for (auto _ : state) dotmatrix::WritePdf(LaidOut(stream), path);
+  for (auto _ : state) dotmatrix::WritePdf(LaidOut(stream), path).Take();
   std::filesystem::remove(path);
 }
 

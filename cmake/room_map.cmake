@@ -27,11 +27,10 @@ temporia_room(platform/linux/modules USES platform sound dotmatrix)
 
 # The rooms beside the program, which know nothing of it.
 temporia_room(sound USES platform)
-temporia_room(dotmatrix USES codepage)
+temporia_room(dotmatrix USES codepage platform)  # how a failure is said
 temporia_room(codepage)
 
 # temporia-notes and temporia-print.
-temporia_room(interchange USES files calendar console codepage platform
-                             platform/linux/host)  # the notes tool's own files: identity, sync state
+temporia_room(interchange USES files calendar console codepage platform)
 temporia_room(commands/temporia-notes USES interchange files platform platform/linux/host)
-temporia_room(commands/temporia-print USES dotmatrix platform/linux/modules)
+temporia_room(commands/temporia-print USES dotmatrix platform platform/linux/modules)

@@ -32,7 +32,8 @@ int Import(fuzz::MemoryMachine& machine, const ParsedCalendar& calendar) {
                             false,
                             TwoHoursWest};
   calendar.TakeEvents(options, [&](const CalendarEvent& event) { import.Take(event); });
-  import.Write();
+  // An import the note file cannot take writes nothing; what the file holds is checked either way.
+  static_cast<void>(import.Write());
   return import.Report().recordsWritten;
 }
 
@@ -53,10 +54,9 @@ void CheckRecords(const std::string& file) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::string problem;
-  const std::optional<ParsedCalendar> calendar = ParseICalendar(text, problem);
+  const Result<ParsedCalendar> calendar = ParseICalendar(text);
   if (!calendar) {
-    if (problem.empty()) std::abort();
+    if (calendar.Error().reason.empty()) std::abort();
     return 0;
   }
   fuzz::MemoryMachine machine(27, 0);

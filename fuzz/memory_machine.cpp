@@ -42,11 +42,11 @@ class MemoryFile : public HostFile {
   void SkipHole() override {}
   std::uint64_t Size() override { return bytes_.size(); }
   void Flush() override {}
-  bool Truncate(std::uint64_t size) override {
+  Result<> Truncate(std::uint64_t size) override {
     bytes_.resize(size);
-    return true;
+    return Done{};
   }
-  bool TryLock() override { return true; }
+  Result<> TryLock() override { return Done{}; }
   FileIdentity Identity() override { return IdentityOfBytes(bytes_); }
   std::string FullName() override { return "M:\\" + std::to_string(Identity().inode); }
 

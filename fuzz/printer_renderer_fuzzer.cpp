@@ -44,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Glyph& glyph : page.glyphs)
       if (glyph.x < 0 || glyph.x + glyph.width > LineWidth || glyph.y < 0 || glyph.y >= PaperHeight)
         std::abort();
-  WritePdf(whole, "/dev/null");
+  if (!WritePdf(whole, "/dev/null")) std::abort();
   return 0;
 }

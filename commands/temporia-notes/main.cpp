@@ -144,6 +144,12 @@ LinuxHostFiles HostOwnFiles() {
   return LinuxHostFiles{DriveDirectories{}};
 }
 
+// The files beside the note file and the vdir, named exactly as the user or the note file's name
+// gives them: a vdir of a hundred thousand items is never searched for names alike but for case.
+LinuxHostFiles SideFiles() {
+  return LinuxHostFiles{DriveDirectories{}, Naming::Host};
+}
+
 // The commands that write the note file, which name the file they write, found or not.
 bool Writes(const Arguments& arguments) {
   return arguments.command == "import" || arguments.command == "sync";
@@ -155,22 +161,29 @@ bool Writes(const Arguments& arguments) {
 std::string NoteFilePath(const Arguments& arguments, std::size_t position) {
   if (arguments.files.size() > position) return arguments.files[position];
   const auto environment = [](const char* name) -> const char* { return std::getenv(name); };
-  const CalendarDirectory place =
+  const Result<CalendarDirectory> place =
       FindCalendarDirectory(std::filesystem::current_path(), environment);
-  CalendarNoteFile found{{}, place.problem};
+  if (!place) {
+    Fail(place.Error().reason);
+    return {};
+  }
+  std::filesystem::path found;
   try {
     LinuxHostFiles files;
-    if (found.problem.empty()) found = FindCalendarNoteFile(files, place.path, environment);
+    const Result<std::filesystem::path> noteFile =
+        FindCalendarNoteFile(files, place->path, environment);
+    if (!noteFile) {
+      Fail(noteFile.Error().reason);
+      return {};
+    }
+    found = *noteFile;
   } catch (const RuntimeError& error) {
-    found.problem = "the calendar's CONFIG.TPR: " + DosErrorText(error.code);
-  }
-  if (!found.problem.empty()) {
-    Fail(found.problem);
+    Fail("the calendar's CONFIG.TPR: " + DosErrorText(error.code));
     return {};
   }
   if (Writes(arguments) || arguments.verbose)
-    std::cerr << "temporia-notes: using " << found.path.string() << '\n';
-  return found.path.string();
+    std::cerr << "temporia-notes: using " << found.string() << '\n';
+  return found.string();
 }
 
 // Standard input, which is read twice, as a file of its own that goes with the tool: the name
@@ -257,7 +270,8 @@ int Export(const Arguments& arguments) {
   Warn(path, index.warnings);
   std::vector<std::string> warnings;
   if (arguments.command == "ics") {
-    const NoteFileIdentity identity = IdentityOfNoteFile(path);
+    LinuxHostFiles sideFiles = SideFiles();
+    const NoteFileIdentity identity = IdentityOfNoteFile(sideFiles, path);
     if (!identity.warning.empty()) warnings.push_back(identity.warning);
     ICalendarWriter writer(std::cout, chrono::floor<chrono::seconds>(chrono::system_clock::now()),
                            identity.id);
@@ -285,19 +299,18 @@ int Search(const Arguments& arguments) {
   Warn(notes.path, notes.opening.repairs);
   std::vector<std::string> warnings;
   // Text with a character that no note can hold is in no note.
-  const std::vector<NoteDay> days =
-      sought.replaced
-          ? std::vector<NoteDay>{}
-          : SearchNotes(notes.store, sought.text, FromDay(arguments), ToDay(arguments), warnings);
+  const NoteFinds finds = sought.replaced ? NoteFinds{}
+                                          : FindNotes(notes.store, sought.text, FromDay(arguments),
+                                                      ToDay(arguments), warnings);
   Warn(notes.path, warnings);
   // JSON stays JSON when nothing is found: an empty list, as list gives for an empty calendar.
-  std::ostringstream out;
-  if (arguments.json)
-    WriteJsonList(out, days);
-  else
-    WriteTextList(out, days);
-  const int written = WriteOutput(out.str());
-  return written == Success && days.empty() ? Failure : written;
+  DayListWriter writer(std::cout,
+                       arguments.json ? DayListWriter::Form::Json : DayListWriter::Form::Text);
+  VisitFinds(notes.store, finds, [&](const NoteDay& day) { writer.Write(day); });
+  writer.Finish();
+  std::cout.flush();
+  if (!std::cout) return Fail("cannot write standard output");
+  return finds.Empty() ? Failure : Success;
 }
 
 chrono::sys_days Today() {
@@ -325,9 +338,10 @@ std::string Count(int n, std::string_view thing) {
 }
 
 int ReportImport(const std::string& calendarPath, const std::string& path,
-                 const ImportReport& report, const std::vector<std::string>& leftOut) {
+                 const ImportReport& report, const Result<>& written,
+                 const std::vector<std::string>& leftOut) {
   Warn(path, report.fileWarnings);
-  if (!report.refusal.empty()) return Fail(path + ": " + report.refusal);
+  if (!written) return Fail(path + ": " + written.Error().reason);
   Warn(calendarPath, leftOut);
   Warn(calendarPath, report.eventWarnings);
   for (const std::string& line : report.leftOut) std::cerr << "temporia-notes: " << line << '\n';
@@ -372,11 +386,10 @@ std::optional<int> OpenToWrite(NoteFileStore& store, LinuxHostFiles& files, cons
 
 int ImportFrom(const Arguments& arguments, const std::string& calendarPath, CalendarText& text,
                LinuxHostFiles& files) {
-  std::string problem;
-  const std::optional<ParsedCalendar> calendar = ParseICalendar(text, problem);
+  const Result<ParsedCalendar> calendar = ParseICalendar(text);
   if (!calendar)
-    return Fail(calendarPath + " is not an iCalendar file that can be read: " + problem +
-                "; nothing is imported");
+    return Fail(calendarPath + " is not an iCalendar file that can be read: " +
+                calendar.Error().reason + "; nothing is imported");
   const std::string path = NoteFilePath(arguments, 1);
   if (path.empty()) return Failure;
   NoteFileStore store;
@@ -389,9 +402,10 @@ int ImportFrom(const Arguments& arguments, const std::string& calendarPath, Cale
   const ReadReport read =
       calendar->TakeEvents(options, [&](const CalendarEvent& event) { import.Take(event); });
   Warn(calendarPath, read.notices);
-  import.Write();
+  Warn(calendarPath, read.fileNotices);
+  const Result<> written = import.Write();
   Warn(path, store.TakeNotices());
-  return ReportImport(calendarPath, path, import.Report(), read.leftOut);
+  return ReportImport(calendarPath, path, import.Report(), written, read.leftOut);
 }
 
 int ImportCalendar(const Arguments& arguments) {
@@ -429,15 +443,17 @@ int SyncWithVdir(const Arguments& arguments) {
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
   if (const std::optional<int> failure = OpenToWrite(store, files, path, "synced")) return *failure;
-  const NoteFileIdentity identity = IdentityOfNoteFile(path);
+  LinuxHostFiles sideFiles = SideFiles();
+  const NoteFileIdentity identity = IdentityOfNoteFile(sideFiles, path);
   if (!identity.warning.empty()) Warn(path, {identity.warning});
   const SyncPlaces places{directory, path + ".sync", path + ".conflicts"};
-  const SyncReport report =
-      SyncNotes(store, places, identity.id,
+  const Result<SyncReport, SyncFailure> synced =
+      SyncNotes(sideFiles, store, places, identity.id,
                 chrono::floor<chrono::seconds>(chrono::system_clock::now()), LocalTimeOf,
                 [](const std::string& line) { std::cerr << "temporia-notes: " << line << '\n'; });
   Warn(path, store.TakeNotices());
-  if (!report.refusal.empty()) return Fail(report.refusal);
+  if (!synced) return Fail(synced.Error().reason);
+  const SyncReport& report = *synced;
   std::cout << SyncSummary(directory, report);
   return std::cout.flush() ? Success : Failure;
 }

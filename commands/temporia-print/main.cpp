@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +22,10 @@
 #include "dotmatrix/dot_matrix_printer.h"
 #include "dotmatrix/page_renderer.h"
 #include "dotmatrix/paper.h"
+#include "platform/dos_errors.h"
 #include "platform/linux/modules/module.h"
 #include "platform/linux/modules/module_entries.h"
+#include "platform/result.h"
 
 namespace {
 
@@ -146,8 +147,8 @@ int Answer(const char* text) {
   return std::fflush(stdout) == 0 ? 0 : ExitFailure;
 }
 
-[[noreturn]] void CannotRead(const fs::path& path) {
-  throw std::runtime_error("cannot read " + path.string() + ": " + std::strerror(errno));
+temporia::Failure CannotRead(const fs::path& path) {
+  return {temporia::DiskReadError, "cannot read " + path.string() + ": " + std::strerror(errno)};
 }
 
 struct Printed {
@@ -157,10 +158,10 @@ struct Printed {
 
 // The stream is read a block at a time, so memory holds the sheets, not the bytes that made them,
 // and no more sheets than it may print: reading stops at the first page past them.
-Printed PrintStream(const fs::path& path, bool blankPages, std::size_t maxPages) {
+temporia::Result<Printed> PrintStream(const fs::path& path, bool blankPages, std::size_t maxPages) {
   errno = 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in) CannotRead(path);
+  if (!in) return CannotRead(path);
   temporia::dotmatrix::DotMatrixPrinter printer;
   Printed printed;
   const auto take = [&] {
@@ -180,7 +181,7 @@ Printed PrintStream(const fs::path& path, bool blankPages, std::size_t maxPages)
                   static_cast<std::size_t>(in.gcount())});
     take();
   }
-  if (in.bad()) CannotRead(path);
+  if (in.bad()) return CannotRead(path);
   if (printed.stopped) return printed;
   printer.Finish();
   take();
@@ -204,53 +205,65 @@ std::string Pages(std::size_t count) {
 
 // The queue's state is asked first, so that a queue that cannot print is named with its reason,
 // and its paper is known; the document lives in memory only.
-void PrintOnQueue(const Options& options, const std::vector<Page>& pages) {
+temporia::Result<> PrintOnQueue(const Options& options, const std::vector<Page>& pages) {
   using namespace temporia;
   Module cups(ModuleFile(CupsModuleFile));
-  const auto state = cups.Find<CupsStateEntry>(CupsStateEntryName);
-  const auto print = cups.Find<CupsPrintEntry>(CupsPrintEntryName);
-  if (state == nullptr || print == nullptr)
-    throw std::runtime_error("no print system client: " + cups.Failure());
-  CupsQueueState queue;
-  if (!state(options.queue, queue))
-    throw std::runtime_error((queue.name.empty() ? "the default printer" : queue.name) + ": " +
-                             queue.reason);
+  const Result<const CupsEntries*> entries = cups.Find<const CupsEntries*>(CupsEntriesName);
+  if (!entries) return Failure{FileNotFound, "no print system client: " + entries.Error().reason};
+  const CupsQueueState queue = (*entries)->queueState(options.queue);
+  if (!queue.ready)
+    return Failure{DeviceWriteFault,
+                   (queue.name.empty() ? "the default printer" : queue.name) + ": " + queue.reason};
   const dotmatrix::Paper paper = options.paperGiven
                                      ? options.paper
                                      : dotmatrix::PaperOfMedia(queue.paper).value_or(options.paper);
   const int document = ::memfd_create("temporia-print", MFD_CLOEXEC);
-  if (document < 0) throw std::runtime_error("no memory for the document");
-  dotmatrix::WritePdf(pages, "/proc/self/fd/" + std::to_string(document), paper);
-  std::string reason;
+  if (document < 0) return Failure{OutOfMemory, "no memory for the document"};
+  const std::string documentPath = "/proc/self/fd/" + std::to_string(document);
+  if (Result<> written = dotmatrix::WritePdf(pages, documentPath, paper); !written) return written;
   const std::string title = "TEMPORIA " + options.input.filename().string();
-  if (!print(queue.name, "/proc/self/fd/" + std::to_string(document), title, reason))
-    throw std::runtime_error(queue.name + ": the job was not taken: " + reason);
+  if (const Result<> printed = (*entries)->printPdf(queue.name, documentPath, title); !printed)
+    return Failure{printed.Error().code,
+                   queue.name + ": the job was not taken: " + printed.Error().reason};
   Report(options.input, Pages(pages.size()) + " to " + queue.name);
+  return Done{};
 }
 
-void WriteFiles(const Options& options, const std::vector<Page>& pages) {
-  temporia::dotmatrix::WritePdf(pages, options.output, options.paper);
+temporia::Result<> WriteFiles(const Options& options, const std::vector<Page>& pages) {
+  if (temporia::Result<> written =
+          temporia::dotmatrix::WritePdf(pages, options.output, options.paper);
+      !written)
+    return written;
   Report(options.output, Pages(pages.size()));
   if (options.png)
     for (std::size_t i = 0; i < pages.size(); ++i) {
       const fs::path png = PngPath(options.output, i, pages.size());
-      temporia::dotmatrix::WritePng(pages[i], png);
+      if (temporia::Result<> written = temporia::dotmatrix::WritePng(pages[i], png); !written)
+        return written;
       Report(png, "page " + std::to_string(i + 1));
     }
+  return temporia::Done{};
+}
+
+int Fail(const temporia::Failure& failure) {
+  std::fprintf(stderr, "temporia-print: %s\n", failure.reason.c_str());
+  return ExitFailure;
 }
 
 int Run(const Options& options) {
-  const Printed printed = PrintStream(options.input, options.blankPages, options.maxPages);
-  const std::vector<Page>& pages = printed.pages;
+  const temporia::Result<Printed> printed =
+      PrintStream(options.input, options.blankPages, options.maxPages);
+  if (!printed) return Fail(printed.Error());
+  const std::vector<Page>& pages = printed->pages;
   if (pages.empty()) {
     std::fprintf(stderr, "temporia-print: %s: nothing was printed\n", options.input.c_str());
     return ExitFailure;
   }
-  if (options.cups)
-    PrintOnQueue(options, pages);
-  else
-    WriteFiles(options, pages);
-  if (printed.stopped) {
+  if (const temporia::Result<> done =
+          options.cups ? PrintOnQueue(options, pages) : WriteFiles(options, pages);
+      !done)
+    return Fail(done.Error());
+  if (printed->stopped) {
     std::fprintf(stderr,
                  "temporia-print: %s: stopped after %s, the most it prints; the rest of the "
                  "stream is not printed (--max-pages N prints more)\n",
@@ -270,6 +283,7 @@ int main(int argc, char** argv) {
     return ExitUsage;
   }
   if (options->answer != nullptr) return Answer(options->answer);
+  // What fails says so in its result; what is thrown ends the program (memory exhausted).
   try {
     return Run(*options);
   } catch (const std::exception& failure) {

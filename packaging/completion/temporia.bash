@@ -9,9 +9,16 @@ _temporia_files() {
 }
 
 _temporia_notes() {
-  local command=${COMP_WORDS[1]}
-  if [[ $COMP_CWORD -eq 1 ]]; then
-    COMPREPLY=($(compgen -W 'list agenda search ics import sync --help --version' -- "$cur"))
+  # -v may come before the command as well as after it
+  local at=1
+  while [[ $at -lt $COMP_CWORD && (${COMP_WORDS[at]} == -v || ${COMP_WORDS[at]} == --verbose) ]]; do
+    ((at++))
+  done
+  local command=${COMP_WORDS[at]}
+  if [[ $COMP_CWORD -eq $at ]]; then
+    local words='list agenda search ics import sync'
+    [[ $at -eq 1 ]] && words+=' --help --version -v'
+    COMPREPLY=($(compgen -W "$words" -- "$cur"))
     return
   fi
   case $prev in
@@ -26,7 +33,7 @@ _temporia_notes() {
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
-  elif [[ $command == sync && $COMP_CWORD -eq 2 ]]; then
+  elif [[ $command == sync && $COMP_CWORD -eq $((at + 1)) ]]; then
     COMPREPLY=($(compgen -d -- "$cur"))
   elif [[ $command == import ]]; then
     _temporia_files '*.@(ics|ICS|TPR|tpr)'

@@ -5,11 +5,11 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
 #include <string_view>
 #include <system_error>
 
 #include "dotmatrix/page_renderer.h"
+#include "platform/dos_errors.h"
 
 namespace temporia::dotmatrix {
 
@@ -48,26 +48,31 @@ std::uint64_t HighestNumber(const PageFiles& files) {
   return highest;
 }
 
-// Creates the file only if it is not there yet.
-bool Claim(const std::filesystem::path& path) {
+// Creates the file only if it is not there yet: FileExists when it is.
+Result<> Claim(const std::filesystem::path& path) {
   std::FILE* file = std::fopen(path.c_str(), "wbx");
-  if (file == nullptr) {
-    if (errno == EEXIST) return false;
-    throw std::runtime_error("cannot create " + path.string() + ": " + std::strerror(errno));
-  }
+  if (file == nullptr)
+    return Failure{errno == EEXIST ? FileExists : DiskWriteError,
+                   "cannot create " + path.string() + ": " + std::strerror(errno)};
   std::fclose(file);
-  return true;
+  return Done{};
 }
 
 }  // namespace
 
-std::filesystem::path SavePage(const Page& page, PageFiles& files) {
+Result<std::filesystem::path> SavePage(const Page& page, PageFiles& files) {
   std::uint64_t number = files.nextNumber > 0 ? files.nextNumber : HighestNumber(files) + 1;
-  while (!Claim(NumberedPath(files, number))) ++number;
+  Result<> claimed = Claim(NumberedPath(files, number));
+  while (!claimed && claimed.Error().code == FileExists)
+    claimed = Claim(NumberedPath(files, ++number));
+  if (!claimed) return claimed.Error();
   files.nextNumber = number + 1;
   const std::filesystem::path pdf = NumberedPath(files, number);
-  WritePdf({&page, 1}, pdf, files.sheet);
-  if (files.png) WritePng(page, std::filesystem::path(pdf).replace_extension(".png"));
+  if (Result<> written = WritePdf({&page, 1}, pdf, files.sheet); !written) return written.Error();
+  if (!files.png) return pdf;
+  if (Result<> written = WritePng(page, std::filesystem::path(pdf).replace_extension(".png"));
+      !written)
+    return written.Error();
   return pdf;
 }
 

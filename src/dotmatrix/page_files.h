@@ -11,6 +11,7 @@
 
 #include "dotmatrix/page.h"
 #include "dotmatrix/paper.h"
+#include "platform/result.h"
 
 namespace temporia::dotmatrix {
 
@@ -24,8 +25,8 @@ struct PageFiles {
   std::uint64_t nextNumber = 0;
 };
 
-// Returns the path of the PDF written and moves files.NextNumber past it. Throws
-// std::runtime_error when it cannot be written.
-std::filesystem::path SavePage(const Page& page, PageFiles& files);
+// The path of the PDF written, files.nextNumber moved past it; DiskWriteError, naming the file and
+// what the system said, when it cannot be written.
+[[nodiscard]] Result<std::filesystem::path> SavePage(const Page& page, PageFiles& files);
 
 }  // namespace temporia::dotmatrix

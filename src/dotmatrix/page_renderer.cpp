@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +16,7 @@
 #include "codepage/code_page_437.h"
 #include "codepage/utf8.h"
 #include "dotmatrix/block_shapes.h"
+#include "platform/dos_errors.h"
 
 namespace temporia::dotmatrix {
 
@@ -39,12 +39,13 @@ constexpr double PointsPerInch = 72;
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
 
-[[noreturn]] void CannotWrite(const std::filesystem::path& path, std::string_view why) {
-  throw std::runtime_error("cannot write " + path.string() + ": " + std::string(why));
+Failure CannotWrite(const std::filesystem::path& path, std::string_view why) {
+  return {DiskWriteError, "cannot write " + path.string() + ": " + std::string(why)};
 }
 
-void Check(cairo_status_t status, const std::filesystem::path& path) {
-  if (status != CAIRO_STATUS_SUCCESS) CannotWrite(path, cairo_status_to_string(status));
+Result<> Checked(cairo_status_t status, const std::filesystem::path& path) {
+  if (status != CAIRO_STATUS_SUCCESS) return CannotWrite(path, cairo_status_to_string(status));
+  return Done{};
 }
 
 // The file cairo writes a document into. Opened and written here rather than by cairo, whose own
@@ -53,14 +54,17 @@ void Check(cairo_status_t status, const std::filesystem::path& path) {
 class OutputFile {
  public:
   explicit OutputFile(const std::filesystem::path& path)
-      : path_(path), file_(std::fopen(path.c_str(), "wb")) {
-    if (file_ == nullptr) CannotWrite(path_, std::strerror(errno));
-  }
+      : path_(path), file_(std::fopen(path.c_str(), "wb")), error_(file_ == nullptr ? errno : 0) {}
   ~OutputFile() {
     if (file_ != nullptr) std::fclose(file_);
   }
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
+
+  Result<> Opened() const {
+    if (file_ == nullptr) return CannotWrite(path_, std::strerror(error_));
+    return Done{};
+  }
 
   static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
     auto& output = *static_cast<OutputFile*>(closure);
@@ -71,16 +75,16 @@ class OutputFile {
 
   // Once cairo is done with the file, whose status it gives: the system's reason for a write that
   // failed, on the way or when the last bytes left the buffer, comes before cairo's own.
-  void Close(cairo_status_t status) {
+  Result<> Close(cairo_status_t status) {
     if (std::fclose(std::exchange(file_, nullptr)) != 0 && error_ == 0) error_ = errno;
-    if (error_ != 0) CannotWrite(path_, std::strerror(error_));
-    Check(status, path_);
+    if (error_ != 0) return CannotWrite(path_, std::strerror(error_));
+    return Checked(status, path_);
   }
 
  private:
   std::filesystem::path path_;
   std::FILE* file_;
-  int error_ = 0;
+  int error_;
 };
 
 // The glyph's shapes scale with the box, so the text does not depend on the output resolution:
@@ -180,12 +184,14 @@ void UseTextFontFile(const std::filesystem::path& file) {
   FcConfigDestroy(only);
 }
 
-void WritePdf(std::span<const Page> pages, const std::filesystem::path& path, const Paper& paper) {
+Result<> WritePdf(std::span<const Page> pages, const std::filesystem::path& path,
+                  const Paper& paper) {
   OutputFile output(path);
+  if (Result<> opened = output.Opened(); !opened) return opened;
   Surface surface(cairo_pdf_surface_create_for_stream(&OutputFile::Write, &output,
                                                       paper.widthPoints, paper.heightPoints),
                   cairo_surface_destroy);
-  Check(cairo_surface_status(surface.get()), path);
+  if (Result<> made = Checked(cairo_surface_status(surface.get()), path); !made) return made;
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, Creator);
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE, CreationDate);
   Context cr(cairo_create(surface.get()), cairo_destroy);
@@ -194,22 +200,24 @@ void WritePdf(std::span<const Page> pages, const std::filesystem::path& path, co
     cairo_show_page(cr.get());
   }
   cairo_surface_finish(surface.get());
-  output.Close(cairo_surface_status(surface.get()));
+  return output.Close(cairo_surface_status(surface.get()));
 }
 
-void WritePng(const Page& page, const std::filesystem::path& path, int dotsPerInch) {
+Result<> WritePng(const Page& page, const std::filesystem::path& path, int dotsPerInch) {
   const int width = std::lround(SheetSize(PaperWidth, UnitsPerInchAcross, dotsPerInch));
   const int height = std::lround(SheetSize(PaperHeight, UnitsPerInchDown, dotsPerInch));
   Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height),
                   cairo_surface_destroy);
-  Check(cairo_surface_status(surface.get()), path);
+  if (Result<> made = Checked(cairo_surface_status(surface.get()), path); !made) return made;
   Context cr(cairo_create(surface.get()), cairo_destroy);
   cairo_set_source_rgb(cr.get(), 1, 1, 1);
   cairo_paint(cr.get());
   DrawPage(cr.get(), page, dotsPerInch);
   cairo_surface_flush(surface.get());
   OutputFile output(path);
-  output.Close(cairo_surface_write_to_png_stream(surface.get(), &OutputFile::Write, &output));
+  if (Result<> opened = output.Opened(); !opened) return opened;
+  return output.Close(
+      cairo_surface_write_to_png_stream(surface.get(), &OutputFile::Write, &output));
 }
 
 }  // namespace temporia::dotmatrix

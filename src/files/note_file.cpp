@@ -74,7 +74,7 @@ Result<NoteFileOpening> NoteFileStore::Open(HostFiles& files, std::string_view p
   }
   if (!file) return file.Error();
   file_ = std::move(*file);
-  if (!file_->TryLock()) {
+  if (const Result<> locked = file_->TryLock(); !locked) {
     opening.holder = file_->LockHolder();
     file_.reset();
     opening.outcome = NoteFileOpened::InUse;
@@ -356,6 +356,7 @@ void NoteFileStore::WriteRecords(std::span<const NumberedRecord> records) {
   } catch (const RuntimeError&) {
     // The part of a new record that a full disk took is cut off again: the file stays a whole
     // number of records, and later lookups still read it to its end.
+    // The caller hears of the failure that came first.
     if (file.Size() > sizeBefore) file.Truncate(sizeBefore);
     throw;
   }

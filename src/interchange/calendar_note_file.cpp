@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "files/config_file.h"
+#include "platform/dos_errors.h"
 #include "files/note_file.h"
 
 namespace temporia {
@@ -25,15 +26,15 @@ std::string WithSlashes(std::string path) {
 }
 
 // "C:\NOTES\NOTEFILE.TPR" in the directory of TEMPORIA_DRIVE_C.
-CalendarNoteFile OnDrive(const std::string& dosPath, const EnvironmentLookup& environment) {
+Result<fs::path> OnDrive(const std::string& dosPath, const EnvironmentLookup& environment) {
   const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(dosPath[0])));
   const std::string setting = std::string("TEMPORIA_DRIVE_") + letter;
   const char* directory = environment(setting.c_str());
   if (directory == nullptr || *directory == '\0')
-    return {{}, dosPath + " is on drive " + letter + ":, which " + setting + " does not set"};
+    return Failure{PathNotFound,
+                   dosPath + " is on drive " + letter + ":, which " + setting + " does not set"};
   const std::string onDrive = WithSlashes(dosPath.substr(2));
-  return {(fs::path(directory) / onDrive.substr(onDrive.find_first_not_of('/'))).lexically_normal(),
-          ""};
+  return (fs::path(directory) / onDrive.substr(onDrive.find_first_not_of('/'))).lexically_normal();
 }
 
 bool HasDrive(std::string_view path) {
@@ -42,7 +43,7 @@ bool HasDrive(std::string_view path) {
 
 }  // namespace
 
-CalendarNoteFile FindCalendarNoteFile(HostFiles& files, const fs::path& calendarDirectory,
+Result<fs::path> FindCalendarNoteFile(HostFiles& files, const fs::path& calendarDirectory,
                                       const EnvironmentLookup& environment) {
   std::string dataPath = DataPathOf(files, calendarDirectory);
   // As the calendar does: a data directory without a closing backslash gets one.
@@ -50,7 +51,7 @@ CalendarNoteFile FindCalendarNoteFile(HostFiles& files, const fs::path& calendar
   const std::string dosPath = dataPath + std::string(DefaultNoteFileName);
   if (HasDrive(dosPath)) return OnDrive(dosPath, environment);
   // A path from the root stays one; any other is taken from the calendar's directory.
-  return {(calendarDirectory / WithSlashes(dosPath)).lexically_normal(), ""};
+  return (calendarDirectory / WithSlashes(dosPath)).lexically_normal();
 }
 
 }  // namespace temporia

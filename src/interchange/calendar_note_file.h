@@ -8,19 +8,16 @@
 
 #include "platform/environment.h"
 #include "platform/host_files.h"
+#include "platform/result.h"
 
 namespace temporia {
 
-struct CalendarNoteFile {
-  std::filesystem::path path;  // on the host, a drive letter replaced by its directory
-  std::string problem;         // why there is none
-};
-
-// CONFIG.TPR is read through files. One whose colour lines are damaged ends with runtime error
-// 106, as in the calendar. Drive letters stand for the directories of TEMPORIA_DRIVE_<X> in
-// environment.
-CalendarNoteFile FindCalendarNoteFile(HostFiles& files,
-                                      const std::filesystem::path& calendarDirectory,
-                                      const EnvironmentLookup& environment);
+// The path on the host, a drive letter replaced by its directory. CONFIG.TPR is read through
+// files. One whose colour lines are damaged ends with runtime error 106, as in the calendar.
+// Drive letters stand for the directories of TEMPORIA_DRIVE_<X> in environment; a letter none
+// names is path not found.
+Result<std::filesystem::path> FindCalendarNoteFile(HostFiles& files,
+                                                   const std::filesystem::path& calendarDirectory,
+                                                   const EnvironmentLookup& environment);
 
 }  // namespace temporia

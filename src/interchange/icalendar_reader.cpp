@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "interchange/note_text.h"
+#include "platform/dos_errors.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {
@@ -986,21 +987,19 @@ std::vector<CalendarReader::Override> Overrides(Surveyed& tree, const ReadOption
 
 }  // namespace
 
-std::optional<ParsedCalendar> ParseICalendar(CalendarText& text, std::string& problem) {
+Result<ParsedCalendar> ParseICalendar(CalendarText& text) {
   icalerror_set_errors_are_fatal(0);
   auto tree = std::make_unique<ParsedCalendar::Tree>();
   tree->text = &text;
   const QuietStandardError quiet;
-  if (std::optional<std::string> why = Survey(*tree)) {
-    problem = std::move(*why);
-    return std::nullopt;
-  }
+  if (std::optional<std::string> why = Survey(*tree))
+    return Failure{InvalidFormat, std::move(*why)};
   return ParsedCalendar(std::move(tree));
 }
 
-std::optional<ParsedCalendar> ParseICalendar(std::string_view text, std::string& problem) {
+Result<ParsedCalendar> ParseICalendar(std::string_view text) {
   auto owned = std::make_unique<TextInMemory>(text);
-  std::optional<ParsedCalendar> parsed = ParseICalendar(*owned, problem);
+  Result<ParsedCalendar> parsed = ParseICalendar(*owned);
   if (parsed) parsed->tree_->ownText = std::move(owned);
   return parsed;
 }
@@ -1014,9 +1013,9 @@ ReadReport ParsedCalendar::TakeEvents(const ReadOptions& options,
   ComponentWalker walker(*tree_->text);
   Block block;
   while (walker.Next(block)) reader.Read(block);
-  for (std::string& fault : walker.CalendarFaults()) report.notices.push_back(std::move(fault));
+  report.fileNotices = std::move(walker.CalendarFaults());
   if (walker.CalendarOpenAtTheEnd())
-    report.notices.push_back("the file ends before END:VCALENDAR; it may have been cut short");
+    report.fileNotices.push_back("the file ends before END:VCALENDAR; it may have been cut short");
   return report;
 }
 
@@ -1046,14 +1045,14 @@ DateRange DefaultRange(chrono::sys_days today, std::optional<DateRange> held) {
 }
 
 std::optional<CalendarFile> ReadICalendar(std::string_view text, const ReadOptions& options) {
-  std::string problem;
-  const std::optional<ParsedCalendar> parsed = ParseICalendar(text, problem);
+  const Result<ParsedCalendar> parsed = ParseICalendar(text);
   if (!parsed) return std::nullopt;
   CalendarFile file;
   ReadReport report = parsed->TakeEvents(
       options, [&](const CalendarEvent& event) { file.events.push_back(event); });
   file.problems = std::move(report.leftOut);
   file.problems.insert(file.problems.end(), report.notices.begin(), report.notices.end());
+  file.fileProblems = std::move(report.fileNotices);
   return file;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/host_files.h"
+#include "platform/result.h"
 
 namespace temporia {
 
@@ -59,6 +60,9 @@ struct ReadOptions {
 struct ReadReport {
   std::vector<std::string> leftOut;  // "summary" date: what was left out, and why
   std::vector<std::string> notices;  // what was taken only in part, as for an endless rule
+  // What is amiss with the file outside its events (a line that cannot be read, a missing end),
+  // which names no event: the caller names the file.
+  std::vector<std::string> fileNotices;
 };
 
 // The bytes of an iCalendar file, read from its start as often as the reader asks.
@@ -99,21 +103,22 @@ class ParsedCalendar {
                         const std::function<void(const CalendarEvent&)>& take) const;
 
  private:
-  friend std::optional<ParsedCalendar> ParseICalendar(CalendarText&, std::string&);
-  friend std::optional<ParsedCalendar> ParseICalendar(std::string_view, std::string&);
+  friend Result<ParsedCalendar> ParseICalendar(CalendarText&);
+  friend Result<ParsedCalendar> ParseICalendar(std::string_view);
   struct Tree;
   explicit ParsedCalendar(std::unique_ptr<Tree> tree);
   std::unique_ptr<Tree> tree_;
 };
 
-// Nothing when the text is no iCalendar file that can be read; problem says why. The text is read
-// again by TakeEvents, so it outlives the calendar.
-std::optional<ParsedCalendar> ParseICalendar(CalendarText& text, std::string& problem);
-std::optional<ParsedCalendar> ParseICalendar(std::string_view text, std::string& problem);
+// Invalid format when the text is no iCalendar file that can be read, the reason saying why. The
+// text is read again by TakeEvents, so it outlives the calendar.
+Result<ParsedCalendar> ParseICalendar(CalendarText& text);
+Result<ParsedCalendar> ParseICalendar(std::string_view text);
 
 struct CalendarFile {
-  std::vector<CalendarEvent> events;  // in the order of the file
-  std::vector<std::string> problems;  // what was left out or taken in part, and why
+  std::vector<CalendarEvent> events;      // in the order of the file
+  std::vector<std::string> problems;      // what was left out or taken in part, and why
+  std::vector<std::string> fileProblems;  // ReadReport's fileNotices
 };
 
 // All the events at once, for a small file such as an item of a vdir; nothing when the text is

@@ -1,19 +1,18 @@
 #include "interchange/note_file_identity.h"
 
-#include <fcntl.h>
 #include <sys/random.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 
-#include "platform/linux/host/host_files.h"
+#include "interchange/own_files.h"
+#include "platform/dos_errors.h"
 
 namespace temporia {
 
@@ -41,54 +40,46 @@ bool IsIdentity(std::string_view text) {
          });
 }
 
-std::string SystemReason() {
-  return std::strerror(errno);
-}
-
-// The identity file's text when it holds an identity, nothing when there is no file; a file
-// that is there but holds none, or is no file of our own (a link, a file of several names), is a
-// problem, named in reason.
-std::optional<std::string> ReadIdentity(const std::string& path, std::string& reason) {
-  std::optional<std::string> text = ReadOwnFile(path, IdentityDigits + 1, reason);
-  if (!text) return std::nullopt;
+// The identity file's text when it holds an identity; a file that is there but holds none, or is
+// no file of our own (a link, a file of several names), is a failure that says so, and no file
+// is FileNotFound.
+Result<std::string> ReadIdentity(HostFiles& files, const std::string& path) {
+  Result<std::string> text = ReadOwnFile(files, path, IdentityDigits + 1);
+  if (!text) return text;
   if (text->ends_with('\n')) text->pop_back();
   if (IsIdentity(*text)) return text;
-  reason = path + " holds no identity; it is left as it is";
-  return std::nullopt;
+  return Failure{AccessDenied, path + " holds no identity; it is left as it is"};
 }
 
-// Written whole under a temporary name and then linked into place, so the identity file is
-// never seen half-written, and of two exports making it at once the second takes the first's.
-bool MakeIdentity(const std::string& path, std::string& reason) {
+// Written whole under a temporary name and then given its own, which is never taken from a file
+// there, so the identity file is never seen half-written, and of two exports making it at once
+// the second takes the first's.
+Result<> MakeIdentity(HostFiles& files, const std::string& path) {
   std::array<std::uint8_t, IdentityDigits / 2> bits{};
-  if (::getrandom(bits.data(), bits.size(), 0) != static_cast<ssize_t>(bits.size())) {
-    reason = "no random bits: " + SystemReason();
-    return false;
-  }
+  if (::getrandom(bits.data(), bits.size(), 0) != static_cast<ssize_t>(bits.size()))
+    return Failure{AccessDenied, std::string("no random bits: ") + std::strerror(errno)};
   const std::string text = HexDigits(bits.data(), bits.size()) + "\n";
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    reason = path + ": " + SystemReason();
-    return false;
-  }
-  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                       ::fsync(fd) == 0;
-  ::close(fd);
-  const bool linked = written && (::link(temporary.c_str(), path.c_str()) == 0 || errno == EEXIST);
-  if (!linked) reason = path + ": " + SystemReason();
-  ::unlink(temporary.c_str());
-  return linked;
+  Result<UniqueFile> made = files.CreateUnique(path + ".");
+  if (!made) return SaidOf(path, path + ".", made.Error());
+  Result<> done = Guarded([&] {
+    made->file->Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    made->file->Flush();
+  });
+  made->file.reset();
+  if (done) done = files.Rename(made->dosPath, path);
+  if (!done && done.Error().code == FileExists) done = Done{};
+  files.Remove(made->dosPath);
+  if (!done) return SaidOf(path, made->dosPath, done.Error());
+  return Done{};
 }
 
-std::string AbsolutePath(std::string_view path) {
+// The note file's name with every link resolved, else as the current directory makes it whole.
+std::string AbsolutePath(HostFiles& files, std::string_view path) {
   const std::string given(path);
-  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(given.c_str(), nullptr),
-                                                             &std::free);
-  if (resolved) return resolved.get();
+  if (Result<std::string> resolved = files.FullNameOf(given)) return std::move(*resolved);
   if (given.starts_with('/')) return given;
-  char directory[4096];
-  return ::getcwd(directory, sizeof directory) ? std::string(directory) + "/" + given : given;
+  const Result<std::string> directory = files.FullNameOf(".");
+  return directory ? *directory + "/" + given : given;
 }
 
 // Two 64-bit FNV-1a hashes with different starting points: 128 bits that stay the same for the
@@ -119,14 +110,18 @@ std::string IdentityFilePath(std::string_view noteFilePath) {
   return std::string(noteFilePath) + ".id";
 }
 
-NoteFileIdentity IdentityOfNoteFile(std::string_view noteFilePath) {
+NoteFileIdentity IdentityOfNoteFile(HostFiles& files, std::string_view noteFilePath) {
   const std::string path = IdentityFilePath(noteFilePath);
-  std::string reason;
-  if (std::optional<std::string> id = ReadIdentity(path, reason)) return {std::move(*id), ""};
-  if (reason.empty() && MakeIdentity(path, reason))
-    if (std::optional<std::string> id = ReadIdentity(path, reason)) return {std::move(*id), ""};
-  if (reason.empty()) reason = path + " was made but cannot be read back";
-  return {IdentityOfPath(AbsolutePath(noteFilePath)),
+  Result<std::string> id = ReadIdentity(files, path);
+  if (!id && id.Error().code == FileNotFound) {
+    const Result<> made = MakeIdentity(files, path);
+    id = made ? ReadIdentity(files, path) : made.Error();
+  }
+  if (id) return {std::move(*id), ""};
+  const std::string reason = id.Error().code == FileNotFound
+                                 ? path + " was made but cannot be read back"
+                                 : id.Error().reason;
+  return {IdentityOfPath(AbsolutePath(files, noteFilePath)),
           reason +
               "; the UIDs are made from the note file's path this time, and change when it "
               "moves"};

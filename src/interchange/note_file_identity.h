@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host_files.h"
+
 namespace temporia {
 
 struct NoteFileIdentity {
@@ -25,7 +27,7 @@ std::string IdentityFilePath(std::string_view noteFilePath);
 // Reads the identity file, or makes it when there is none. Where it can be neither read nor made
 // (a read-only directory, a damaged file, which is never overwritten), the identity is taken from
 // the note file's absolute path for this run, and warning says so.
-NoteFileIdentity IdentityOfNoteFile(std::string_view noteFilePath);
+NoteFileIdentity IdentityOfNoteFile(HostFiles& files, std::string_view noteFilePath);
 
 // 20240305-0123456789abcdef0123456789abcdef@temporia
 std::string EventUid(std::string_view identity, std::chrono::year_month_day day);

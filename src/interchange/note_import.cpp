@@ -8,6 +8,7 @@
 #include "console/padding.h"
 #include "interchange/note_text.h"
 #include "interchange/stored_notes.h"
+#include "platform/dos_errors.h"
 
 namespace temporia {
 
@@ -309,11 +310,13 @@ void NoteImport::ReportChanges(const std::string& name, const EventWords& words)
 }
 
 // Months the file holds are written at their records; new ones are appended in date order.
-void NoteImport::Write() {
+Result<> NoteImport::Write() {
   if (!months_.Fit())
-    report_.refusal = "the note file would need more than 32768 records; nothing is imported";
-  else if (const std::optional<NoteFileGone> gone = months_.Write(*store_, report_.recordsWritten))
-    report_.refusal = gone->reason;
+    return Failure{DiskWriteError,
+                   "the note file would need more than 32768 records; nothing is imported"};
+  if (const NoteFileSave saved = months_.Write(*store_, report_.recordsWritten); !saved)
+    return Failure{saved.Error().code, saved.Error().reason};
+  return Done{};
 }
 
 void NoteImport::WarnAbout(std::string warning) {
@@ -376,11 +379,11 @@ DayText FirstDayText(const CalendarEvent& event, bool& replaced) {
   return text;
 }
 
-ImportReport ImportEvents(NoteFileStore& store, const std::vector<CalendarEvent>& events) {
+Result<ImportReport> ImportEvents(NoteFileStore& store, const std::vector<CalendarEvent>& events) {
   NoteImport import(store);
   import.Prepare();
   for (const CalendarEvent& event : events) import.Take(event);
-  import.Write();
+  if (const Result<> written = import.Write(); !written) return written.Error();
   return import.Report();
 }
 

@@ -18,11 +18,11 @@
 #include "files/note_file.h"
 #include "interchange/icalendar_reader.h"
 #include "interchange/stored_notes.h"
+#include "platform/result.h"
 
 namespace temporia {
 
 struct ImportReport {
-  std::string refusal;                     // why nothing was written; empty when the import ran
   std::vector<std::string> fileWarnings;   // about the note file
   std::vector<std::string> eventWarnings;  // about events taken only in part
   std::vector<std::string> leftOut;        // text that found no room, a line for each day
@@ -77,7 +77,9 @@ class NoteImport {
   enum class Placing { IntoFreeLines, Finding };
   void Take(const CalendarEvent& event, std::vector<PlacedLine>* placed = nullptr,
             Placing placing = Placing::IntoFreeLines);
-  void Write();
+  // A failure says why nothing was written: more months than a note file can count, or a note
+  // file deleted or replaced since it was opened (NoteFileGone), whose months are kept beside it.
+  [[nodiscard]] Result<> Write();
   const ImportReport& Report() const { return report_; }
 
   // The summary and description in code page 437, once for all the times of an event.
@@ -115,6 +117,6 @@ class NoteImport {
 };
 
 // All the events at once, for a caller that has them in hand (an item of a vdir).
-ImportReport ImportEvents(NoteFileStore& store, const std::vector<CalendarEvent>& events);
+Result<ImportReport> ImportEvents(NoteFileStore& store, const std::vector<CalendarEvent>& events);
 
 }  // namespace temporia

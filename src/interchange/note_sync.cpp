@@ -1,20 +1,17 @@
 #include "interchange/note_sync.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
+#include <span>
 #include <sstream>
-#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -24,11 +21,11 @@
 #include "interchange/note_file_identity.h"
 #include "interchange/note_import.h"
 #include "interchange/note_text.h"
+#include "interchange/own_files.h"
 #include "interchange/stored_notes.h"
 #include "interchange/sync_state.h"
 #include "interchange/vdir.h"
 #include "platform/dos_errors.h"
-#include "platform/linux/host/host_files.h"
 #include "platform/runtime_error.h"
 
 namespace temporia {
@@ -143,8 +140,8 @@ class NoteDays {
   void SaveHeld(NoteFileStore& store) {
     if (!months_.Fit()) return;
     int written = 0;
-    if (const std::optional<NoteFileGone> gone = months_.WriteHeld(store, written))
-      throw RuntimeError(DiskWriteError, gone->reason);
+    if (const NoteFileSave saved = months_.WriteHeld(store, written); !saved)
+      throw RuntimeError(DiskWriteError, saved.Error().reason);
   }
 
   // False when the file would need more records than the program can count; nothing is
@@ -153,8 +150,8 @@ class NoteDays {
     if (!months_.Fit()) return false;
     int written = 0;
     // Nothing went into a note file deleted or replaced meanwhile; the months are kept beside it.
-    if (const std::optional<NoteFileGone> gone = months_.Write(store, written))
-      throw RuntimeError(DiskWriteError, gone->reason);
+    if (const NoteFileSave saved = months_.Write(store, written); !saved)
+      throw RuntimeError(DiskWriteError, saved.Error().reason);
     return true;
   }
 
@@ -192,54 +189,61 @@ class NoteDays {
   int outOfRange_ = 0;
 };
 
+// A failure of the vdir, of the state or of the conflict copies, which stops the sync where it is,
+// deep in its visits of days and items: carried out to SyncNotes, which gives it back. The next
+// run finishes what this one left.
+struct Stopped {
+  Failure failure;
+};
+
+template <typename T>
+T Must(Result<T> result) {
+  if (!result) throw Stopped{result.Error()};
+  return std::move(*result);
+}
+
 // Text put aside in a file of no name beside the state, until it is read back in the order it
 // was put: the items from elsewhere as the next state holds them, in name order, until the state
-// is written, and the messages of the events imported, which come after those of the sync. A
-// vdir of many of them would take more room than the rest of the sync.
+// is written, and the messages, said once the sync is done. A vdir of many of them would take more
+// room than the rest of the sync. They go there in blocks of a few pages.
 class Spool {
  public:
-  explicit Spool(std::string beside) : beside_(std::move(beside)) {}
-  Spool(const Spool&) = delete;
-  Spool& operator=(const Spool&) = delete;
-  ~Spool() {
-    if (file_ != nullptr) std::fclose(file_);
-  }
+  Spool(HostFiles& files, std::string beside) : files_(files), beside_(std::move(beside)) {}
 
   void Put(std::string_view text) {
-    if (file_ == nullptr) {
-      const int fd = OpenScratchFile(beside_);
-      file_ = ::fdopen(fd, "w+");
-      if (file_ == nullptr) {
-        ::close(fd);
-        Fail();
-      }
-    }
-    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) Fail();
+    if (!file_) file_ = Must(OpenScratchFile(files_, beside_));
+    block_.append(text);
+    if (block_.size() >= BlockSize) Must(Guarded([&] { Flush(); }));
   }
 
-  // What was put, in pieces of any length, in the order it was.
+  // What was put, in pieces of any length, in the order it was. A failure to read it back throws
+  // as the file's reads do, for the write of the state that it is put into to fail.
   void PutBack(const std::function<void(std::string_view)>& put) {
-    if (file_ == nullptr) return;
-    if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) Fail();
-    char buffer[65536];
-    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, file_)) > 0;)
-      put(std::string_view(buffer, count));
-    if (std::ferror(file_)) Fail();
+    if (!file_) return;
+    Flush();
+    file_->Seek(0);
+    std::array<std::uint8_t, BlockSize> buffer;
+    for (std::size_t count; (count = file_->Read(buffer)) > 0;)
+      put(std::string_view(reinterpret_cast<const char*>(buffer.data()), count));
   }
 
  private:
-  [[noreturn]] void Fail() const {
-    throw std::runtime_error(beside_ + ": " + std::strerror(errno));
+  static constexpr std::size_t BlockSize = 65536;
+  void Flush() {
+    file_->Write(std::span(reinterpret_cast<const std::uint8_t*>(block_.data()), block_.size()));
+    block_.clear();
   }
 
+  HostFiles& files_;
   std::string beside_;
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<HostFile> file_;
+  std::string block_;
 };
 
 // Messages, each after its length, so that any text comes back as it went.
 class MessageSpool {
  public:
-  explicit MessageSpool(std::string beside) : spool_(std::move(beside)) {}
+  MessageSpool(HostFiles& files, std::string beside) : spool_(files, std::move(beside)) {}
 
   void Put(std::string_view message) {
     const std::uint64_t length = message.size();
@@ -247,7 +251,7 @@ class MessageSpool {
     spool_.Put(message);
   }
 
-  void PutBack(const std::function<void(std::string)>& say) {
+  void PutBack(const SyncMessages& say) {
     std::string pending;
     spool_.PutBack([&](std::string_view piece) {
       pending.append(piece);
@@ -267,13 +271,6 @@ class MessageSpool {
   Spool spool_;
 };
 
-std::string AbsolutePath(const std::string& path) {
-  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                             &std::free);
-  if (!resolved) throw std::runtime_error(path + ": " + std::strerror(errno));
-  return resolved.get();
-}
-
 // A line of a day that an item's text went into, as the day's own text is told from it: a vdir of
 // many items from elsewhere has a hundred thousand of them.
 struct ImportedLine {
@@ -292,60 +289,63 @@ struct DayItem {
 
 class Sync {
  public:
-  Sync(NoteFileStore& store, const SyncPlaces& places, std::string_view identity,
-       chrono::sys_seconds now, const LocalTimeOfUtc& localTime, const SyncMessages& say,
-       SyncReport& report)
-      : store_(store),
+  Sync(HostFiles& files, NoteFileStore& store, const SyncPlaces& places, std::string_view identity,
+       chrono::sys_seconds now, const LocalTimeOfUtc& localTime, SyncReport& report)
+      : files_(files),
+        store_(store),
         places_(places),
         identity_(identity),
         now_(now),
         localTime_(localTime),
-        say_(say),
         report_(report),
         import_(notes_.Months(), {[this](std::string warning) { eventWarnings_.Put(warning); },
                                   [this](std::string message) { leftOut_.Put(message); }}),
-        spool_(places.statePath),
-        eventWarnings_(places.statePath),
-        leftOut_(places.statePath) {}
+        spool_(files, places.statePath),
+        said_(files, places.statePath),
+        eventWarnings_(files, places.statePath),
+        leftOut_(files, places.statePath) {}
 
-  void Run() {
-    if (!Prepare() || !ScanNotes()) return;
-    FollowItems();
-    notes_.SaveHeld(store_);
-    SyncDays();
-    TakeImportReport();
-    Finish();
+  // Why nothing was done, once Run refused; a failure that stops it is thrown (Stopped).
+  std::optional<Failure> Run() {
+    if (Prepare() && ScanNotes()) {
+      FollowItems();
+      notes_.SaveHeld(store_);
+      SyncDays();
+      TakeImportReport();
+      Finish();
+    }
+    return std::move(refusal_);
   }
 
  private:
+  bool Refuse(int code, std::string reason) {
+    refusal_ = Failure{code, std::move(reason)};
+    return false;
+  }
+
   bool Prepare() {
-    directory_ = AbsolutePath(places_.directory);
-    std::string problem;
-    std::optional<SyncState> state = ReadSyncState(places_.statePath, problem);
-    if (!state) {
-      report_.refusal = problem + "; nothing is synced";
-      return false;
-    }
+    directory_ = Must(files_.FullNameOf(places_.directory));
+    Result<SyncState> state = ReadSyncState(files_, places_.statePath);
+    if (!state) return Refuse(state.Error().code, state.Error().reason + "; nothing is synced");
     if (!Belongs(*state)) return false;
     stateChanged_ = state->directory != directory_ || state->identity != identity_;
     state->directory = directory_;
     state->identity = identity_;
-    RemoveLeftovers(places_.statePath);
-    RemoveLeftovers(directory_ + "/");
+    RemoveLeftovers(files_, places_.statePath);
+    RemoveLeftovers(files_, directory_ + "/");
     state_ = std::move(*state);
     state_.days.ForEach([&](Day, const SyncedDay& synced) {
       if (synced.other) adoptedItems_.insert(synced.other->name);
     });
-    items_ = ListItems(directory_, identity_);
+    items_ = Must(ListItems(files_, directory_, identity_));
     // As vdirsyncer does: a vdir emptied whole is more likely a mistake than the user's wish.
     const std::size_t left = state_.days.size() + state_.foreignCount;
-    if (items_.empty() && left > 0) {
-      report_.refusal = directory_ + " is empty, but the last sync left " + std::to_string(left) +
-                        " events there; nothing is synced, no day cleared. To fill it again from "
-                        "the note file, move " +
-                        places_.statePath + " away";
-      return false;
-    }
+    if (items_.empty() && left > 0)
+      return Refuse(FileNotFound, directory_ + " is empty, but the last sync left " +
+                                      std::to_string(left) +
+                                      " events there; nothing is synced, no day cleared. To fill "
+                                      "it again from the note file, move " +
+                                      places_.statePath + " away");
     return true;
   }
 
@@ -355,23 +355,21 @@ class Sync {
     const std::string startAgain = "; to sync with " + directory_ + " from the start, move " +
                                    places_.statePath + " away first. Nothing is synced";
     if (!state.directory.empty() && state.directory != directory_)
-      report_.refusal = "the note file is synced with " + state.directory + startAgain;
-    else if (!state.identity.empty() && state.identity != identity_)
-      report_.refusal =
-          "the note file's identity is not the one of its last sync, and its "
-          "events in the vdir have other names" +
-          startAgain;
-    return report_.refusal.empty();
+      return Refuse(AccessDenied, "the note file is synced with " + state.directory + startAgain);
+    if (!state.identity.empty() && state.identity != identity_)
+      return Refuse(AccessDenied,
+                    "the note file's identity is not the one of its last sync, and its "
+                    "events in the vdir have other names" +
+                        startAgain);
+    return true;
   }
 
   bool ScanNotes() {
     for (std::string& warning : notes_.Load(store_)) Say("the note file: " + std::move(warning));
-    if (store_.TrailingBytes() > 0) {
-      report_.refusal =
-          "the note file ends in part of a record, where TEMPORIA would write its next month; "
-          "nothing is synced";
-      return false;
-    }
+    if (store_.TrailingBytes() > 0)
+      return Refuse(AccessDenied,
+                    "the note file ends in part of a record, where TEMPORIA would write its next "
+                    "month; nothing is synced");
     return true;
   }
 
@@ -411,7 +409,7 @@ class Sync {
     PutForeignItem(name, item, [&](std::string_view text) { spool_.Put(text); });
   }
 
-  void Say(const std::string& message) { say_(message); }
+  void Say(const std::string& message) { said_.Put(message); }
 
   std::string InDirectory(const std::string& name) const { return directory_ + "/" + name; }
 
@@ -422,7 +420,7 @@ class Sync {
   }
 
   std::optional<CalendarFile> ReadCalendarItem(const std::string& name) const {
-    return ReadICalendar(ReadItem(directory_, name), ItemReading());
+    return ReadICalendar(Must(ReadItem(files_, directory_, name)), ItemReading());
   }
 
   // The items of the vdir that the last sync did not know, and those from elsewhere that changed
@@ -432,25 +430,21 @@ class Sync {
     imported_.reserve(state_.placedCount);
     ItemList::Position at;
     std::optional<std::string> listed = items_.NextName(at);
-    std::string problem;
-    const bool followed = ForEachForeignItem(
-        state_, problem, [&](const std::string& name, const ForeignItem& before) {
+    Must(
+        ForEachForeignItem(files_, state_, [&](const std::string& name, const ForeignItem& before) {
           for (; listed && *listed < name; listed = items_.NextName(at))
             FollowListed(*listed, nullptr);
           if (!listed || *listed != name) return;
           FollowListed(name, &before);
           listed = items_.NextName(at);
-        });
-    if (!followed) throw std::runtime_error(problem);
+        }));
     for (; listed; listed = items_.NextName(at)) FollowListed(*listed, nullptr);
-    const bool removed =
-        ForEachForeignItem(state_, problem, [&](const std::string& name, const ForeignItem& item) {
-          if (items_.Find(name, &item.tag)) return;
-          FollowRemovedItem(item);
-          notes_.LetGo();
-          stateChanged_ = true;
-        });
-    if (!removed) throw std::runtime_error(problem);
+    Must(ForEachForeignItem(files_, state_, [&](const std::string& name, const ForeignItem& item) {
+      if (items_.Find(name, &item.tag)) return;
+      FollowRemovedItem(item);
+      notes_.LetGo();
+      stateChanged_ = true;
+    }));
     state_.foreign.clear();  // the spool holds them now
   }
 
@@ -502,8 +496,10 @@ class Sync {
                                    NoteImport::Placing placing = NoteImport::Placing::IntoFreeLines,
                                    const ForeignItem* before = nullptr) {
     ForeignItem item{tag, Summary(calendar), {}, true, ContentHash(calendar)};
-    // Each names the event by its summary and date already.
+    // Each names the event by its summary and date already; the rest are named by the item.
     for (const std::string& problem : calendar.problems) Say(problem);
+    for (const std::string& problem : calendar.fileProblems)
+      Say(InDirectory(name) + ": " + problem);
     std::vector<PlacedLine> placed;
     for (const CalendarEvent& event : calendar.events) import_.Take(event, &placed, placing);
     item.lines.reserve(placed.size());
@@ -681,9 +677,6 @@ class Sync {
     if (state_.days.size() == 0) state_.days.Reserve(days.size());
     for (const std::int32_t day : days) SyncDay(Day(chrono::days(day)));
     report_.daysChanged += static_cast<int>(changedDays_.size());
-    // Only the days needed them: the saves and the state that follow have that room.
-    imported_ = {};
-    items_ = {};
   }
 
   void SyncDay(Day day) {
@@ -773,7 +766,7 @@ class Sync {
   }
 
   void Remove(const std::string& name) {
-    RemoveItem(directory_, name);
+    Must(RemoveItem(files_, directory_, name));
     directoryChanged_ = true;
     ++report_.itemsRemoved;
   }
@@ -791,7 +784,8 @@ class Sync {
     directoryChanged_ = true;
     ++report_.itemsWritten;
     if (written_.size() <= ItemsSyncedOneByOne) written_.push_back(item.name);
-    Record(day, HashOf(OwnText(day)), WriteItem(directory_, item.name, out.str()), item);
+    Record(day, HashOf(OwnText(day)), Must(WriteItem(files_, directory_, item.name, out.str())),
+           item);
   }
 
   // The day as an event of a day tells it, cut to what a day holds; nothing when the item holds
@@ -818,17 +812,23 @@ class Sync {
   // A version of an item kept outside the vdir under a name made from its text, so that a run cut
   // short and run again keeps it once; the path of the copy.
   std::string KeepCopy(const std::string& name) {
-    const std::string text = ReadItem(directory_, name);
-    std::string problem;
-    if (!MakeOwnDirectory(places_.conflictDirectory, problem)) throw std::runtime_error(problem);
+    const std::string text = Must(ReadItem(files_, directory_, name));
+    Must(files_.MakeDirectory(places_.conflictDirectory));
     char hash[20];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Hashed(text)));
     const std::string stem = name.substr(0, name.size() - ItemEnding.size());
     const std::string copy =
-        std::filesystem::absolute(places_.conflictDirectory) / (stem + "." + hash + ".ics");
-    WriteFileAtomically(copy, text);
+        FullDirectory(places_.conflictDirectory) + "/" + stem + "." + hash + ".ics";
+    Must(WriteFileAtomically(files_, copy, text));
     ++report_.conflicts;
     return copy;
+  }
+
+  // The directory as the current one makes it whole, for a message to name a copy wherever the
+  // user reads it.
+  std::string FullDirectory(const std::string& directory) {
+    if (directory.starts_with('/')) return directory;
+    return Must(files_.FullNameOf(".")) + "/" + directory;
   }
 
   // The vdir's version of a day the note file's text wins over.
@@ -838,32 +838,39 @@ class Sync {
         copy);
   }
 
-  void TakeImportReport() {
-    eventWarnings_.PutBack(say_);
-    leftOut_.PutBack(say_);
-    report_.eventsImported += import_.Report().eventsPlaced;
+  void TakeImportReport() { report_.eventsImported += import_.Report().eventsPlaced; }
+
+ public:
+  // What the sync said, once it is done or refused: its own messages, then those of the events
+  // it imported.
+  void SayAll(const SyncMessages& say) {
+    said_.PutBack(say);
+    eventWarnings_.PutBack(say);
+    leftOut_.PutBack(say);
   }
 
+ private:
   // The note file first, then the items on the disk, then the state that counts on both.
   void Finish() {
     if (!notes_.Write(store_)) {
-      report_.refusal =
-          "the note file would need more than 32768 records; the note file is left as it was";
+      Refuse(DiskWriteError,
+             "the note file would need more than 32768 records; the note file is left as it was");
       return;
     }
-    if (directoryChanged_) SyncItems(directory_, written_);
+    if (directoryChanged_) Must(SyncItems(files_, directory_, written_));
     if (stateChanged_)
-      WriteFileAtomically(places_.statePath, [&](const std::function<void(std::string_view)>& put) {
-        PutSyncState(state_, put, [&] { spool_.PutBack(put); });
-      });
+      Must(WriteFileAtomically(files_, places_.statePath,
+                               [&](const std::function<void(std::string_view)>& put) {
+                                 PutSyncState(state_, put, [&] { spool_.PutBack(put); });
+                               }));
   }
 
+  HostFiles& files_;
   NoteFileStore& store_;
   const SyncPlaces& places_;
   std::string identity_;
   chrono::sys_seconds now_;
   const LocalTimeOfUtc& localTime_;
-  const SyncMessages& say_;
   SyncReport& report_;
   std::string directory_;
   SyncState state_;
@@ -874,20 +881,29 @@ class Sync {
   NoteImport import_;
   std::map<Day, std::vector<DayItem>> newDayItems_;  // by the day they are events of
   Spool spool_;
-  MessageSpool eventWarnings_, leftOut_;  // of the import, said after the sync's own
-  std::vector<ImportedLine> imported_;    // of the items from elsewhere, by day once followed
+  MessageSpool said_, eventWarnings_, leftOut_;  // the import's said after the sync's own
+  std::vector<ImportedLine> imported_;  // of the items from elsewhere, by day once followed
   std::set<Day> changedDays_;
   bool directoryChanged_ = false;
   std::vector<std::string> written_;  // as many as SyncItems needs
+  std::optional<Failure> refusal_;
 };
 
 }  // namespace
 
-SyncReport SyncNotes(NoteFileStore& store, const SyncPlaces& places, std::string_view identity,
-                     chrono::sys_seconds now, const LocalTimeOfUtc& localTime,
-                     const SyncMessages& say) {
+Result<SyncReport, SyncFailure> SyncNotes(HostFiles& files, NoteFileStore& store,
+                                          const SyncPlaces& places, std::string_view identity,
+                                          chrono::sys_seconds now, const LocalTimeOfUtc& localTime,
+                                          const SyncMessages& say) {
   SyncReport report;
-  Sync(store, places, identity, now, localTime, say, report).Run();
+  try {
+    Sync sync(files, store, places, identity, now, localTime, report);
+    std::optional<Failure> refused = sync.Run();
+    Must(Guarded([&] { sync.SayAll(say); }));
+    if (refused) return SyncFailure{std::move(*refused)};
+  } catch (const Stopped& stopped) {
+    return SyncFailure{stopped.failure};
+  }
   return report;
 }
 

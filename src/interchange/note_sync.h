@@ -24,6 +24,8 @@
 
 #include "files/note_file.h"
 #include "interchange/icalendar_reader.h"
+#include "platform/host_files.h"
+#include "platform/result.h"
 
 namespace temporia {
 
@@ -34,7 +36,6 @@ struct SyncPlaces {
 };
 
 struct SyncReport {
-  std::string refusal;  // why nothing was done; empty when the sync ran
   int itemsWritten = 0;
   int itemsRemoved = 0;
   int daysChanged = 0;     // days of the note file changed or cleared from the vdir
@@ -42,15 +43,22 @@ struct SyncReport {
   int conflicts = 0;
 };
 
-// The messages of a sync, each as it comes (conflicts, edited lines kept, text left out): a sync of
-// a large vdir may have many. Those of the events imported come after the sync's own.
+// Why a sync did nothing (a state it cannot trust, a vdir emptied whole, a note file it cannot
+// write), after what it had said by then; or why it stopped where it was, a failure in the vdir, of
+// the state or of a conflict copy, which says nothing more.
+struct SyncFailure : Failure {};
+
+// The messages of a sync (conflicts, edited lines kept, text left out), each once, put aside as
+// they come and said when the sync is done or refused: a sync of a large vdir may have many. Those
+// of the events imported come after the sync's own.
 using SyncMessages = std::function<void(const std::string&)>;
 
-// The store is open for writing, so the note file is locked. A failed read or write of the note
-// file ends the run with RuntimeError, one in the vdir or of the state with std::runtime_error; in
-// both cases the next run finishes what this one left.
-SyncReport SyncNotes(NoteFileStore& store, const SyncPlaces& places, std::string_view identity,
-                     std::chrono::sys_seconds now, const LocalTimeOfUtc& localTime,
-                     const SyncMessages& say);
+// The store is open for writing, so the note file is locked. The vdir, the state and the copies
+// are reached through files. A failed read or write of the note file ends the run with
+// RuntimeError; a sync that stops, either way, is finished by the next run.
+Result<SyncReport, SyncFailure> SyncNotes(HostFiles& files, NoteFileStore& store,
+                                          const SyncPlaces& places, std::string_view identity,
+                                          std::chrono::sys_seconds now,
+                                          const LocalTimeOfUtc& localTime, const SyncMessages& say);
 
 }  // namespace temporia

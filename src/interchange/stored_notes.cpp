@@ -158,11 +158,10 @@ void VisitDays(NoteFileStore& store, const NoteFileIndex& index, std::chrono::sy
   }
 }
 
-std::vector<NoteDay> SearchNotes(NoteFileStore& store, std::string_view text,
-                                 std::chrono::sys_days first, std::chrono::sys_days last,
-                                 std::vector<std::string>& warnings) {
+NoteFinds FindNotes(NoteFileStore& store, std::string_view text, std::chrono::sys_days first,
+                    std::chrono::sys_days last, std::vector<std::string>& warnings) {
   const std::string sought = FoldedCase(text);
-  // Each line is looked at where it lies in the record; only a day that holds the text is made.
+  // Each line is looked at where it lies in the record; no day is made.
   const auto holds = [&](const MonthRecord& record, int day) {
     for (int line = TitleLine; line <= LinesPerDay; ++line) {
       std::string_view shown = record.Line(day, line).View();
@@ -171,19 +170,32 @@ std::vector<NoteDay> SearchNotes(NoteFileStore& store, std::string_view text,
     }
     return false;
   };
-  std::vector<NoteDay> found;
+  NoteFinds finds;
   ScanShownMonths(store, warnings, [&](const ScannedRecord& scanned) {
     const MonthRecord& record = scanned.record;
     if (!MonthMeets(record.Year, record.Month, first, last)) return;
-    const int length = MonthLengthOf(record.Month, record.Year);
-    for (int day = 1; day <= length; ++day) {
-      if (!holds(record, day)) continue;
-      const NoteDay noteDay = DayOf(record, day);
-      if (DateOf(noteDay) >= first && DateOf(noteDay) <= last) found.push_back(noteDay);
+    const std::chrono::year_month shown = std::chrono::year(record.Year) / int{record.Month};
+    std::uint32_t days = 0;
+    for (int day = 1; day <= MonthLengthOf(record.Month, record.Year); ++day) {
+      const std::chrono::sys_days date(shown / day);
+      if (date >= first && date <= last && holds(record, day))
+        days |= std::uint32_t{1} << (day - 1);
     }
+    if (days != 0) finds.months.push_back({record.Year, record.Month, scanned.number, days});
   });
-  std::sort(found.begin(), found.end(), EarlierDay);
-  return found;
+  std::sort(finds.months.begin(), finds.months.end(), [](const auto& a, const auto& b) {
+    return std::pair(a.year, a.month) < std::pair(b.year, b.month);
+  });
+  return finds;
+}
+
+void VisitFinds(NoteFileStore& store, const NoteFinds& finds,
+                const std::function<void(const NoteDay&)>& visit) {
+  for (const NoteFinds::Month& found : finds.months) {
+    const MonthRecord record = store.ReadMonthRecord(found.recordNumber);
+    for (int day = 1; day <= MonthLengthOf(record.Month, record.Year); ++day)
+      if (found.days & (std::uint32_t{1} << (day - 1))) visit(DayOf(record, day));
+  }
 }
 
 std::vector<NoteDay> DaysWithNotes(const NoteFileScan& scan) {
@@ -371,33 +383,32 @@ bool ChangedMonths::Fit() const {
   return records <= static_cast<std::uint64_t>(LastRecordNumber) + 1;
 }
 
-std::optional<NoteFileGone> ChangedMonths::Write(NoteFileStore& store, int& recordsWritten) {
-  if (std::optional<NoteFileGone> gone = WriteChanged(store, recordsWritten, true)) return gone;
+NoteFileSave ChangedMonths::Write(NoteFileStore& store, int& recordsWritten) {
+  if (NoteFileSave saved = WriteChanged(store, recordsWritten, true); !saved) return saved;
   for (auto& [key, month] : months_) {
     if (month.changed) Rebase(key, month);
     month.changed = false;
   }
   for (auto& [key, month] : packed_) month.changed = false;
-  return std::nullopt;
+  return Done{};
 }
 
-std::optional<NoteFileGone> ChangedMonths::WriteHeld(NoteFileStore& store, int& recordsWritten) {
-  if (std::optional<NoteFileGone> gone = WriteChanged(store, recordsWritten, false)) return gone;
+NoteFileSave ChangedMonths::WriteHeld(NoteFileStore& store, int& recordsWritten) {
+  if (NoteFileSave saved = WriteChanged(store, recordsWritten, false); !saved) return saved;
   for (auto& [key, month] : months_) {
     if (month.changed && month.recordNumber) Rebase(key, month);
     month.changed &= !month.recordNumber;
   }
   // The file gives them back as they are now.
   std::erase_if(packed_, [](const auto& entry) { return entry.second.recordNumber.has_value(); });
-  return std::nullopt;
+  return Done{};
 }
 
 // In date order, a few months at a time, each group one save that is whole or nothing (the
 // store's journal sees to the records it writes over), so that a large import never holds its
 // months twice; an import cut short between two groups and run again finishes the job, as no day
 // gets the same text twice. Up to that many months are one save, as they always were.
-std::optional<NoteFileGone> ChangedMonths::WriteChanged(NoteFileStore& store, int& recordsWritten,
-                                                        bool newOnes) {
+NoteFileSave ChangedMonths::WriteChanged(NoteFileStore& store, int& recordsWritten, bool newOnes) {
   // A save midway comes while the rest of the command still holds its own records: fewer months
   // at once, so that the records and the journal of a save take less room beside them.
   const std::size_t MonthsAtOnce = newOnes ? 64 : 16;
@@ -405,12 +416,12 @@ std::optional<NoteFileGone> ChangedMonths::WriteChanged(NoteFileStore& store, in
   std::vector<NumberedRecord> inPlace, appended;
   inPlace.reserve(MonthsAtOnce);
   std::vector<std::optional<std::uint64_t>*> added;  // the record numbers of appended, in order
-  const auto save = [&]() -> std::optional<NoteFileGone> {
-    if (inPlace.empty() && appended.empty()) return std::nullopt;
+  const auto save = [&]() -> NoteFileSave {
+    if (inPlace.empty() && appended.empty()) return Done{};
     if (NoteFileSave saved = appended.empty() ? store.WriteMonthRecords(inPlace)
                                               : store.WriteMonthRecords(inPlace, appended);
         !saved)
-      return saved.Error();
+      return saved;
     recordsWritten += static_cast<int>(inPlace.size() + appended.size());
     for (std::size_t i = 0; i < added.size(); ++i) {
       *added[i] = appended[i].number;
@@ -419,21 +430,21 @@ std::optional<NoteFileGone> ChangedMonths::WriteChanged(NoteFileStore& store, in
     inPlace.clear();
     appended.clear();
     added.clear();
-    return std::nullopt;
+    return Done{};
   };
-  std::optional<NoteFileGone> gone;
+  NoteFileSave saved = Done{};
   ForEachChanged([&](std::optional<std::uint64_t>& recordNumber, const MonthRecord& record) {
-    if (gone || (!recordNumber && !newOnes)) return;
+    if (!saved || (!recordNumber && !newOnes)) return;
     if (recordNumber) {
       inPlace.push_back({*recordNumber, record});
     } else {
       appended.push_back({0, record});
       added.push_back(&recordNumber);
     }
-    if (inPlace.size() + appended.size() >= MonthsAtOnce) gone = save();
+    if (inPlace.size() + appended.size() >= MonthsAtOnce) saved = save();
   });
-  if (!gone) gone = save();
-  return gone;
+  if (saved) saved = save();
+  return saved;
 }
 
 }  // namespace temporia

@@ -71,12 +71,29 @@ std::vector<NoteDay> DaysWithNotes(const NoteFileScan& scan);
 void VisitDays(NoteFileStore& store, const NoteFileIndex& index, std::chrono::sys_days first,
                std::chrono::sys_days last, const std::function<void(const NoteDay&)>& visit);
 
-// The days from first to last whose title or a note line holds text (code page 437), whatever
-// the case of its letters, in date order; in one pass over the file, which keeps only those
-// days. The warnings of a scan go to warnings.
-std::vector<NoteDay> SearchNotes(NoteFileStore& store, std::string_view text,
-                                 std::chrono::sys_days first, std::chrono::sys_days last,
-                                 std::vector<std::string>& warnings);
+// Where the days from first to last whose title or a note line holds text (code page 437) lie,
+// whatever the case of its letters: each month with such a day, and which of its days they are.
+// Found in one pass over the file, which keeps no day's text, so a word on every day of a
+// hundred years costs a few bytes a month.
+struct NoteFinds {
+  struct Month {
+    std::uint16_t year;
+    std::uint16_t month;
+    std::uint64_t recordNumber;
+    std::uint32_t days;  // bit d - 1 for day d
+  };
+  std::vector<Month> months;  // in date order
+  bool Empty() const { return months.empty(); }
+};
+
+// The warnings of the scan go to warnings.
+NoteFinds FindNotes(NoteFileStore& store, std::string_view text, std::chrono::sys_days first,
+                    std::chrono::sys_days last, std::vector<std::string>& warnings);
+
+// The days found, in date order, each month read from the store only when visit is done with
+// the one before.
+void VisitFinds(NoteFileStore& store, const NoteFinds& finds,
+                const std::function<void(const NoteDay&)>& visit);
 
 // The days from first to last, both included, in the order given.
 std::vector<NoteDay> DaysBetween(const std::vector<NoteDay>& days, std::chrono::sys_days first,
@@ -118,11 +135,11 @@ class ChangedMonths {
   bool Fit() const;
   // The months that fit; the records written are counted in recordsWritten. A note file deleted
   // or replaced since it was opened gets none of them (NoteFileGone).
-  std::optional<NoteFileGone> Write(NoteFileStore& store, int& recordsWritten);
+  [[nodiscard]] NoteFileSave Write(NoteFileStore& store, int& recordsWritten);
   // Only the changed months the file holds, each over its record, and let go of: what a long
   // command saves midway to hold fewer months. The new ones wait for Write, which appends them
   // in date order.
-  std::optional<NoteFileGone> WriteHeld(NoteFileStore& store, int& recordsWritten);
+  [[nodiscard]] NoteFileSave WriteHeld(NoteFileStore& store, int& recordsWritten);
 
  private:
   // A changed month let go of: the lines unlike those the file holds (a cleared record for a
@@ -142,7 +159,7 @@ class ChangedMonths {
   // Each changed month, in hand or packed, in date order.
   void ForEachChanged(
       const std::function<void(std::optional<std::uint64_t>&, const MonthRecord&)>& visit);
-  std::optional<NoteFileGone> WriteChanged(NoteFileStore& store, int& recordsWritten, bool newOnes);
+  NoteFileSave WriteChanged(NoteFileStore& store, int& recordsWritten, bool newOnes);
 
   std::uint64_t recordCount_ = 0;     // for Fit; the store numbers the months it appends
   std::map<Key, Month> months_;       // in hand

@@ -4,7 +4,8 @@
 #include <charconv>
 #include <utility>
 
-#include "platform/linux/host/host_files.h"
+#include "interchange/own_files.h"
+#include "platform/dos_errors.h"
 
 namespace temporia {
 
@@ -128,9 +129,9 @@ class StateReader {
   ForeignItem* item_ = nullptr;
 };
 
-// The lines of the file to take, never the whole file at once; false as ReadOwnFileInPieces.
-bool ReadLines(const std::string& path, std::string& problem,
-               const std::function<void(std::string_view)>& take) {
+// The lines of the file to take, never the whole file at once.
+Result<> ReadLines(HostFiles& files, const std::string& path,
+                   const std::function<void(std::string_view)>& take) {
   std::string partial;  // a line that goes on in the next piece
   const auto lines = [&](std::string_view piece) {
     for (std::size_t end; (end = piece.find('\n')) != std::string_view::npos;) {
@@ -144,15 +145,18 @@ bool ReadLines(const std::string& path, std::string& problem,
     }
     partial.append(piece);
   };
-  if (!ReadOwnFileInPieces(path, LargestState, problem, lines)) return false;
+  if (Result<> read = ReadOwnFileInPieces(files, path, LargestState, lines); !read) return read;
   if (!partial.empty()) take(partial);
-  return true;
+  return Done{};
+}
+
+Failure Damaged(const std::string& problem) {
+  return {AccessDenied, problem};
 }
 
 // The state of the file, its items from elsewhere held when hold says so; sorted tells whether
 // they are in name order, each once.
-std::optional<SyncState> ReadState(const std::string& path, std::string& problem, bool hold,
-                                   bool& sorted) {
+Result<SyncState> ReadState(HostFiles& files, const std::string& path, bool hold, bool& sorted) {
   // Read twice in pieces, never whole: once to count the days, so that they are held at their
   // size, then line by line.
   std::size_t days = 0;
@@ -163,9 +167,9 @@ std::optional<SyncState> ReadState(const std::string& path, std::string& problem
       last = c;
     }
   };
-  if (!ReadOwnFileInPieces(path, LargestState, problem, count)) {
-    if (problem.empty()) return SyncState{};
-    return std::nullopt;
+  if (const Result<> counted = ReadOwnFileInPieces(files, path, LargestState, count); !counted) {
+    if (counted.Error().code == FileNotFound) return SyncState{};
+    return counted.Error();
   }
   SyncState state;
   state.days.Reserve(days);
@@ -179,6 +183,7 @@ std::optional<SyncState> ReadState(const std::string& path, std::string& problem
   std::optional<StateReader> reader;
   int number = 0;
   bool damaged = false;
+  std::string problem;
   const auto take = [&](std::string_view line) {
     if (damaged) return;
     if (++number == 1) {
@@ -193,13 +198,13 @@ std::optional<SyncState> ReadState(const std::string& path, std::string& problem
       problem = path + ", line " + std::to_string(number) + ": damaged; it is left as it is";
     }
   };
-  if (!ReadLines(path, problem, take)) {
-    if (problem.empty()) return SyncState{};
-    return std::nullopt;
+  if (const Result<> read = ReadLines(files, path, take); !read) {
+    if (read.Error().code == FileNotFound) return SyncState{};
+    return read.Error();
   }
   if (reader) reader->End();
   if (number == 0) problem = path + " is no sync state of temporia-notes; it is left as it is";
-  if (damaged || number == 0) return std::nullopt;
+  if (damaged || number == 0) return Damaged(problem);
   state.days.EndReading();
   if (hold) {
     state.foreignCount = state.foreign.size();
@@ -291,17 +296,17 @@ PlacedLine PlacedOf(const KeptLine& kept) {
   return {chrono::sys_days(chrono::days(kept.day)), kept.line, kept.text.Str()};
 }
 
-std::optional<SyncState> ReadSyncState(const std::string& path, std::string& problem) {
+Result<SyncState> ReadSyncState(HostFiles& files, const std::string& path) {
   bool sorted = true;
-  std::optional<SyncState> state = ReadState(path, problem, false, sorted);
-  if (state && !sorted) state = ReadState(path, problem, true, sorted);
+  Result<SyncState> state = ReadState(files, path, false, sorted);
+  if (state && !sorted) state = ReadState(files, path, true, sorted);
   return state;
 }
 
-bool ForEachForeignItem(const SyncState& state, std::string& problem, const ForeignVisit& visit) {
+Result<> ForEachForeignItem(HostFiles& files, const SyncState& state, const ForeignVisit& visit) {
   if (state.itemsIn.empty()) {
     for (const auto& [name, item] : state.foreign) visit(name, item);
-    return true;
+    return Done{};
   }
   SyncState scratch;
   StateReader reader(state.earlier, &visit);
@@ -314,12 +319,11 @@ bool ForEachForeignItem(const SyncState& state, std::string& problem, const Fore
       return;
     damaged = !reader.Take(scratch, line);
   };
-  if (!ReadLines(state.itemsIn, problem, take) || damaged) {
-    if (problem.empty()) problem = state.itemsIn + ": changed while it was read";
-    return false;
-  }
+  const Result<> read = ReadLines(files, state.itemsIn, take);
+  if (!read && read.Error().code != FileNotFound) return read;
+  if (!read || damaged) return Damaged(state.itemsIn + ": changed while it was read");
   reader.End();
-  return true;
+  return Done{};
 }
 
 void PutForeignItem(const std::string& name, const ForeignItem& item,

@@ -18,6 +18,7 @@
 #include "files/month_record.h"
 #include "interchange/note_import.h"
 #include "interchange/vdir.h"
+#include "platform/host_files.h"
 
 namespace temporia {
 
@@ -127,15 +128,15 @@ struct SyncState {
   std::size_t placedCount = 0;  // the lines of all of them
 };
 
-// A state that does not exist yet is an empty one; nothing, with the reason in problem, for a
-// file that cannot be read or is no state of ours. A state of the earlier form, which knew only
-// the note file's own events of days and not the lines of the others, is read as such.
-std::optional<SyncState> ReadSyncState(const std::string& path, std::string& problem);
+// A state that does not exist yet is an empty one; a file that cannot be read or is no state of
+// ours is a failure that says why. A state of the earlier form, which knew only the note file's
+// own events of days and not the lines of the others, is read as such.
+Result<SyncState> ReadSyncState(HostFiles& files, const std::string& path);
 
-// The items from elsewhere in name order, each whole; false, with the reason in problem, when the
-// file they stay in cannot be read again.
+// The items from elsewhere in name order, each whole; a failure when the file they stay in cannot
+// be read again.
 using ForeignVisit = std::function<void(const std::string& name, const ForeignItem& item)>;
-bool ForEachForeignItem(const SyncState& state, std::string& problem, const ForeignVisit& visit);
+Result<> ForEachForeignItem(HostFiles& files, const SyncState& state, const ForeignVisit& visit);
 
 // The state as its file holds it, line by line to put: the items from elsewhere of the map, and
 // after them those of moreItems, which puts each with PutForeignItem.

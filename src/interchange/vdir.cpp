@@ -1,20 +1,15 @@
 #include "interchange/vdir.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <array>
 #include <charconv>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <stdexcept>
+#include <span>
 
 #include "interchange/note_file_identity.h"
+#include "interchange/own_files.h"
+#include "platform/dos_errors.h"
 
 namespace temporia {
 
@@ -23,18 +18,12 @@ namespace {
 constexpr std::string_view ItemEnding = ".ics";
 constexpr std::string_view TemporaryStart = ".temporia-";
 
-[[noreturn]] void Throw(const std::string& path, int error) {
-  throw std::runtime_error(path + ": " + std::strerror(error));
-}
-
 std::string PathOf(const std::string& directory, const std::string& name) {
   return directory.ends_with('/') ? directory + name : directory + "/" + name;
 }
 
-ItemTag TagOf(const struct stat& status) {
-  return {static_cast<std::uint64_t>(status.st_ino), static_cast<std::uint64_t>(status.st_size),
-          static_cast<std::int64_t>(status.st_mtim.tv_sec),
-          static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+ItemTag TagOf(const FileStatus& status) {
+  return {status.identity.inode, status.size, status.seconds, status.nanoseconds};
 }
 
 template <typename Number>
@@ -54,16 +43,6 @@ bool IsItemName(std::string_view name) {
          name.find('\n') == std::string_view::npos;
 }
 
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t count = ::write(fd, text.data(), text.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return true;
-}
-
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
@@ -74,80 +53,59 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// What a file made by open gets, where mkstemp makes it readable by its owner alone.
-mode_t CreationMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
 // The pieces gathered into blocks of a few pages, each written as it fills.
 class BlockWriter {
  public:
-  explicit BlockWriter(int fd) : fd_(fd) { block_.reserve(BlockSize); }
+  explicit BlockWriter(HostFile& file) : file_(file) { block_.reserve(BlockSize); }
   void Put(std::string_view text) {
     if (block_.size() + text.size() > BlockSize) Flush();
     if (text.size() >= BlockSize)
-      ok_ = ok_ && WriteAll(fd_, text);
+      Write(text);
     else
       block_.append(text);
   }
-  bool Finish() {
-    Flush();
-    return ok_;
-  }
+  void Finish() { Flush(); }
 
  private:
   static constexpr std::size_t BlockSize = 65536;
+  void Write(std::string_view text) {
+    file_.Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  }
   void Flush() {
-    ok_ = ok_ && WriteAll(fd_, block_);
+    Write(block_);
     block_.clear();
   }
-  int fd_;
+  HostFile& file_;
   std::string block_;
-  bool ok_ = true;
 };
+
+std::string TemporaryStartOf(const std::string& path) {
+  return PathOf(DirectoryOf(path), std::string(TemporaryStart) + NameOf(path) + ".");
+}
 
 // The text under a hidden temporary name beside path, then renamed onto it; the temporary file is
 // gone again whatever fails.
-void Replace(const std::string& path, const TextPieces& pieces, bool durable) {
-  std::string temporary =
-      PathOf(DirectoryOf(path), std::string(TemporaryStart) + NameOf(path) + ".XXXXXX");
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) Throw(path, errno);
-  const auto write = [&] {
-    BlockWriter writer(fd);
+Result<> Replace(HostFiles& files, const std::string& path, const TextPieces& pieces,
+                 bool durable) {
+  Result<UniqueFile> made = files.CreateUnique(TemporaryStartOf(path));
+  if (!made) return SaidOf(path, TemporaryStartOf(path), made.Error());
+  const std::string temporary = made->dosPath;
+  Result<> written = Guarded([&] {
+    BlockWriter writer(*made->file);
     pieces([&](std::string_view text) { writer.Put(text); });
-    return writer.Finish();
-  };
-  const bool written =
-      ::fchmod(fd, CreationMode()) == 0 && write() && (!durable || ::fsync(fd) == 0);
-  const int error = errno;
-  ::close(fd);
-  if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int reason = written ? errno : error;
-    ::unlink(temporary.c_str());
-    Throw(path, reason);
-  }
-}
-
-// The file or directory opened with flags and put on the disk by sync (fsync or syncfs).
-void Synced(const std::string& path, int flags, int (*sync)(int)) {
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) Throw(path, errno);
-  const bool synced = sync(fd) == 0;
-  const int error = errno;
-  ::close(fd);
-  if (!synced) Throw(path, error);
+    writer.Finish();
+    if (durable) made->file->Flush();
+  });
+  made->file.reset();
+  if (written) written = files.Replace(temporary, path);
+  if (written) return written;
+  files.Remove(temporary);
+  return SaidOf(path, temporary, written.Error());
 }
 
 TextPieces Whole(std::string_view text) {
   return [text](const std::function<void(std::string_view)>& put) { put(text); };
 }
-
-struct DirectoryCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
 
 }  // namespace
 
@@ -259,103 +217,100 @@ std::optional<ItemTag> ItemList::Find(std::string_view name, const ItemTag* expe
     tagHash = found->tagHash;
   }
   if (expected != nullptr && HashOf(*expected) == tagHash) return *expected;
-  struct stat status {};
-  const std::string path = PathOf(directory_, std::string(name));
-  if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  return TagOf(status);
+  const std::optional<FileStatus> status = files_->StatusOf(PathOf(directory_, std::string(name)));
+  if (!status) return std::nullopt;
+  return TagOf(*status);
 }
 
-ItemList ListItems(const std::string& directory, const std::string& identity) {
-  const std::unique_ptr<DIR, DirectoryCloser> dir(::opendir(directory.c_str()));
-  if (!dir) Throw(directory, errno);
-  ItemList items(directory, identity);
+Result<ItemList> ListItems(HostFiles& files, const std::string& directory,
+                           const std::string& identity) {
+  ItemList items(files, directory, identity);
   // Counted first, so that the list is made at its size and never grows by copying itself.
-  errno = 0;
-  while (const dirent* entry = ::readdir(dir.get()))
-    if (IsItemName(entry->d_name)) items.Expect(entry->d_name);
-  if (errno != 0) Throw(directory, errno);
+  const Result<> counted = files.ListDirectory(directory, [&](std::string_view name) {
+    if (IsItemName(name)) items.Expect(name);
+  });
+  if (!counted) return counted.Error();
   items.Reserve();
-  ::rewinddir(dir.get());
-  errno = 0;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    struct stat status {};
-    if (IsItemName(entry->d_name) &&
-        ::fstatat(::dirfd(dir.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(status.st_mode))
-      items.Add(entry->d_name, TagOf(status));
-    errno = 0;
-  }
-  if (errno != 0) Throw(directory, errno);
+  const Result<> listed = files.ListDirectory(directory, [&](std::string_view name) {
+    if (!IsItemName(name)) return;
+    if (const std::optional<FileStatus> status =
+            files.StatusOf(PathOf(directory, std::string(name))))
+      items.Add(name, TagOf(*status));
+  });
+  if (!listed) return listed.Error();
   items.Sort();
   return items;
 }
 
-void RemoveLeftovers(const std::string& path) {
+void RemoveLeftovers(HostFiles& files, const std::string& path) {
   const std::string directory = DirectoryOf(path);
   const std::string start = std::string(TemporaryStart) + NameOf(path);
-  const std::unique_ptr<DIR, DirectoryCloser> dir(::opendir(directory.c_str()));
-  if (!dir) return;
-  while (const dirent* entry = ::readdir(dir.get()))
-    if (std::string_view(entry->d_name).starts_with(start))
-      ::unlinkat(::dirfd(dir.get()), entry->d_name, 0);
+  std::vector<std::string> leftovers;
+  files.ListDirectory(directory, [&](std::string_view name) {
+    if (name.starts_with(start)) leftovers.emplace_back(name);
+  });
+  for (const std::string& name : leftovers) files.Remove(PathOf(directory, name));
 }
 
-std::string ReadItem(const std::string& directory, const std::string& name) {
-  const std::string path = PathOf(directory, name);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) Throw(path, errno);
+Result<std::string> ReadItem(HostFiles& files, const std::string& directory,
+                             const std::string& name) {
+  Result<std::unique_ptr<HostFile>> opened = files.Open(PathOf(directory, name), FileMode::Read);
+  if (!opened) return opened.Error();
   std::string text;
-  char buffer[16384];
-  ssize_t count = 0;
-  while ((count = ::read(fd, buffer, sizeof buffer)) > 0)
-    text.append(buffer, static_cast<std::size_t>(count));
-  const int error = errno;
-  ::close(fd);
-  if (count < 0) Throw(path, error);
+  std::array<std::uint8_t, 16384> buffer;
+  const Result<> read = Guarded([&] {
+    for (std::size_t count; (count = (*opened)->Read(buffer)) > 0;)
+      text.append(reinterpret_cast<const char*>(buffer.data()), count);
+  });
+  if (!read) return read.Error();
   return text;
 }
 
 // Not on the disk yet: a run may write many, and SyncItems puts them there together before the
 // state that counts on them is written.
-ItemTag WriteItem(const std::string& directory, const std::string& name, std::string_view text) {
+Result<ItemTag> WriteItem(HostFiles& files, const std::string& directory, const std::string& name,
+                          std::string_view text) {
   const std::string path = PathOf(directory, name);
-  Replace(path, Whole(text), false);
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) Throw(path, errno);
-  return TagOf(status);
+  if (const Result<> written = Replace(files, path, Whole(text), false); !written)
+    return written.Error();
+  const std::optional<FileStatus> status = files.StatusOf(path);
+  if (!status) return Failure{FileNotFound, path + ": gone as soon as it was written"};
+  return TagOf(*status);
 }
 
-void RemoveItem(const std::string& directory, const std::string& name) {
-  const std::string path = PathOf(directory, name);
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) Throw(path, errno);
+Result<> RemoveItem(HostFiles& files, const std::string& directory, const std::string& name) {
+  const Result<> removed = files.Remove(PathOf(directory, name));
+  if (!removed && removed.Error().code == FileNotFound) return Done{};
+  return removed;
 }
 
 // Beyond a few files one sync of the whole file system is cheaper than a sync of each.
-void SyncItems(const std::string& directory, const std::vector<std::string>& written) {
-  if (written.size() > ItemsSyncedOneByOne) {
-    Synced(directory, O_RDONLY | O_DIRECTORY, ::syncfs);
-    return;
+Result<> SyncItems(HostFiles& files, const std::string& directory,
+                   const std::vector<std::string>& written) {
+  if (written.size() > ItemsSyncedOneByOne)
+    return files.FlushDirectory(directory, DirectoryFlush::WholeFileSystem);
+  for (const std::string& name : written) {
+    Result<std::unique_ptr<HostFile>> item = files.Open(PathOf(directory, name), FileMode::Read);
+    if (!item) return item.Error();
+    if (const Result<> flushed = Guarded([&] { (*item)->Flush(); }); !flushed) return flushed;
   }
-  for (const std::string& name : written) Synced(PathOf(directory, name), O_RDONLY, ::fsync);
-  Synced(directory, O_RDONLY | O_DIRECTORY, ::fsync);
+  return files.FlushDirectory(directory);
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view text) {
-  WriteFileAtomically(path, Whole(text));
+Result<> WriteFileAtomically(HostFiles& files, const std::string& path, std::string_view text) {
+  return WriteFileAtomically(files, path, Whole(text));
 }
 
-void WriteFileAtomically(const std::string& path, const TextPieces& pieces) {
-  Replace(path, pieces, true);
-  Synced(DirectoryOf(path), O_RDONLY | O_DIRECTORY, ::fsync);
+Result<> WriteFileAtomically(HostFiles& files, const std::string& path, const TextPieces& pieces) {
+  if (const Result<> written = Replace(files, path, pieces, true); !written) return written;
+  return files.FlushDirectory(DirectoryOf(path));
 }
 
-int OpenScratchFile(const std::string& path) {
-  std::string scratch =
-      PathOf(DirectoryOf(path), std::string(TemporaryStart) + NameOf(path) + ".XXXXXX");
-  const int fd = ::mkstemp(scratch.data());
-  if (fd < 0) Throw(path, errno);
-  ::unlink(scratch.c_str());
-  return fd;
+Result<std::unique_ptr<HostFile>> OpenScratchFile(HostFiles& files, const std::string& path) {
+  Result<UniqueFile> made = files.CreateUnique(TemporaryStartOf(path));
+  if (!made) return SaidOf(path, TemporaryStartOf(path), made.Error());
+  files.Remove(made->dosPath);
+  return std::move(made->file);
 }
 
 }  // namespace temporia

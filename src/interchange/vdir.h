@@ -1,16 +1,19 @@
 // A vdir: a directory of iCalendar files, one item each, as vdirsyncer keeps it in step with a
 // server. Items are written whole under a hidden temporary name and renamed into place, so that
-// neither vdirsyncer nor an interrupted run ever sees half an item. Failures throw
-// std::runtime_error naming the file and the reason.
+// neither vdirsyncer nor an interrupted run ever sees half an item. Everything goes through the
+// machine's files; a failure comes back as a failed Result naming the file and the reason.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/host_files.h"
 
 namespace temporia {
 
@@ -35,8 +38,8 @@ std::optional<ItemTag> TagOfText(std::string_view text);
 class ItemList {
  public:
   ItemList() = default;
-  ItemList(std::string directory, std::string identity)
-      : directory_(std::move(directory)), identity_(std::move(identity)) {}
+  ItemList(HostFiles& files, std::string directory, std::string identity)
+      : files_(&files), directory_(std::move(directory)), identity_(std::move(identity)) {}
 
   // Each name told first, in a pass of its own, so that the list is made at its size and never
   // grows by copying itself.
@@ -74,6 +77,7 @@ class ItemList {
   std::optional<std::int32_t> OwnDay(std::string_view name) const;
   std::string OwnName(std::int32_t day) const;
 
+  HostFiles* files_ = nullptr;
   std::string directory_;
   std::string identity_;
   std::string names_;
@@ -84,35 +88,39 @@ class ItemList {
 
 // Hidden files, among them the temporary ones of a write, are not items. identity is the note
 // file's.
-ItemList ListItems(const std::string& directory, const std::string& identity);
+Result<ItemList> ListItems(HostFiles& files, const std::string& directory,
+                           const std::string& identity);
 
 // What writes cut short left behind: the temporary files of every item when path is a directory
 // with a slash at its end, else those of the file path. The caller is the only one to write there.
-void RemoveLeftovers(const std::string& path);
+void RemoveLeftovers(HostFiles& files, const std::string& path);
 
-std::string ReadItem(const std::string& directory, const std::string& name);
+Result<std::string> ReadItem(HostFiles& files, const std::string& directory,
+                             const std::string& name);
 
 // The tag of the item now in place.
-ItemTag WriteItem(const std::string& directory, const std::string& name, std::string_view text);
+Result<ItemTag> WriteItem(HostFiles& files, const std::string& directory, const std::string& name,
+                          std::string_view text);
 
 // An item that is gone already is no failure.
-void RemoveItem(const std::string& directory, const std::string& name);
+Result<> RemoveItem(HostFiles& files, const std::string& directory, const std::string& name);
 
 // The items written since, and the removals, are on the disk when this returns. Beyond this many
 // items written, their names are not needed: the whole file system is synced at once.
 inline constexpr std::size_t ItemsSyncedOneByOne = 32;
-void SyncItems(const std::string& directory, const std::vector<std::string>& written);
+Result<> SyncItems(HostFiles& files, const std::string& directory,
+                   const std::vector<std::string>& written);
 
 // Any other file replaced whole the same way, and on the disk when this returns.
-void WriteFileAtomically(const std::string& path, std::string_view text);
+Result<> WriteFileAtomically(HostFiles& files, const std::string& path, std::string_view text);
 
 // The same for a text made in pieces, each passed to put, so that a large one is never held
 // whole.
 using TextPieces = std::function<void(const std::function<void(std::string_view)>& put)>;
-void WriteFileAtomically(const std::string& path, const TextPieces& pieces);
+Result<> WriteFileAtomically(HostFiles& files, const std::string& path, const TextPieces& pieces);
 
 // A file of no name beside path, open to write and read back, for a text too large to hold: gone
 // when it is closed. A run cut short leaves at most a leftover of path (RemoveLeftovers).
-int OpenScratchFile(const std::string& path);
+Result<std::unique_ptr<HostFile>> OpenScratchFile(HostFiles& files, const std::string& path);
 
 }  // namespace temporia

@@ -12,6 +12,8 @@ enum DosError : int {
   PathNotFound = 3,
   TooManyOpenFiles = 4,
   AccessDenied = 5,
+  InvalidFormat = 11,
+  LockViolation = 33,
   FileExists = 80,
   DiskReadError = 100,  // read past the end
   DiskWriteError = 101,
@@ -20,6 +22,7 @@ enum DosError : int {
   SeekError = 156,
   OutOfPaper = 159,
   DeviceWriteFault = 160,
+  DeviceReadFault = 161,
   OutOfMemory = 203,
 };
 
@@ -33,6 +36,8 @@ inline constexpr DosErrorName DosErrorNames[] = {
     {PathNotFound, "path not found"},
     {TooManyOpenFiles, "too many open files"},
     {AccessDenied, "access denied"},
+    {InvalidFormat, "invalid format"},
+    {LockViolation, "lock violation"},
     {FileExists, "file exists"},
     {DiskReadError, "read past the end"},
     {DiskWriteError, "disk full or write error"},
@@ -41,6 +46,7 @@ inline constexpr DosErrorName DosErrorNames[] = {
     {SeekError, "seek error"},
     {OutOfPaper, "printer out of paper"},
     {DeviceWriteFault, "device write fault"},
+    {DeviceReadFault, "device read fault"},
     {OutOfMemory, "out of memory"},
 };
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -37,6 +38,15 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// What tells a plain file that changed from one that did not without reading it: every file
+// written whole under a new name and renamed into place has a new identity.
+struct FileStatus {
+  FileIdentity identity;
+  std::uint64_t size = 0;
+  std::int64_t seconds = 0;  // of the last change, since 1970
+  std::int64_t nanoseconds = 0;
+};
+
 // An open file. Every failure throws RuntimeError with the DOS error number and, as its reason,
 // the file and the system's word for what went wrong.
 class HostFile {
@@ -51,11 +61,11 @@ class HostFile {
   // Everything written so far is on the disk when this returns, and so is the name of a file
   // just created.
   virtual void Flush() = 0;
-  // Cuts the file to size bytes. False when the host refuses; the caller has a failure to report
-  // already and reports that one.
-  virtual bool Truncate(std::uint64_t size) = 0;
-  // An exclusive lock held until the file is closed. False when another process holds one.
-  virtual bool TryLock() = 0;
+  // Cuts the file to size bytes; the host's failure when it refuses.
+  virtual Result<> Truncate(std::uint64_t size) = 0;
+  // An exclusive lock held until the file is closed; LockViolation when another process holds
+  // one.
+  [[nodiscard]] virtual Result<> TryLock() = 0;
   virtual FileIdentity Identity() = 0;
   // The file's full name on the host, the same however it was reached, for a record that must
   // say which file it belongs to.
@@ -67,6 +77,17 @@ class HostFile {
   // read as zeros), for a reader that is looking for something other than zeros. Files that
   // know of no holes stay where they are.
   virtual void SkipHole() = 0;
+};
+
+// A file made under a name of its own (HostFiles::CreateUnique), and that name.
+struct UniqueFile {
+  std::string dosPath;
+  std::unique_ptr<HostFile> file;
+};
+
+enum class DirectoryFlush {
+  Names,           // the names made and removed in the directory
+  WholeFileSystem  // those and everything written on its file system
 };
 
 class HostFiles {
@@ -82,6 +103,32 @@ class HostFiles {
   [[nodiscard]] virtual Result<> Rename(std::string_view from, std::string_view to) = 0;
   // The file the name stands for now; nothing when there is none.
   virtual std::optional<FileIdentity> IdentityOf(std::string_view dosPath) = 0;
+
+  // What the notes tool does beside its files: the directories it lists, makes and keeps on the
+  // disk, and the files it replaces whole. A machine that keeps no directories, as the calendar
+  // needs none, refuses each (AccessDenied).
+
+  // The name with every link on the way resolved, as the host names what it leads to.
+  virtual Result<std::string> FullNameOf(std::string_view dosPath);
+  // A directory of the program's own, made when it is not there; refused when the name is taken
+  // by anything but a directory, a link to one included, which would lead what goes into it
+  // elsewhere.
+  virtual Result<> MakeDirectory(std::string_view dosPath);
+  // Each name in the directory, one at a time as the host gives them, so that a directory of a
+  // hundred thousand names is never held whole.
+  virtual Result<> ListDirectory(std::string_view dosPath,
+                                 const std::function<void(std::string_view name)>& visit);
+  // Of a plain file, no link followed; nothing for anything else or nothing there.
+  virtual std::optional<FileStatus> StatusOf(std::string_view dosPath);
+  // A new file named start and a few characters more, which no other has: for a text written
+  // whole before it is given its name with Replace.
+  virtual Result<UniqueFile> CreateUnique(std::string_view start);
+  // Gives the file at from the name to, in place of whatever was there: a reader of to finds the
+  // one or the other, whole.
+  virtual Result<> Replace(std::string_view from, std::string_view to);
+  // What is named, or written, is on the disk when this returns.
+  virtual Result<> FlushDirectory(std::string_view dosPath,
+                                  DirectoryFlush what = DirectoryFlush::Names);
 };
 
 }  // namespace temporia

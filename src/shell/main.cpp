@@ -11,6 +11,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@
 #include "platform/linux/speakers/make_speaker.h"
 #include "platform/linux/terminal/system_clock.h"
 #include "platform/linux/terminal/terminal.h"
+#include "platform/result.h"
 #include "platform/runtime_error.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
@@ -41,45 +43,47 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int SignalExitBase = 128;
-constexpr int HomeFailure = 1;
+// A calendar directory or a terminal that cannot be used.
+constexpr int StartFailure = 1;
 
 const char* Environment(const char* name) {
   return std::getenv(name);
 }
 
 // The calendar's directory becomes the current one, so that the note file, LPT1.PRN and the
-// sheets land there. Empty, or the line that says why it cannot be used.
-std::string EnterCalendarDirectory() {
+// sheets land there. A failure's reason is the line that says why it cannot be used.
+temporia::Result<> EnterCalendarDirectory() {
   using namespace temporia;
-  CalendarDirectory place = FindCalendarDirectory(fs::current_path(), Environment);
-  if (!place.problem.empty()) return place.problem;
-  if (place.isHome) {
+  const Result<CalendarDirectory> place = FindCalendarDirectory(fs::current_path(), Environment);
+  if (!place) return place.Error();
+  if (place->isHome) {
     const std::array<SeedFile, 2> seeds = {
         {{"CONFIG.TPR", GenericConfigFile()}, {GenericDriverFileName, GenericDriverFile()}}};
-    if (std::string problem = PrepareHomeDirectory(place, seeds); !problem.empty()) return problem;
+    if (Result<> prepared = PrepareHomeDirectory(*place, seeds); !prepared) return prepared;
   }
-  if (::chdir(place.path.c_str()) < 0) return place.path.string() + ": " + std::strerror(errno);
-  return "";
+  if (::chdir(place->path.c_str()) < 0)
+    return Failure{DosErrorOf(errno), place->path.string() + ": " + std::strerror(errno)};
+  return Done{};
 }
 
 // For --help: where the calendar started in this directory would keep its files.
 std::string WhereLine() {
   std::error_code unknown;  // a directory removed under us has no CONFIG.TPR
-  const temporia::CalendarDirectory place =
+  const temporia::Result<temporia::CalendarDirectory> place =
       temporia::FindCalendarDirectory(fs::current_path(unknown), Environment);
-  if (!place.problem.empty()) return "Started here it could not run: " + place.problem + ".";
-  if (!place.isHome) return "Started here it works in this directory: " + place.path.string();
-  return "Started here it works in its home: " + place.path.string();
+  if (!place) return "Started here it could not run: " + place.Error().reason + ".";
+  if (!place->isHome) return "Started here it works in this directory: " + place->path.string();
+  return "Started here it works in its home: " + place->path.string();
 }
 
 // Once, where the user can read it: the sheets saved, and why printing went less far than asked.
 void ReportPrinting(const temporia::Printouts& printing) {
   for (const fs::path& sheet : printing.sheets)
     std::fprintf(stderr, "temporia: printed %s\n", sheet.c_str());
-  if (!printing.pdfFiles.Failure().empty())
+  if (!printing.pdfFiles.WhyNoPdf().empty())
     std::fprintf(stderr,
                  "temporia: the printout is in LPT1.PRN, but no PDF of it could be made: %s\n",
-                 printing.pdfFiles.Failure().c_str());
+                 printing.pdfFiles.WhyNoPdf().c_str());
   for (const std::string& note : printing.queue.Notes())
     std::fprintf(stderr, "temporia: %s\n", note.c_str());
 }
@@ -147,20 +151,34 @@ int RunProgram(temporia::Terminal& terminal, temporia::Speaker& speaker,
   Program program(platform);
   running = &program;
   program.installedHelpFile = installedHelpFile;
-  if (StartUp(program)) {
-    RunCalendarLoop(program);
-    ExitProgram(program);
+  // What the program put right on the way (a journal finished, a file moved out of its way) is
+  // said however the program ends, before the runtime error or signal that ends it.
+  const auto sayExitMessages = [&] {
+    terminal.Close();
+    for (const std::string& message : program.exitMessages)
+      std::fprintf(stderr, "%s\n", message.c_str());
+  };
+  try {
+    if (StartUp(program)) {
+      RunCalendarLoop(program);
+      ExitProgram(program);
+    }
+  } catch (...) {
+    sayExitMessages();
+    throw;
   }
-  terminal.Close();
-  for (const std::string& message : program.exitMessages)
-    std::fprintf(stderr, "%s\n", message.c_str());
+  sayExitMessages();
+  // A printout given up at the dialog; a printer that ends the program says why itself.
   if (const std::string why = port.Unreachable(); !why.empty())
     std::fprintf(stderr, "temporia: the printer was not responding: %s\n", why.c_str());
   return 0;
 }
 
-int RunToTheEnd(temporia::Speaker& speaker, temporia::Printouts& printing) {
-  temporia::Terminal terminal;
+// The exit code; a terminal that cannot be taken over fails before anything is shown.
+temporia::Result<int> RunToTheEnd(temporia::Speaker& speaker, temporia::Printouts& printing) {
+  temporia::Result<std::unique_ptr<temporia::Terminal>> opened = temporia::Terminal::TakeOver();
+  if (!opened) return opened.Error();
+  temporia::Terminal& terminal = **opened;
   try {
     return RunProgram(terminal, speaker, printing);
   } catch (const temporia::RuntimeError& error) {
@@ -199,15 +217,19 @@ int main(int argc, char** argv) {
   }
   try {
     // Before the terminal is taken, so that a word about a bad setting stays readable.
-    if (const std::string problem = EnterCalendarDirectory(); !problem.empty()) {
-      std::fprintf(stderr, "temporia: %s\n", problem.c_str());
-      return HomeFailure;
+    if (const temporia::Result<> entered = EnterCalendarDirectory(); !entered) {
+      std::fprintf(stderr, "temporia: %s\n", entered.Error().reason.c_str());
+      return StartFailure;
     }
     const auto speaker = temporia::MakeSpeaker(std::getenv("TEMPORIA_SPEAKER"), std::cerr);
     temporia::Printouts printing(std::getenv("TEMPORIA_LPT1"));
-    const int exitCode = RunToTheEnd(*speaker, printing);
+    const temporia::Result<int> exitCode = RunToTheEnd(*speaker, printing);
+    if (!exitCode) {
+      std::fprintf(stderr, "temporia: %s\n", exitCode.Error().reason.c_str());
+      return StartFailure;
+    }
     ReportPrinting(printing);
-    return exitCode;
+    return *exitCode;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "temporia: %s\n", error.what());
     return 1;

@@ -232,8 +232,8 @@ TEST_P(PrinterGarbage, StaysOnTheSheetAndRenders) {
       ASSERT_LT(g.y, PaperHeight);
     }
   testing::ScratchDirectory scratch;
-  EXPECT_NO_THROW(WritePdf(pages, scratch.Path() / "garbage.pdf"));
-  EXPECT_NO_THROW(WritePng(pages.front(), scratch.Path() / "garbage.png", 30));
+  EXPECT_TRUE(WritePdf(pages, scratch.Path() / "garbage.pdf"));
+  EXPECT_TRUE(WritePng(pages.front(), scratch.Path() / "garbage.png", 30));
 }
 
 INSTANTIATE_TEST_SUITE_P(dotmatrix, PrinterGarbage, ::testing::ValuesIn(GarbageCases), CaseName());

@@ -4,11 +4,11 @@
 
 #include <fstream>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "dotmatrix/picture.h"
+#include "platform/dos_errors.h"
 #include "support/case_name.h"
 
 namespace temporia::dotmatrix {
@@ -67,7 +67,7 @@ TEST_P(SavedSheets, TakeNamesNoEarlierPrintoutHas) {
   for (const std::string& name : c.Present) std::ofstream(scratch.Path() / name) << "earlier";
   PageFiles files{scratch.Path(), "LPT1", c.Png};
   for (int i = 0; i < c.Sheets; ++i) {
-    const fs::path pdf = SavePage(Sheet, files);
+    const fs::path pdf = SavePage(Sheet, files).Take();
     EXPECT_GT(fs::file_size(pdf), 0u) << pdf;
   }
 
@@ -89,18 +89,20 @@ INSTANTIATE_TEST_SUITE_P(dotmatrix, SavedSheets, ::testing::ValuesIn(NumberingCa
 TEST(SavedSheets, LaterSheetsGoOnFromTheLastNumberSaved) {
   ScratchDirectory scratch;
   PageFiles files{scratch.Path(), "LPT1"};
-  EXPECT_EQ(SavePage(Sheet, files).filename(), "LPT1-0001.pdf");
+  EXPECT_EQ(SavePage(Sheet, files).Take().filename(), "LPT1-0001.pdf");
   std::ofstream(scratch.Path() / "LPT1-0002.pdf") << "another run";
   std::ofstream(scratch.Path() / "LPT1-0009.pdf") << "another run";
-  EXPECT_EQ(SavePage(Sheet, files).filename(), "LPT1-0003.pdf");
+  EXPECT_EQ(SavePage(Sheet, files).Take().filename(), "LPT1-0003.pdf");
 }
 
 struct FailureCase {
   const char* name;
   bool FileInThePlace;  // otherwise nothing is there
+  const char* why;
 };
-const FailureCase FailureCases[] = {{"a missing directory", false},
-                                    {"a file where the directory should be", true}};
+const FailureCase FailureCases[] = {
+    {"a missing directory", false, "No such file or directory"},
+    {"a file where the directory should be", true, "Not a directory"}};
 
 class SavedSheetsFailure : public ::testing::TestWithParam<FailureCase> {};
 
@@ -109,7 +111,11 @@ TEST_P(SavedSheetsFailure, IsReported) {
   const fs::path directory = scratch.Path() / "printouts";
   if (GetParam().FileInThePlace) std::ofstream(directory) << "a file";
   PageFiles files{directory, "LPT1"};
-  EXPECT_THROW(SavePage(Sheet, files), std::runtime_error);
+  const Result<fs::path> saved = SavePage(Sheet, files);
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.Error().code, DiskWriteError);
+  EXPECT_EQ(saved.Error().reason,
+            "cannot create " + (directory / "LPT1-0001.pdf").string() + ": " + GetParam().why);
 }
 
 INSTANTIATE_TEST_SUITE_P(dotmatrix, SavedSheetsFailure, ::testing::ValuesIn(FailureCases),

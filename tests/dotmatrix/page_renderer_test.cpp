@@ -279,11 +279,11 @@ std::string Bytes(const std::filesystem::path& path) {
 TEST(FontFile, TheFontsFileAloneGivesThePdfTheSystemsFontsGive) {
   ScratchDirectory scratch;
   const Page month = PrintedPage(testing::PrintedMonthStream(March2024(MonthCases[1])));
-  WritePdf({&month, 1}, scratch.Path() / "system.pdf");
+  ASSERT_TRUE(WritePdf({&month, 1}, scratch.Path() / "system.pdf"));
   const std::filesystem::path font = TextFontFile();
   ASSERT_EQ(font.filename(), "DejaVuSansMono.ttf");
   UseTextFontFile(font);
-  WritePdf({&month, 1}, scratch.Path() / "file.pdf");
+  ASSERT_TRUE(WritePdf({&month, 1}, scratch.Path() / "file.pdf"));
   EXPECT_EQ(Bytes(scratch.Path() / "file.pdf"), Bytes(scratch.Path() / "system.pdf"));
 }
 

@@ -100,8 +100,8 @@ TEST(Paper, ThePdfSheetHasThePapersSize) {
   const std::string text = "TEMPORIA\f";
   printer.Feed({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
   const std::vector<Page> pages = printer.TakeEjectedPages();
-  WritePdf(pages, scratch.Path() / "a4.pdf", A4Paper);
-  WritePdf(pages, scratch.Path() / "letter.pdf", LetterPaper);
+  ASSERT_TRUE(WritePdf(pages, scratch.Path() / "a4.pdf", A4Paper));
+  ASSERT_TRUE(WritePdf(pages, scratch.Path() / "letter.pdf", LetterPaper));
   EXPECT_NE(Contents(scratch.Path() / "a4.pdf").find("/MediaBox [ 0 0 595.276 841.89 ]"),
             std::string::npos);
   EXPECT_NE(Contents(scratch.Path() / "letter.pdf").find("/MediaBox [ 0 0 612 792 ]"),

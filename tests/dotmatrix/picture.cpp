@@ -129,7 +129,7 @@ int Picture::Regions(const Area& area, bool dark) const {
 
 Picture Render(const Page& page, int dotsPerInch, const std::filesystem::path& directory) {
   const std::filesystem::path png = directory / "rendered.png";
-  WritePng(page, png, dotsPerInch);
+  WritePng(page, png, dotsPerInch).Take();
   return Picture(png, dotsPerInch);
 }
 

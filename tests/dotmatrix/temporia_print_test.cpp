@@ -229,7 +229,7 @@ TEST_P(TemporiaPrintStored, RendersEveryByteOfThePrintout) {
   printer.Finish();
   const std::vector<Page> pages = printer.TakeEjectedPages();
   ASSERT_EQ(pages.size(), 1u);
-  WritePng(pages[0], scratch_.Path() / "expected.png");
+  ASSERT_TRUE(WritePng(pages[0], scratch_.Path() / "expected.png"));
   EXPECT_TRUE(Picture(scratch_.Path() / "month.png", DefaultPngResolution) ==
               Picture(scratch_.Path() / "expected.png", DefaultPngResolution));
 }

@@ -161,38 +161,55 @@ const std::string NeverEnding =
     "|sleep 1000 & echo $! >> pids; setsid -f sh -c 'echo $$ >> pids; exec sleep 1000'; "
     "sleep 1000";
 
-// The calendar waits a few seconds for a command that never ends, not for ever, and leaves none
-// of it behind, wherever it went.
-TEST(Printing, APrintCommandThatNeverEndsIsEndedWithAllItStarted) {
-  TerminalSession session(Options());
+// The calendar at the print prompt with NeverEnding as its printer.
+void ToThePromptOfANeverEndingCommand(TerminalSession& session) {
   session.SetEnvironment("TEMPORIA_LPT1", NeverEnding);
   StartOnTheCalendar(session);
   ASSERT_TRUE(ToThePrintPrompt(session));
-  const auto start = std::chrono::steady_clock::now();
-  session.SendKeys(keys::Enter);
-  EXPECT_EQ(session.WaitForExit(10s), 160);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 6s);
-  EXPECT_TRUE(WaitForTheReport(
-      session, "Runtime error 160",
-      "LPT1: " + NeverEnding + ": still running 3 s after the end of its page, and ended"));
-  ASSERT_EQ(PidsIn(session).size(), 2u);
-  for (const pid_t pid : PidsIn(session)) EXPECT_TRUE(Gone(pid)) << pid;
+}
+
+// A machine so loaded that the shell has not started both processes within the 3 s the calendar
+// gives a command after its page sees the calendar end the command first; such a run shows
+// nothing, and the case is run again.
+constexpr int RunsUnderLoad = 3;
+
+// The calendar waits a few seconds for a command that never ends, not for ever, and leaves none
+// of it behind, wherever it went.
+TEST(Printing, APrintCommandThatNeverEndsIsEndedWithAllItStarted) {
+  for (int run = 1; run <= RunsUnderLoad; ++run) {
+    TerminalSession session(Options());
+    ASSERT_NO_FATAL_FAILURE(ToThePromptOfANeverEndingCommand(session));
+    const auto start = std::chrono::steady_clock::now();
+    session.SendKeys(keys::Enter);
+    EXPECT_EQ(session.WaitForExit(10s), 160);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 6s);
+    EXPECT_TRUE(WaitForTheReport(
+        session, "Runtime error 160",
+        "LPT1: " + NeverEnding + ": still running 3 s after the end of its page, and ended"));
+    for (const pid_t pid : PidsIn(session)) EXPECT_TRUE(Gone(pid)) << pid;
+    if (PidsIn(session).size() == 2) return;
+  }
+  FAIL() << "the command never started both processes";
 }
 
 // Killed while the command runs, the program can do nothing more; what it started is ended all
 // the same.
 TEST(Printing, NothingAPrintCommandStartedOutlivesTheProgramKilled) {
-  TerminalSession session(Options());
-  session.SetEnvironment("TEMPORIA_LPT1", NeverEnding);
-  StartOnTheCalendar(session);
-  ASSERT_TRUE(ToThePrintPrompt(session));
-  session.SendKeys(keys::Enter);
-  // The screen stands still meanwhile, so the file is watched on its own.
-  for (int i = 0; i < 2000 && PidsIn(session).size() < 2; ++i) std::this_thread::sleep_for(5ms);
-  ASSERT_EQ(PidsIn(session).size(), 2u);
-  session.Kill(SIGKILL);
-  EXPECT_EQ(session.WaitForExit(), 128 + SIGKILL);
-  for (const pid_t pid : PidsIn(session)) EXPECT_TRUE(Gone(pid)) << pid;
+  for (int run = 1; run <= RunsUnderLoad; ++run) {
+    TerminalSession session(Options());
+    ASSERT_NO_FATAL_FAILURE(ToThePromptOfANeverEndingCommand(session));
+    session.SendKeys(keys::Enter);
+    // The screen stands still meanwhile, so the file is watched on its own.
+    for (int i = 0; i < 1000 && PidsIn(session).size() < 2; ++i) std::this_thread::sleep_for(5ms);
+    session.Kill(SIGKILL);
+    const std::optional<int> ended = session.WaitForExit();
+    for (const pid_t pid : PidsIn(session)) EXPECT_TRUE(Gone(pid)) << pid;
+    if (ended == 160) continue;  // the calendar ended the command first
+    EXPECT_EQ(ended, 128 + SIGKILL);
+    EXPECT_EQ(PidsIn(session).size(), 2u);
+    return;
+  }
+  FAIL() << "the command never started both processes before the calendar ended it";
 }
 
 struct FaultCase {

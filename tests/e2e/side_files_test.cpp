@@ -151,6 +151,28 @@ TEST(SideFiles, ALinkPlantedAsTheJournalWhileTheCalendarRunsLeavesItsTargetAsItW
   }
 }
 
+// Ended by a signal (the terminal window closed) after such a save, the calendar still names
+// the file it moved aside, as the screen is given back.
+TEST(SideFiles, AFileMovedOutOfTheJournalsWayIsNamedWhenASignalEndsTheCalendar) {
+  TerminalSession session({.fakeTime = FakeNow});
+  session.WriteFile("NOTEFILE.TPR", December);
+  StartOnTheCalendar(session);
+  fs::create_symlink(session.Directory() / "created", session.Directory() / "NOTEFILE.TPR.journal");
+  session.SendKeys(keys::F2);
+  ASSERT_TRUE(session.WaitForText(35, 6, "Day ----Title----"));
+  session.SendKeys(std::string(keys::Down) + "Party" + std::string(keys::Esc));
+  ASSERT_TRUE(session.WaitUntil(
+      [&] {
+        return fs::exists(fs::symlink_status(session.Directory() / "NOTEFILE.TPR.journal-unused"));
+      },
+      "the link moved aside"));
+  session.Kill(SIGHUP);
+  EXPECT_EQ(session.WaitForExit(), 128 + SIGHUP);
+  EXPECT_TRUE(session.WaitUntil(
+      [&] { return ScreenShows(session, "was put there while the note file was open"); },
+      "the file moved aside named once the screen is given back"));
+}
+
 // A whole journal of a real save, next to another note file: it is not finished there, whatever
 // that file holds at its record numbers.
 TEST(SideFiles, TheJournalOfAnotherNoteFileIsKeptAsideAndNoMonthChanges) {

@@ -565,8 +565,8 @@ long PeakKilobytesOf(const std::vector<std::string>& arguments, const fs::path& 
   return ran ? usage.ru_maxrss : -1;
 }
 
-// A note file of a hundred years of days, each with its title.
-void WriteHundredYears(const fs::path& path) {
+// A note file of a hundred years of days, each with its title, and its five notes when full.
+void WriteHundredYears(const fs::path& path, bool full = false) {
   constexpr int Days = 36500;
   std::ofstream notes(path, std::ios::binary);
   int days = 0;
@@ -575,7 +575,7 @@ void WriteHundredYears(const fs::path& path) {
       const std::chrono::year_month_day_last last(std::chrono::year(year) / month /
                                                   std::chrono::last);
       const int length = std::min(static_cast<int>(unsigned(last.day())), Days - days);
-      notes << FilledMonth(year, static_cast<int>(month), length, false);
+      notes << FilledMonth(year, static_cast<int>(month), length, full);
       days += length;
     }
 }
@@ -602,6 +602,19 @@ TEST(Sync, AHundredYearsOfFilledDaysAreSyncedInLittleMemory) {
   EXPECT_LT(changed, MostKilobytes);
   EXPECT_NE(output.find(": 31 items written, 0 removed; 0 days changed"), std::string::npos)
       << output;
+  fs::remove_all(home);
+}
+
+// A word on every one of those days: the search keeps where it found it, not the days, and
+// prints them a month at a time.
+TEST(Search, AWordOnEveryDayOfAHundredYearsIsFoundInLittleMemory) {
+  const fs::path home = MadeDirectory();
+  WriteHundredYears(home / NoteFile, true);
+  std::string output;
+  EXPECT_LT(PeakKilobytesOf({"search", "DAY", std::string(NoteFile)}, home, output), MostKilobytes);
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 6 * 36500);
+  EXPECT_TRUE(output.starts_with("2000-01-01  Full day 1\n            note 1 of day 1\n"))
+      << output.substr(0, 80);
   fs::remove_all(home);
 }
 

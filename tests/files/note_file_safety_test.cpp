@@ -68,11 +68,11 @@ class KilledFiles : public HostFiles {
       files_.Step();
       file_->Flush();
     }
-    bool Truncate(std::uint64_t size) override {
+    Result<> Truncate(std::uint64_t size) override {
       files_.Step();
       return file_->Truncate(size);
     }
-    bool TryLock() override { return file_->TryLock(); }
+    Result<> TryLock() override { return file_->TryLock(); }
     FileIdentity Identity() override { return file_->Identity(); }
     std::string FullName() override { return file_->FullName(); }
 

@@ -121,6 +121,10 @@ completed=$(bash -c '. "$1"; COMP_WORDS=(temporia-notes ag); COMP_CWORD=1
   _temporia temporia-notes ag temporia-notes; echo "${COMPREPLY[*]}"' sh \
   "$root/usr/share/bash-completion/completions/temporia-notes")
 [ "$completed" = "agenda" ] || fail "temporia-notes ag completes to \"$completed\""
+completed=$(bash -c '. "$1"; COMP_WORDS=(temporia-notes -v ag); COMP_CWORD=2
+  _temporia temporia-notes ag -v; echo "${COMPREPLY[*]}"' sh \
+  "$root/usr/share/bash-completion/completions/temporia-notes")
+[ "$completed" = "agenda" ] || fail "temporia-notes -v ag completes to \"$completed\""
 dpkg_root --purge temporia
 left=$(find "$root" -path "$root/var" -prune -o ! -type d -print)
 [ -z "$left" ] || fail "left behind after removal: $left"

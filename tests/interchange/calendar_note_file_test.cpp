@@ -28,11 +28,11 @@ struct Scratch {
 };
 
 // As temporia-notes finds it: the calendar's directory first, then the note file there.
-CalendarNoteFile Found(const fs::path& current, const EnvironmentLookup& environment) {
-  const CalendarDirectory place = FindCalendarDirectory(current, environment);
-  if (!place.problem.empty()) return {{}, place.problem};
+Result<fs::path> Found(const fs::path& current, const EnvironmentLookup& environment) {
+  const Result<CalendarDirectory> place = FindCalendarDirectory(current, environment);
+  if (!place) return place.Error();
   LinuxHostFiles files;
-  return FindCalendarNoteFile(files, place.path, environment);
+  return FindCalendarNoteFile(files, place->path, environment);
 }
 
 std::string Config(const std::string& dataPath) {
@@ -67,9 +67,9 @@ TEST(CalendarNoteFile, TheDataDirectoryOfTheCalendarsConfigTpr) {
     fs::remove(here / "CONFIG.TPR");
     if (c.config != nullptr)
       std::ofstream(here / "CONFIG.TPR", std::ios::binary) << Config(c.config);
-    const CalendarNoteFile found = Found(here, lookup);
-    EXPECT_EQ(found.path, c.expected) << (c.config ? c.config : "none");
-    EXPECT_EQ(found.problem, c.problem);
+    const Result<fs::path> found = Found(here, lookup);
+    EXPECT_EQ(found ? *found : fs::path(), c.expected) << (c.config ? c.config : "none");
+    EXPECT_EQ(found ? "" : found.Error().reason, c.problem);
   }
   std::ofstream(here / "CONFIG.TPR", std::ios::binary) << "blue\r\n";
   EXPECT_THROW(Found(here, lookup), RuntimeError);

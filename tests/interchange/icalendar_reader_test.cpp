@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/dos_errors.h"
+
 namespace temporia::testing {
 namespace {
 
@@ -27,8 +29,7 @@ struct Read {
 
 std::optional<Read> ReadFile(const std::string& text, DateRange range = Year2024,
                              bool rangeGiven = false) {
-  std::string problem;
-  const std::optional<ParsedCalendar> parsed = ParseICalendar(text, problem);
+  const Result<ParsedCalendar> parsed = ParseICalendar(text);
   if (!parsed) return std::nullopt;
   Read read;
   read.report = parsed->TakeEvents({range, rangeGiven, OneHourEast},
@@ -341,7 +342,7 @@ TEST(ICalendarReader, AFileCutShortKeepsItsWholeEvents) {
             (std::vector<std::string>{"\"cut\" 2024-03-06: the file ends before END:VEVENT, so it "
                                       "may not be whole; it is left out"}));
   EXPECT_EQ(
-      file->report.notices,
+      file->report.fileNotices,
       (std::vector<std::string>{"the file ends before END:VCALENDAR; it may have been cut short"}));
 }
 
@@ -371,9 +372,10 @@ TEST(ICalendarReader, WhatIsNoICalendarFileIsSaidToBeNone) {
        "it holds a NUL byte (at byte 53), which no text file does"},
       {longLine, "its line 5 is longer than 16 MiB"}};
   for (const auto& [text, why] : cases) {
-    std::string problem;
-    EXPECT_FALSE(ParseICalendar(text, problem)) << why;
-    EXPECT_EQ(problem, why);
+    const Result<ParsedCalendar> parsed = ParseICalendar(text);
+    ASSERT_FALSE(parsed) << why;
+    EXPECT_EQ(parsed.Error().code, InvalidFormat);
+    EXPECT_EQ(parsed.Error().reason, why);
   }
   EXPECT_TRUE(ReadFile("\r\nbegin:vcalendar\r\nend:vcalendar\r\n"));
 }

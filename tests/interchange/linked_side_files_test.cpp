@@ -45,7 +45,7 @@ TEST(LinkedSideFiles, AnIdentityFileThatIsALinkIsNotTakenAndNothingIsMadeThrough
     const std::string identity(32, 'a');
     machine.WriteFile("elsewhere", identity + "\n");
     link.plant(machine.Directory() / "elsewhere", machine.Directory() / "NOTEFILE.TPR.id");
-    const NoteFileIdentity found = IdentityOfNoteFile("NOTEFILE.TPR");
+    const NoteFileIdentity found = IdentityOfNoteFile(machine.files, "NOTEFILE.TPR");
     EXPECT_NE(found.id, identity);
     EXPECT_NE(found.warning.find(link.said), std::string::npos) << found.warning;
     EXPECT_NE(found.warning.find("the UIDs are made from the note file's path"), std::string::npos);
@@ -62,9 +62,9 @@ TEST(LinkedSideFiles, ASyncStateThatIsALinkStopsTheSyncAndIsLeftAsItIs) {
     machine.WriteFile("elsewhere", state);
     const fs::path path = machine.Directory() / "NOTEFILE.TPR.sync";
     link.plant(machine.Directory() / "elsewhere", path);
-    std::string problem;
-    EXPECT_FALSE(ReadSyncState(path.string(), problem));
-    EXPECT_NE(problem.find(link.said), std::string::npos) << problem;
+    const Result<SyncState> read = ReadSyncState(machine.files, path.string());
+    ASSERT_FALSE(read);
+    EXPECT_NE(read.Error().reason.find(link.said), std::string::npos) << read.Error().reason;
     EXPECT_EQ(Contents(machine.Directory() / "elsewhere"), state);
   }
 }

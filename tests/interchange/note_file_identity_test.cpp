@@ -18,24 +18,25 @@ std::string Contents(const std::filesystem::path& path) {
 
 TEST(NoteFileIdentity, MadeOnceBesideTheNoteFileAndKeptThereafter) {
   FakeMachine machine;
-  const NoteFileIdentity first = IdentityOfNoteFile("NOTEFILE.TPR");
+  const NoteFileIdentity first = IdentityOfNoteFile(machine.files, "NOTEFILE.TPR");
   EXPECT_EQ(first.warning, "");
   EXPECT_EQ(first.id.size(), 32u);
   EXPECT_EQ(Contents("NOTEFILE.TPR.id"), first.id + "\n");
-  EXPECT_EQ(IdentityOfNoteFile("NOTEFILE.TPR").id, first.id);
-  EXPECT_NE(IdentityOfNoteFile("OTHER.TPR").id, first.id);
+  EXPECT_EQ(IdentityOfNoteFile(machine.files, "NOTEFILE.TPR").id, first.id);
+  EXPECT_NE(IdentityOfNoteFile(machine.files, "OTHER.TPR").id, first.id);
 }
 
 TEST(NoteFileIdentity, ADamagedOrUnwritableIdentityFallsBackToThePathAndSaysSo) {
   FakeMachine machine;
   std::ofstream("NOTEFILE.TPR.id") << "not an identity\n";
-  const NoteFileIdentity damaged = IdentityOfNoteFile("NOTEFILE.TPR");
+  const NoteFileIdentity damaged = IdentityOfNoteFile(machine.files, "NOTEFILE.TPR");
   EXPECT_NE(damaged.warning.find("NOTEFILE.TPR.id holds no identity"), std::string::npos)
       << damaged.warning;
   EXPECT_EQ(Contents("NOTEFILE.TPR.id"), "not an identity\n");
-  EXPECT_EQ(IdentityOfNoteFile("NOTEFILE.TPR").id, damaged.id);
+  EXPECT_EQ(IdentityOfNoteFile(machine.files, "NOTEFILE.TPR").id, damaged.id);
 
-  const NoteFileIdentity nowhere = IdentityOfNoteFile("no-such-directory/NOTEFILE.TPR");
+  const NoteFileIdentity nowhere =
+      IdentityOfNoteFile(machine.files, "no-such-directory/NOTEFILE.TPR");
   EXPECT_NE(nowhere.warning.find("change when it moves"), std::string::npos) << nowhere.warning;
   EXPECT_EQ(nowhere.id.size(), 32u);
   EXPECT_NE(nowhere.id, damaged.id);

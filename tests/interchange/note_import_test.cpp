@@ -48,7 +48,7 @@ TEST(NoteImport, AnEventFillsAnEmptyDayAsTheEditorsWouldHave) {
   meeting.occurrences[0].endTime = chrono::hours(12);
   NoteFileOnDisk file;
 
-  const ImportReport report = ImportEvents(file.store, {meeting});
+  const ImportReport report = ImportEvents(file.store, {meeting}).Take();
 
   ASSERT_EQ(file.Bytes().size(), MonthRecordSize);
   const MonthRecord record = Record(file, 0);
@@ -72,8 +72,10 @@ TEST(NoteImport, NothingTheDayHoldsIsOverwritten) {
   Store(march, 5, 4, "another");
   NoteFileOnDisk file(Bytes(march));
 
-  const ImportReport report = ImportEvents(
-      file.store, {AllDay(Day(2024, 3, 5), "Dentist", "bring the card\n\nand the letter")});
+  const ImportReport report =
+      ImportEvents(file.store,
+                   {AllDay(Day(2024, 3, 5), "Dentist", "bring the card\n\nand the letter")})
+          .Take();
 
   EXPECT_EQ(
       Lines(Record(file, 0), 5),
@@ -96,7 +98,7 @@ TEST(NoteImport, ImportingTheSameEventsAgainChangesNothing) {
                                       Padded("c", 18), Padded("d", 18), Padded("e", 18)}));
   const std::string once = file.Bytes();
 
-  const ImportReport again = ImportEvents(file.store, events);
+  const ImportReport again = ImportEvents(file.store, events).Take();
 
   EXPECT_EQ(file.Bytes(), once);
   EXPECT_EQ(again.eventsPresent, 3);
@@ -114,9 +116,11 @@ TEST(NoteImport, MonthsAreUpdatedInTheirFirstRecordAndNewOnesAppendedInDateOrder
   Store(marchAgain, 1, TitleLine, "never shown");
   NoteFileOnDisk file(Bytes(may) + Bytes(march) + Bytes(marchAgain));
 
-  const ImportReport report = ImportEvents(
-      file.store, {AllDay(Day(2025, 1, 1), "New Year"), AllDay(Day(2024, 3, 1), "March"),
-                   AllDay(Day(2024, 1, 9), "January"), AllDay(Day(2024, 5, 2), "May")});
+  const ImportReport report =
+      ImportEvents(file.store,
+                   {AllDay(Day(2025, 1, 1), "New Year"), AllDay(Day(2024, 3, 1), "March"),
+                    AllDay(Day(2024, 1, 9), "January"), AllDay(Day(2024, 5, 2), "May")})
+          .Take();
 
   ASSERT_EQ(file.Bytes().size(), 5 * MonthRecordSize);
   const std::vector<std::pair<std::string, std::string>> expected = {{"2024-05", "May          "},
@@ -144,8 +148,8 @@ TEST(NoteImport, APartRecordAtTheEndIsTakenOffBeforeTheImportAppends) {
   EXPECT_NE(file.opening.repairs[0].find("ended in 7 bytes"), std::string::npos);
   EXPECT_EQ(file.Bytes(), march);
 
-  const ImportReport report = ImportEvents(file.store, {AllDay(Day(2024, 4, 1), "April")});
-  EXPECT_TRUE(report.refusal.empty());
+  const Result<ImportReport> report = ImportEvents(file.store, {AllDay(Day(2024, 4, 1), "April")});
+  EXPECT_TRUE(report);
   ASSERT_EQ(file.Bytes().size(), 2 * MonthRecordSize);
   EXPECT_EQ(file.Bytes().substr(0, MonthRecordSize), march);
   EXPECT_EQ(Lines(Record(file, 1), 1)[0], "April        ");
@@ -158,7 +162,7 @@ TEST(NoteImport, EachOccurrenceIsTakenAndLongOnesOnlyInPart) {
   const CalendarEvent sabbatical = {
       "", "Sabbatical", "", {{Day(2024, 1, 1), Day(2026, 1, 1), {}, {}}}, {}, {}};
   NoteFileOnDisk file;
-  const ImportReport report = ImportEvents(file.store, {weekly, sabbatical});
+  const ImportReport report = ImportEvents(file.store, {weekly, sabbatical}).Take();
   EXPECT_EQ(
       report.eventWarnings,
       (std::vector<std::string>{
@@ -179,7 +183,7 @@ TEST(NoteImport, AHugeSummaryFillsItsDayAndNamesTheRestShortly) {
   std::string summary;
   for (int i = 0; i < 400000; ++i) summary += "word" + std::to_string(i % 10) + " ";
   NoteFileOnDisk file;
-  const ImportReport report = ImportEvents(file.store, {AllDay(Day(2024, 3, 5), summary)});
+  const ImportReport report = ImportEvents(file.store, {AllDay(Day(2024, 3, 5), summary)}).Take();
   EXPECT_EQ(
       Lines(Record(file, 0), 5),
       (std::vector<std::string>{"word0 word1  ", "word2 word3 word4 ", "word5 word6 word7 ",
@@ -218,7 +222,7 @@ TEST(NoteImport, AnExportImportedIntoAnEmptyFileExportsTheSame) {
       {{Day(2024, 1, 1), Day(2024, 12, 31)}, false, [](chrono::sys_seconds utc) { return utc; }});
   ASSERT_TRUE(calendar);
   NoteFileOnDisk copy;
-  const ImportReport report = ImportEvents(copy.store, calendar->events);
+  const ImportReport report = ImportEvents(copy.store, calendar->events).Take();
 
   EXPECT_EQ(exportOf(copy), first);
   EXPECT_EQ(report.eventsPlaced, 4);
@@ -247,9 +251,8 @@ TEST(NoteImport, RunsOnTheFakeMachineThroughTheHostsFiles) {
                     "SUMMARY:Tea\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20240706\r\n"
                     "SUMMARY:Fair\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
   CalendarFileText text(machine.files.Open("EVENTS.ICS", FileMode::Read).Take());
-  std::string problem;
-  const std::optional<ParsedCalendar> calendar = ParseICalendar(text, problem);
-  ASSERT_TRUE(calendar) << problem;
+  const Result<ParsedCalendar> calendar = ParseICalendar(text);
+  ASSERT_TRUE(calendar) << calendar.Error().reason;
   NoteFileStore store;
   ASSERT_EQ(store.Open(machine.files, "NOTEFILE.TPR").Take().outcome, NoteFileOpened::Existing);
   NoteImport import(store);
@@ -257,7 +260,7 @@ TEST(NoteImport, RunsOnTheFakeMachineThroughTheHostsFiles) {
   const ReadOptions options{
       {Day(2024, 1, 1), Day(2024, 12, 31)}, false, [](chrono::sys_seconds utc) { return utc; }};
   calendar->TakeEvents(options, [&](const CalendarEvent& event) { import.Take(event); });
-  import.Write();
+  ASSERT_TRUE(import.Write());
   store.Close();
 
   EXPECT_EQ(import.Report().recordsWritten, 2);

@@ -1,9 +1,6 @@
 #include "interchange/note_sync.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,8 +13,10 @@
 #include "interchange/icalendar_writer.h"
 #include "interchange/note_files.h"
 #include "interchange/stored_notes.h"
+#include "platform/dos_errors.h"
 #include "support/case_name.h"
 #include "support/earlier_sync_state.h"
+#include "support/fake_platform.h"
 
 namespace temporia::testing {
 namespace {
@@ -59,20 +58,24 @@ void PutPhoneEvent(const fs::path& path, const std::string& start, const std::st
   fs::rename(path.string() + ".part", path);
 }
 
-// A note file in memory and a vdir with its state and conflict copies in a directory of their own.
+// A note file, a vdir, its state and its conflict copies on the fake machine, the sync reaching
+// them through its files.
 class NoteSync : public ::testing::Test {
  protected:
   NoteSync() {
-    char name[] = "/tmp/temporia-sync-XXXXXX";
-    root_ = ::mkdtemp(name);
     fs::create_directory(Vdir());
+    machine_.WriteFile(NoteFile, "");
+    if (store_.Open(machine_.files, NoteFile).Take().outcome != NoteFileOpened::Existing)
+      throw std::runtime_error("the note file did not open");
     december_ = EmptyMonth(2024, 12);
   }
-  ~NoteSync() override { fs::remove_all(root_); }
+  ~NoteSync() override { store_.Close(); }
 
-  fs::path Vdir() const { return root_ / "vdir"; }
-  fs::path Conflicts() const { return root_ / "conflicts"; }
-  fs::path State() const { return root_ / "state"; }
+  static constexpr const char* NoteFile = "NOTEFILE.TPR";
+  fs::path Vdir() const { return machine_.Directory() / "vdir"; }
+  fs::path Conflicts() const { return machine_.Directory() / "conflicts"; }
+  fs::path State() const { return machine_.Directory() / "state"; }
+  std::string NoteBytes() const { return machine_.FileBytes(NoteFile); }
 
   // A day of December 2024 as the editors store it.
   void Note(int day, const std::string& title, const std::vector<std::string>& notes = {}) {
@@ -80,33 +83,40 @@ class NoteSync : public ::testing::Test {
     for (int line = 2; line <= LinesPerDay; ++line)
       Store(december_, day, line, line - 2 < static_cast<int>(notes.size()) ? notes[line - 2] : "");
     const NumberedRecord record{0, december_};
-    ASSERT_TRUE(file_.store.WriteMonthRecords({&record, 1}));
+    ASSERT_TRUE(store_.WriteMonthRecords({&record, 1}));
   }
 
   Day NoteOf(int day) {
-    const std::vector<NoteDay> days = DaysWithNotes(ScanNoteFile(file_.store));
+    const std::vector<NoteDay> days = DaysWithNotes(ScanNoteFile(store_));
     for (const NoteDay& noteDay : days)
       if (noteDay.year == 2024 && noteDay.month == 12 && noteDay.day == day)
         return {noteDay.title, noteDay.notes};
     return {};
   }
 
+  Result<SyncReport, SyncFailure> TrySync(HostFiles& files) {
+    messages_.clear();
+    Result<SyncReport, SyncFailure> report = SyncNotes(
+        files, store_, {Vdir(), State(), Conflicts()}, Identity,
+        chrono::sys_days(chrono::year(2024) / 12 / 22), [](chrono::sys_seconds utc) { return utc; },
+        [&](const std::string& message) { messages_.push_back(message); });
+    // December as the sync left it, for the next change.
+    const std::string notes = NoteBytes();
+    MonthRecordBytes bytes{};
+    if (notes.size() >= MonthRecordSize) {
+      std::copy_n(notes.begin(), MonthRecordSize, bytes.begin());
+      december_ = DecodeMonthRecord(bytes);
+    }
+    return report;
+  }
+  Result<SyncReport, SyncFailure> TrySync() { return TrySync(machine_.files); }
   // A sync's report, with the messages it gave.
   struct Synced : SyncReport {
     std::vector<std::string> messages;
   };
-
   Synced Sync() {
-    Synced report;
-    static_cast<SyncReport&>(report) = SyncNotes(
-        file_.store, {Vdir(), State(), Conflicts()}, Identity,
-        chrono::sys_days(chrono::year(2024) / 12 / 22), [](chrono::sys_seconds utc) { return utc; },
-        [&](const std::string& message) { report.messages.push_back(message); });
-    // December as the sync left it, for the next change.
-    MonthRecordBytes bytes{};
-    std::copy_n(file_.Bytes().begin(), MonthRecordSize, bytes.begin());
-    december_ = DecodeMonthRecord(bytes);
-    return report;
+    SyncReport report = TrySync().Take();
+    return {report, std::move(messages_)};
   }
 
   // As vdirsyncer brings an item down: written beside it and renamed into place.
@@ -137,9 +147,10 @@ class NoteSync : public ::testing::Test {
     return copies;
   }
 
-  NoteFileOnDisk file_;
+  FakeMachine machine_;
+  NoteFileStore store_;
   MonthRecord december_;
-  fs::path root_;
+  std::vector<std::string> messages_;  // of the last sync
 };
 
 TEST_F(NoteSync, EveryDayWithTextBecomesOneItemAndAClearedDayRemovesIt) {
@@ -269,18 +280,18 @@ TEST_P(NoteSyncCut, TheNextRunFinishesTheJob) {
   Sync();
   ASSERT_EQ(NoteOf(10), (Day{"Choir", {"practice"}}));
   const std::string stateBefore = ReadText(State());
-  const std::string notesBefore = file_.Bytes();
+  const std::string notesBefore = NoteBytes();
   Note(6, "Gym at 7");
   Note(7, "");
   Note(8, "Cinema");
   PutItem(Item, "Dentist 10:00");
   PutPhoneEvent(phone, "20241212T100000", "Call Ann");
   fs::remove(gone);
-  const std::string notesChanged = file_.Bytes();
+  const std::string notesChanged = NoteBytes();
   Sync();
 
   std::ofstream(State(), std::ios::binary) << stateBefore;
-  if (!GetParam().noteFileWritten) std::ofstream(file_.Path(), std::ios::binary) << notesChanged;
+  if (!GetParam().noteFileWritten) machine_.WriteFile(NoteFile, notesChanged);
   const Synced report = Sync();
 
   EXPECT_EQ(report.conflicts, 0);
@@ -293,7 +304,7 @@ TEST_P(NoteSyncCut, TheNextRunFinishesTheJob) {
   EXPECT_EQ(NoteOf(10), Day{});
   EXPECT_EQ(NoteOf(12), (Day{"Call Ann", {"10:00"}}));
   EXPECT_EQ(Items(), (std::vector<std::string>{Item, ItemOf(6), ItemOf(8), "phone-1234.ics"}));
-  EXPECT_NE(file_.Bytes(), notesBefore);
+  EXPECT_NE(NoteBytes(), notesBefore);
   const Synced again = Sync();
   EXPECT_EQ(again.itemsWritten + again.itemsRemoved + again.daysChanged + again.conflicts, 0);
 }
@@ -302,6 +313,72 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoteSyncCut,
                          ::testing::Values(CutCase{"BeforeTheState", true},
                                            CutCase{"BeforeTheNoteFile", false}),
                          CaseName());
+
+// The machine's files with a vdir that takes no new file, as when its disk is full.
+class FullVdir : public HostFiles {
+ public:
+  FullVdir(HostFiles& files, std::string vdir) : files_(files), vdir_(std::move(vdir)) {}
+  Result<std::unique_ptr<HostFile>> Open(std::string_view path, FileMode mode) override {
+    return files_.Open(path, mode);
+  }
+  Result<> Remove(std::string_view path) override { return files_.Remove(path); }
+  Result<> Rename(std::string_view from, std::string_view to) override {
+    return files_.Rename(from, to);
+  }
+  std::optional<FileIdentity> IdentityOf(std::string_view path) override {
+    return files_.IdentityOf(path);
+  }
+  Result<std::string> FullNameOf(std::string_view path) override { return files_.FullNameOf(path); }
+  Result<> MakeDirectory(std::string_view path) override { return files_.MakeDirectory(path); }
+  Result<> ListDirectory(std::string_view path,
+                         const std::function<void(std::string_view)>& visit) override {
+    return files_.ListDirectory(path, visit);
+  }
+  std::optional<FileStatus> StatusOf(std::string_view path) override {
+    return files_.StatusOf(path);
+  }
+  Result<UniqueFile> CreateUnique(std::string_view start) override {
+    if (start.starts_with(vdir_))
+      return Failure{DiskWriteError, std::string(start) + ": No space left on device"};
+    return files_.CreateUnique(start);
+  }
+  Result<> Replace(std::string_view from, std::string_view to) override {
+    return files_.Replace(from, to);
+  }
+  Result<> FlushDirectory(std::string_view path, DirectoryFlush what) override {
+    return files_.FlushDirectory(path, what);
+  }
+
+ private:
+  HostFiles& files_;
+  std::string vdir_;
+};
+
+// Stopped while it writes the items, the sync has saved the months the note file holds, which the
+// items it followed went into, and not the state; the next run finds their text there and finishes
+// the job.
+TEST_F(NoteSync, AVdirThatTakesNoItemStopsTheSyncAndTheNextRunFinishesIt) {
+  Note(5, "Dentist");
+  PutPhoneEvent(Vdir() / "phone-1234.ics", "20241206T093000", "Call Ann");
+  const std::string vdir = fs::canonical(Vdir()).string();
+  FullVdir full(machine_.files, vdir);
+
+  const Result<SyncReport, SyncFailure> stopped = TrySync(full);
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.Error().code, DiskWriteError);
+  EXPECT_EQ(stopped.Error().reason, vdir + "/" + Item + ": No space left on device");
+  EXPECT_EQ(NoteOf(6), (Day{"Call Ann", {"09:30"}}));
+  EXPECT_FALSE(fs::exists(State()));
+  EXPECT_EQ(Items(), std::vector<std::string>{"phone-1234.ics"});
+
+  const Synced done = Sync();
+  EXPECT_EQ(done.itemsWritten, 1);
+  EXPECT_EQ(done.eventsImported, 0) << "its text is there already";
+  EXPECT_TRUE(done.messages.empty()) << done.messages[0];
+  EXPECT_EQ(NoteOf(5), (Day{"Dentist", {}}));
+  EXPECT_EQ(NoteOf(6), (Day{"Call Ann", {"09:30"}}));
+  EXPECT_EQ(Items(), (std::vector<std::string>{Item, "phone-1234.ics"}));
+}
 
 TEST_F(NoteSync, AnEventFromElsewhereStaysItselfAndItsChangesFollowIntoItsLines) {
   const fs::path phone = Vdir() / "phone-1234.ics";
@@ -337,6 +414,19 @@ TEST_F(NoteSync, AnEventFromElsewhereStaysItselfAndItsChangesFollowIntoItsLines)
     EXPECT_EQ(again.itemsWritten + again.itemsRemoved + again.daysChanged + again.eventsImported,
               0);
   }
+}
+
+// What is amiss with an item outside its events names no event, so the item is named instead.
+TEST_F(NoteSync, AnItemCutShortIsNamedAndItsWholeEventsComeIn) {
+  std::ofstream(Vdir() / "cut.ics", std::ios::binary)
+      << "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:cut\r\nDTSTART;VALUE=DATE:20241205\r\n"
+         "SUMMARY:Cut\r\nEND:VEVENT\r\n";
+  const Synced report = Sync();
+  EXPECT_EQ(NoteOf(5), (Day{"Cut", {}}));
+  ASSERT_EQ(report.messages.size(), 1u);
+  EXPECT_TRUE(report.messages[0].ends_with(
+      "/cut.ics: the file ends before END:VCALENDAR; it may have been cut short"))
+      << report.messages[0];
 }
 
 TEST_F(NoteSync, ALineOfAnEventEditedInTheCalendarStaysAndIsNamedByTheEvent) {
@@ -484,8 +574,9 @@ TEST_F(NoteSync, AStateItCannotTrustStopsTheSyncBeforeAnythingIsWritten) {
   };
   for (const auto& bad : cases) {
     std::ofstream(State(), std::ios::binary) << bad.state;
-    const Synced report = Sync();
-    EXPECT_NE(report.refusal.find(bad.reason), std::string::npos) << report.refusal;
+    const Result<SyncReport, SyncFailure> report = TrySync();
+    ASSERT_FALSE(report);
+    EXPECT_NE(report.Error().reason.find(bad.reason), std::string::npos) << report.Error().reason;
     EXPECT_TRUE(Items().empty());
     EXPECT_EQ(ReadText(State()), bad.state);
   }
@@ -496,10 +587,11 @@ TEST_F(NoteSync, AVdirEmptiedWholeClearsNoDay) {
   Note(6, "Gym");
   Sync();
   for (const std::string& name : Items()) fs::remove(Vdir() / name);
-  const Synced report = Sync();
-  EXPECT_NE(report.refusal.find("is empty, but the last sync left 2 events there"),
+  const Result<SyncReport, SyncFailure> report = TrySync();
+  ASSERT_FALSE(report);
+  EXPECT_NE(report.Error().reason.find("is empty, but the last sync left 2 events there"),
             std::string::npos)
-      << report.refusal;
+      << report.Error().reason;
   EXPECT_EQ(NoteOf(5), (Day{"Dentist", {}}));
   fs::remove(State());
   EXPECT_EQ(Sync().itemsWritten, 2);

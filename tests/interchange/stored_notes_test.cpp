@@ -106,12 +106,12 @@ TEST(ChangedMonths, NewMonthsFollowTheLastRecordInDateOrderAndStayThere) {
                            static_cast<std::uint16_t>(1 + i % 12), "new"));
   for (auto record = added.rbegin(); record != added.rend(); ++record) expected += Bytes(*record);
   int written = 0;
-  ASSERT_FALSE(months.Write(file.store, written));
+  ASSERT_TRUE(months.Write(file.store, written));
   EXPECT_EQ(written, NewMonths + 1);
   EXPECT_TRUE(file.Bytes() == expected);
 
   expected.replace(MonthRecordSize, MonthRecordSize, Bytes(change(2030, 1, "later")));
-  ASSERT_FALSE(months.Write(file.store, written));
+  ASSERT_TRUE(months.Write(file.store, written));
   EXPECT_EQ(written, 1);
   EXPECT_TRUE(file.Bytes() == expected);
 }
@@ -153,7 +153,7 @@ TEST(ChangedMonths, AChangedMonthLetGoOfComesBackAsItWasToTheByte) {
 
   // Midway the months the file holds are saved, and a new one waits to be appended by Write.
   int written = 0;
-  ASSERT_FALSE(months.WriteHeld(file.store, written));
+  ASSERT_TRUE(months.WriteHeld(file.store, written));
   EXPECT_EQ(written, 1);
   EXPECT_TRUE(file.Bytes() == changedAgain + Bytes(february));
   // Changed back after that save to what the file held before it, it is packed against what the
@@ -163,7 +163,7 @@ TEST(ChangedMonths, AChangedMonthLetGoOfComesBackAsItWasToTheByte) {
   const std::string changedBack = Bytes(again.record);
   months.LetGo();
   EXPECT_TRUE(Bytes(months.Of(2026, 1).record) == changedBack);
-  ASSERT_FALSE(months.Write(file.store, written));
+  ASSERT_TRUE(months.Write(file.store, written));
   EXPECT_EQ(written, 2);
   EXPECT_TRUE(file.Bytes() == changedBack + Bytes(february) + marchBytes);
 }

@@ -12,6 +12,8 @@
 #include <map>
 #include <string>
 
+#include "platform/dos_errors.h"
+
 namespace temporia::testing {
 namespace {
 
@@ -33,7 +35,7 @@ std::string Contents(const fs::path& path) {
 
 // The program's own home at path.
 CalendarDirectory Own(const fs::path& path) {
-  return {path, true, "", false};
+  return {path, true, false};
 }
 
 const std::array<SeedFile, 2> Seeds = {{{"CONFIG.TPR", "15\r\n."}, {"IBMGRAPH.DRV", "\x1B@\r\n"}}};
@@ -53,40 +55,44 @@ TEST(HomeDirectory, TheFirstSettingThatNamesAnAbsolutePathWins) {
       {{}, "", "set HOME or TEMPORIA_HOME"},
   };
   for (const Case& c : cases) {
-    const CalendarDirectory found = FindHomeDirectory([&](const char* name) -> const char* {
+    const Result<CalendarDirectory> found = FindHomeDirectory([&](const char* name) -> const char* {
       const auto setting = c.environment.find(name);
       return setting == c.environment.end() ? nullptr : setting->second.c_str();
     });
-    EXPECT_TRUE(found.isHome);
-    EXPECT_EQ(found.path, c.home) << c.home;
-    if (c.problem.empty())
-      EXPECT_EQ(found.problem, "");
-    else
-      EXPECT_NE(found.problem.find(c.problem), std::string::npos) << found.problem;
+    if (c.problem.empty()) {
+      ASSERT_TRUE(found) << found.Error().reason;
+      EXPECT_TRUE(found->isHome);
+      EXPECT_EQ(found->path, c.home) << c.home;
+    } else {
+      ASSERT_FALSE(found) << c.problem;
+      EXPECT_EQ(found.Error().code, PathNotFound);
+      EXPECT_NE(found.Error().reason.find(c.problem), std::string::npos) << found.Error().reason;
+    }
   }
 }
 
 TEST(HomeDirectory, ADirectoryWithConfigTprInAnyCaseIsACalendarOfItsOwn) {
   Scratch scratch;
   const auto none = [](const char*) -> const char* { return nullptr; };
-  EXPECT_TRUE(FindCalendarDirectory(scratch.path, none).isHome);
+  EXPECT_FALSE(FindCalendarDirectory(scratch.path, none)) << "no home without HOME";
   std::ofstream(scratch.path / "config.tpr") << "15\n";
-  const CalendarDirectory found = FindCalendarDirectory(scratch.path, none);
-  EXPECT_FALSE(found.isHome);
-  EXPECT_EQ(found.path, scratch.path);
+  const Result<CalendarDirectory> found = FindCalendarDirectory(scratch.path, none);
+  ASSERT_TRUE(found);
+  EXPECT_FALSE(found->isHome);
+  EXPECT_EQ(found->path, scratch.path);
 }
 
 TEST(HomeDirectory, ANewHomeGetsTheSeedsAndAHomeThatIsThereKeepsWhatItHolds) {
   Scratch scratch;
   const fs::path home = scratch.path / "share/temporia";
-  ASSERT_EQ(PrepareHomeDirectory(Own(home), Seeds), "");
+  ASSERT_TRUE(PrepareHomeDirectory(Own(home), Seeds));
   EXPECT_EQ(Contents(home / "CONFIG.TPR"), "15\r\n.");
   EXPECT_EQ(Contents(home / "IBMGRAPH.DRV"), "\x1B@\r\n");
   EXPECT_EQ(fs::status(home).permissions(), fs::perms::owner_all);
 
   std::ofstream(home / "CONFIG.TPR") << "mine";
   fs::remove(home / "IBMGRAPH.DRV");
-  ASSERT_EQ(PrepareHomeDirectory(Own(home), Seeds), "");
+  ASSERT_TRUE(PrepareHomeDirectory(Own(home), Seeds));
   EXPECT_EQ(Contents(home / "CONFIG.TPR"), "mine");
   // A home that was there asks for a missing file as any directory does.
   EXPECT_FALSE(fs::exists(home / "IBMGRAPH.DRV"));
@@ -99,7 +105,7 @@ TEST(HomeDirectory, ANewHomeGetsTheSeedsAndAHomeThatIsThereKeepsWhatItHolds) {
       fs::create_directory(made / held);
     else if (!held.empty())
       std::ofstream(made / held) << "notes";
-    ASSERT_EQ(PrepareHomeDirectory(Own(made), Seeds), "");
+    ASSERT_TRUE(PrepareHomeDirectory(Own(made), Seeds));
     EXPECT_EQ(Contents(made / "CONFIG.TPR"), "15\r\n.") << held;
     if (held == "NOTEFILE.TPR") {
       EXPECT_EQ(Contents(made / held), "notes");
@@ -108,16 +114,19 @@ TEST(HomeDirectory, ANewHomeGetsTheSeedsAndAHomeThatIsThereKeepsWhatItHolds) {
   // One the user named and made is the user's, and asks as any directory does.
   const fs::path named = scratch.path / "named";
   fs::create_directory(named);
-  ASSERT_EQ(PrepareHomeDirectory({named, true, "", true}, Seeds), "");
+  ASSERT_TRUE(PrepareHomeDirectory({named, true, true}, Seeds));
   EXPECT_TRUE(fs::is_empty(named));
 }
 
 TEST(HomeDirectory, AFileInTheWayIsNamed) {
   Scratch scratch;
   std::ofstream(scratch.path / "file") << "x";
-  EXPECT_EQ(PrepareHomeDirectory(Own(scratch.path / "file"), Seeds),
+  const auto reason = [](const Result<>& prepared) {
+    return prepared ? std::string() : prepared.Error().reason;
+  };
+  EXPECT_EQ(reason(PrepareHomeDirectory(Own(scratch.path / "file"), Seeds)),
             "the calendar's home " + (scratch.path / "file").string() + " is not a directory");
-  EXPECT_EQ(PrepareHomeDirectory(Own(scratch.path / "file/cal"), Seeds),
+  EXPECT_EQ(reason(PrepareHomeDirectory(Own(scratch.path / "file/cal"), Seeds)),
             "cannot make the calendar's home " + (scratch.path / "file/cal").string() +
                 ": Not a directory");
   EXPECT_EQ(Contents(scratch.path / "file"), "x");

@@ -75,6 +75,26 @@ TEST_F(HostFilesTest, DosPathsFindHostFilesWhateverTheirCase) {
     EXPECT_EQ(Opened(c.dosPath), c.opened) << c.dosPath;
 }
 
+// The notes tool's names are the user's own paths: no case is matched, no backslash separates and
+// no drive letter stands for a directory.
+TEST_F(HostFilesTest, HostNamesAreTakenAsTheyAreGiven) {
+  files = LinuxHostFiles(DriveC(), Naming::Host);
+  machine.WriteFile("C:\\odd name", "C:\\odd name");
+  struct Case {
+    std::string path;
+    std::string opened;
+  };
+  for (const Case& c : {
+           Case{"notefile.tpr", "notefile.tpr"},
+           Case{"Data/Notes.TXT", "Data/Notes.TXT"},
+           Case{"C:\\odd name", "C:\\odd name"},
+           Case{"NOTEFILE.TPR", "error 2"},
+           Case{"data/Notes.TXT", "error 2"},
+           Case{"C:\\NOTEFILE.TPR", "error 2"},
+       })
+    EXPECT_EQ(Opened(c.path), c.opened) << c.path;
+}
+
 TEST_F(HostFilesTest, DriveLettersComeFromTheHostSettings) {
   ::setenv("TEMPORIA_DRIVE_Q", (machine.Directory() / "Data").c_str(), 1);
   const DriveDirectories drives = DrivesFromEnvironment();
@@ -146,11 +166,28 @@ TEST_F(HostFilesTest, CreatingKeepsTheProgramsNameOrTheExistingFileOfThatName) {
   EXPECT_FALSE(fs::exists(machine.Directory() / "NOTEFILE.TPR"));
 }
 
+// The save takes off the part of a record a full disk left; a file the host will not cut must say
+// so, or the part would stay unseen in the note file.
+TEST_F(HostFilesTest, AFileTheHostWillNotCutShortSaysWhich) {
+  auto readOnly = files.Open("NOTEFILE.TPR", FileMode::Read).Take();
+  const Result<> cut = readOnly->Truncate(4);
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.Error().code, AccessDenied);
+  EXPECT_NE(cut.Error().reason.find("notefile.tpr: "), std::string::npos) << cut.Error().reason;
+  EXPECT_EQ(readOnly->Size(), std::string("notefile.tpr").size());
+
+  auto writable = files.Open("NOTEFILE.TPR", FileMode::ReadWrite).Take();
+  ASSERT_TRUE(writable->Truncate(4));
+  EXPECT_EQ(writable->Size(), 4u);
+}
+
 TEST_F(HostFilesTest, TheLockShutsOutASecondOpeningUntilTheFirstCloses) {
   auto first = files.Open("NOTEFILE.TPR", FileMode::ReadWrite).Take();
   auto second = files.Open("NOTEFILE.TPR", FileMode::ReadWrite).Take();
   EXPECT_TRUE(first->TryLock());
-  EXPECT_FALSE(second->TryLock());
+  const Result<> refused = second->TryLock();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.Error().code, LockViolation);
   EXPECT_EQ(second->LockHolder(), "temporia_unit_t");  // the holder's name, cut as the system does
   first.reset();
   EXPECT_TRUE(second->TryLock());
@@ -213,9 +250,11 @@ TEST_F(HostFilesTest, AnOwnDirectoryIsMadeOrTakenButNeverReachedThroughALink) {
   for (const Case& c : {Case{"new", true, ""}, Case{"Data", true, ""},
                         Case{"linked", false, "a link, which is not followed"},
                         Case{"notefile.tpr", false, "not a directory"}}) {
-    std::string reason;
-    EXPECT_EQ(MakeOwnDirectory((dir / c.name).string(), reason), c.made) << c.name;
-    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    const Result<> made = files.MakeDirectory((dir / c.name).string());
+    EXPECT_EQ(static_cast<bool>(made), c.made) << c.name;
+    if (!made) {
+      EXPECT_NE(made.Error().reason.find(c.reason), std::string::npos) << c.name;
+    }
   }
   EXPECT_TRUE(fs::is_directory(dir / "new"));
 }

@@ -26,15 +26,16 @@ TEST(TerminalType, TypesThatCannotShowTheProgramAreNamedWithWhatToSet) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.term == nullptr ? "(unset)" : c.term);
     EXPECT_EQ(LineDrawingHasArrows(c.term), c.arrows);
-    const auto problem = TerminalTypeProblem(c.term);
+    const Result<> usable = CheckTerminalType(c.term);
     if (c.problem == nullptr) {
-      EXPECT_EQ(problem, std::nullopt);
+      EXPECT_TRUE(usable) << usable.Error().reason;
       continue;
     }
-    ASSERT_TRUE(problem.has_value());
-    EXPECT_EQ(problem->find(c.problem), 0u) << *problem;
-    EXPECT_NE(problem->find("set TERM to the type of this terminal"), std::string::npos);
-    EXPECT_EQ(problem->find('\n'), std::string::npos);
+    ASSERT_FALSE(usable);
+    const std::string& problem = usable.Error().reason;
+    EXPECT_EQ(problem.find(c.problem), 0u) << problem;
+    EXPECT_NE(problem.find("set TERM to the type of this terminal"), std::string::npos);
+    EXPECT_EQ(problem.find('\n'), std::string::npos);
   }
 }
 

@@ -109,8 +109,8 @@ TEST_F(VirtualPrinterTest, WithoutThePdfModuleThePrintoutStillReachesThePortAndS
   }
   EXPECT_EQ(machine.printer.allBytes, "x\fx\f");
   EXPECT_FALSE(Saved("LPT1-0001.pdf"));
-  EXPECT_NE(missing.Failure().find("no-such.so"), std::string::npos) << missing.Failure();
-  EXPECT_TRUE(sheets.Failure().empty()) << sheets.Failure();
+  EXPECT_NE(missing.WhyNoPdf().find("no-such.so"), std::string::npos) << missing.WhyNoPdf();
+  EXPECT_TRUE(sheets.WhyNoPdf().empty()) << sheets.WhyNoPdf();
 }
 
 }  // namespace

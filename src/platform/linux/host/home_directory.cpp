@@ -10,6 +10,9 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/dos_errors.h"
+#include "platform/linux/host/host_files.h"
+
 namespace temporia {
 
 namespace {
@@ -22,11 +25,11 @@ std::string_view Setting(const EnvironmentLookup& environment, const char* name)
 }
 
 CalendarDirectory Home(fs::path path, bool named = false) {
-  return {std::move(path).lexically_normal(), true, "", named};
+  return {std::move(path).lexically_normal(), true, named};
 }
 
-CalendarDirectory NoHome(std::string problem) {
-  return {{}, true, std::move(problem)};
+Failure NoHome(std::string problem) {
+  return {PathNotFound, std::move(problem)};
 }
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
@@ -34,8 +37,8 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
       a, b, [](unsigned char x, unsigned char y) { return std::toupper(x) == std::toupper(y); });
 }
 
-std::string HostProblem(std::string_view what, const fs::path& path, int error) {
-  return std::string(what) + " " + path.string() + ": " + std::strerror(error);
+Failure HostProblem(std::string_view what, const fs::path& path, int error) {
+  return {DosErrorOf(error), std::string(what) + " " + path.string() + ": " + std::strerror(error)};
 }
 
 // The new file whole, or no file: a half-written CONFIG.TPR would be settings nobody chose.
@@ -77,7 +80,7 @@ int MakeDirectory(const fs::path& home, bool& made) {
 
 }  // namespace
 
-CalendarDirectory FindHomeDirectory(const EnvironmentLookup& environment) {
+Result<CalendarDirectory> FindHomeDirectory(const EnvironmentLookup& environment) {
   const std::string_view own = Setting(environment, "TEMPORIA_HOME");
   if (!own.empty()) {
     if (fs::path(own).is_absolute()) return Home(own, true);
@@ -91,9 +94,9 @@ CalendarDirectory FindHomeDirectory(const EnvironmentLookup& environment) {
   return NoHome("no home directory for the calendar: set HOME or TEMPORIA_HOME");
 }
 
-CalendarDirectory FindCalendarDirectory(const fs::path& current,
-                                        const EnvironmentLookup& environment) {
-  if (HoldsConfigFile(current)) return {current, false, ""};
+Result<CalendarDirectory> FindCalendarDirectory(const fs::path& current,
+                                                const EnvironmentLookup& environment) {
+  if (HoldsConfigFile(current)) return CalendarDirectory{current, false};
   return FindHomeDirectory(environment);
 }
 
@@ -106,21 +109,21 @@ bool HoldsConfigFile(const fs::path& directory) {
   return false;
 }
 
-std::string PrepareHomeDirectory(const CalendarDirectory& place, std::span<const SeedFile> seeds) {
+Result<> PrepareHomeDirectory(const CalendarDirectory& place, std::span<const SeedFile> seeds) {
   const fs::path& home = place.path;
   std::error_code failure;
   if (fs::exists(home, failure) && !fs::is_directory(home, failure))
-    return "the calendar's home " + home.string() + " is not a directory";
+    return Failure{PathNotFound, "the calendar's home " + home.string() + " is not a directory"};
   bool made = false;
   if (const int error = MakeDirectory(home, made))
     return HostProblem("cannot make the calendar's home", home, error);
   if (::access(home.c_str(), W_OK | X_OK) < 0)
     return HostProblem("cannot write in the calendar's home", home, errno);
-  if (!made && (place.named || HoldsASeed(home, seeds))) return "";
+  if (!made && (place.named || HoldsASeed(home, seeds))) return Done{};
   for (const SeedFile& seed : seeds)
     if (const int error = WriteNewFile(home / seed.name, seed.contents))
       return HostProblem("cannot write", home / seed.name, error);
-  return "";
+  return Done{};
 }
 
 }  // namespace temporia

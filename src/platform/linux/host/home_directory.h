@@ -12,21 +12,22 @@
 #include <string_view>
 
 #include "platform/environment.h"
+#include "platform/result.h"
 
 namespace temporia {
 
 struct CalendarDirectory {
   std::filesystem::path path;
   bool isHome = false;
-  std::string problem;  // a line for the user when there is no usable path
-  bool named = false;   // by TEMPORIA_HOME: a directory of the user's, not the program's own
+  bool named = false;  // by TEMPORIA_HOME: a directory of the user's, not the program's own
 };
 
-CalendarDirectory FindHomeDirectory(const EnvironmentLookup& environment);
+// Without a setting that names an absolute path, path not found, its reason a line for the user.
+Result<CalendarDirectory> FindHomeDirectory(const EnvironmentLookup& environment);
 
 // current itself when it holds CONFIG.TPR, else the home.
-CalendarDirectory FindCalendarDirectory(const std::filesystem::path& current,
-                                        const EnvironmentLookup& environment);
+Result<CalendarDirectory> FindCalendarDirectory(const std::filesystem::path& current,
+                                                const EnvironmentLookup& environment);
 
 // Whether the directory holds CONFIG.TPR, its name in any case, as the program would find it.
 bool HoldsConfigFile(const std::filesystem::path& directory);
@@ -41,8 +42,8 @@ struct SeedFile {
 // a home of the program's own that holds none of the seeds yet, in any case (made by hand before
 // the first start, empty or with only a vdir or a note file in it). Any other is left as it is,
 // so that a home without CONFIG.TPR, or a directory named by TEMPORIA_HOME that was there,
-// asks for it as any directory does. Returns a line for the user, naming the path, when the
-// home cannot be used; empty on success.
-std::string PrepareHomeDirectory(const CalendarDirectory& home, std::span<const SeedFile> seeds);
+// asks for it as any directory does. A home that cannot be used is a failure whose reason is a
+// line for the user, naming the path.
+Result<> PrepareHomeDirectory(const CalendarDirectory& home, std::span<const SeedFile> seeds);
 
 }  // namespace temporia

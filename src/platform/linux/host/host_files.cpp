@@ -1,5 +1,6 @@
 #include "platform/linux/host/host_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -48,12 +50,6 @@ constexpr std::array<ErrorNumber, 10> DosErrors = {{
     {EDQUOT, DiskWriteError},
     {EFBIG, DiskWriteError},
 }};
-
-int DosErrorOf(int hostError) {
-  for (const auto& [host, dos] : DosErrors)
-    if (host == hostError) return dos;
-  return AccessDenied;
-}
 
 std::string Reason(const std::string& path, int hostError) {
   return path + ": " + std::strerror(hostError);
@@ -114,10 +110,10 @@ class PosixFile : public HostFile {
     if (nameToSync_) SyncDirectory();
   }
 
-  bool Truncate(std::uint64_t size) override {
+  Result<> Truncate(std::uint64_t size) override {
     while (::ftruncate(fd_, static_cast<off_t>(size)) < 0)
-      if (errno != EINTR) return false;
-    return true;
+      if (errno != EINTR) return Failure{DosErrorOf(errno), Reason(path_, errno)};
+    return Done{};
   }
 
   // The file system says where the next data is; past the last there is only the end.
@@ -126,14 +122,16 @@ class PosixFile : public HostFile {
     if (at >= 0 && ::lseek(fd_, at, SEEK_DATA) < 0 && errno == ENXIO) ::lseek(fd_, 0, SEEK_END);
   }
 
-  bool TryLock() override {
+  Result<> TryLock() override {
     while (::flock(fd_, LOCK_EX | LOCK_NB) < 0) {
       if (errno == EINTR) continue;
+      if (errno == EWOULDBLOCK)
+        return Failure{LockViolation, path_ + ": locked by another process"};
       // A file system that keeps no locks cannot tell us of another user; the file is then used
       // unlocked, as it always was on DOS.
-      return errno != EWOULDBLOCK;
+      break;
     }
-    return true;
+    return Done{};
   }
 
   FileIdentity Identity() override {
@@ -314,7 +312,31 @@ std::string Ambiguous(const fs::path& directory, std::string_view name,
          "), so none is taken; rename all but one";
 }
 
+FileStatus StatusOfStat(const struct stat& status) {
+  return {{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
+          static_cast<std::uint64_t>(status.st_size),
+          static_cast<std::int64_t>(status.st_mtim.tv_sec),
+          static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+}
+
+// What a file made by open gets, where mkstemp makes it readable by its owner alone.
+mode_t CreationMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+struct DirectoryCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
 }  // namespace
+
+int DosErrorOf(int hostError) {
+  for (const auto& [host, dos] : DosErrors)
+    if (host == hostError) return dos;
+  return AccessDenied;
+}
 
 Result<int> OpenOwnFile(const std::string& hostPath, OwnFileUse use) {
   const FileMode mode = use == OwnFileUse::CreateNew ? FileMode::CreateNew : FileMode::ReadOwn;
@@ -328,55 +350,6 @@ Result<int> OpenOwnFile(const std::string& hostPath, OwnFileUse use) {
   return fd;
 }
 
-bool MakeOwnDirectory(const std::string& hostPath, std::string& reason) {
-  if (::mkdir(hostPath.c_str(), 0777) == 0) return true;
-  struct stat status {};
-  const int error = errno;
-  if (error == EEXIST && ::lstat(hostPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
-    return true;
-  reason = error != EEXIST           ? Reason(hostPath, error)
-           : S_ISLNK(status.st_mode) ? OwnFileRefusal(hostPath, ELOOP)
-                                     : hostPath + ": not a directory";
-  return false;
-}
-
-bool ReadOwnFileInPieces(const std::string& hostPath, std::size_t mostBytes, std::string& reason,
-                         const std::function<void(std::string_view)>& piece) {
-  const Result<int> opened = OpenOwnFile(hostPath, OwnFileUse::Read);
-  if (!opened) {
-    if (opened.Error().code != FileNotFound) reason = opened.Error().reason;
-    return false;
-  }
-  const int fd = *opened;
-  struct stat status {};
-  if (::fstat(fd, &status) == 0 && static_cast<std::uint64_t>(status.st_size) <= mostBytes) {
-    char buffer[65536];
-    std::uint64_t left = static_cast<std::uint64_t>(status.st_size);
-    while (left > 0) {
-      const ssize_t n = ::read(fd, buffer, std::min<std::uint64_t>(sizeof buffer, left));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) reason = Reason(hostPath, errno);
-      if (n <= 0) break;
-      left -= static_cast<std::uint64_t>(n);
-      piece(std::string_view(buffer, static_cast<std::size_t>(n)));
-    }
-  } else {
-    reason = hostPath + ": larger than the " + std::to_string(mostBytes) +
-             " bytes it can be; it is left as it is";
-  }
-  ::close(fd);
-  return reason.empty();
-}
-
-std::optional<std::string> ReadOwnFile(const std::string& hostPath, std::size_t mostBytes,
-                                       std::string& reason) {
-  std::string text;
-  if (!ReadOwnFileInPieces(hostPath, mostBytes, reason,
-                           [&](std::string_view piece) { text.append(piece); }))
-    return std::nullopt;
-  return text;
-}
-
 DriveDirectories DrivesFromEnvironment() {
   DriveDirectories drives;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
@@ -387,28 +360,31 @@ DriveDirectories DrivesFromEnvironment() {
   return drives;
 }
 
-LinuxHostFiles::HostPath LinuxHostFiles::Resolve(std::string_view dosPath) const {
+Result<std::string> LinuxHostFiles::Resolve(std::string_view dosPath) const {
   // A NUL would end the host's name early and open another file than the one named.
   if (dosPath.find('\0') != std::string_view::npos)
-    return {{}, PathNotFound, "a file name with a NUL character in it"};
+    return Failure{PathNotFound, "a file name with a NUL character in it"};
   // The system takes no longer path; a shorter one made of it would name another file.
   if (dosPath.size() >= PATH_MAX)
-    return {{},
-            PathNotFound,
-            std::string(dosPath.substr(0, 40)) + "...: " + std::to_string(dosPath.size()) +
-                " characters, longer than the " + std::to_string(PATH_MAX - 1) +
-                " a path can have on this system"};
+    return Failure{PathNotFound,
+                   std::string(dosPath.substr(0, 40)) + "...: " + std::to_string(dosPath.size()) +
+                       " characters, longer than the " + std::to_string(PATH_MAX - 1) +
+                       " a path can have on this system"};
+  if (naming_ == Naming::Host) {
+    if (dosPath.empty()) return Failure{FileNotFound, "a file name with no characters in it"};
+    return std::string(dosPath);
+  }
   fs::path at = ".";
   if (dosPath.size() >= 2 && dosPath[1] == ':' && IsDriveLetter(dosPath[0])) {
     const char letter = Upper(dosPath[0]);
     const std::string& root = drives_[static_cast<std::size_t>(letter - 'A')];
     if (root.empty())
-      return {{},
-              PathNotFound,
-              std::string(1, letter) + ": is no drive (TEMPORIA_DRIVE_" + letter + " is not set)"};
+      return Failure{PathNotFound, std::string(1, letter) + ": is no drive (TEMPORIA_DRIVE_" +
+                                       letter + " is not set)"};
     std::error_code error;
     if (!fs::is_directory(root, error))
-      return {{}, PathNotFound, root + ": " + std::string(1, letter) + ": stands for no directory"};
+      return Failure{PathNotFound,
+                     root + ": " + std::string(1, letter) + ": stands for no directory"};
     at = root;
     dosPath.remove_prefix(2);
   } else if (!dosPath.empty() && IsSeparator(dosPath.front())) {
@@ -416,45 +392,45 @@ LinuxHostFiles::HostPath LinuxHostFiles::Resolve(std::string_view dosPath) const
   }
   const std::vector<std::string_view> names = Components(dosPath);
   if (names.empty() || IsSeparator(dosPath.back()))
-    return {{}, PathNotFound, std::string(dosPath) + ": names a directory, not a file"};
+    return Failure{PathNotFound, std::string(dosPath) + ": names a directory, not a file"};
   for (std::size_t i = 0; i + 1 < names.size(); ++i) {
     const Entry directory = EntryFor(at, names[i]);
     if (!directory.name && !directory.variants.empty())
-      return {{}, AccessDenied, Ambiguous(at, names[i], directory.variants)};
-    if (!directory.name) return {{}, PathNotFound, Reason((at / names[i]).string(), ENOENT)};
+      return Failure{AccessDenied, Ambiguous(at, names[i], directory.variants)};
+    if (!directory.name) return Failure{PathNotFound, Reason((at / names[i]).string(), ENOENT)};
     at /= *directory.name;
   }
   const Entry file = EntryFor(at, names.back());
   if (!file.name && !file.variants.empty())
-    return {{}, AccessDenied, Ambiguous(at, names.back(), file.variants)};
+    return Failure{AccessDenied, Ambiguous(at, names.back(), file.variants)};
   // A file that is not there yet is created under the name the program gives it.
   at /= file.name.value_or(std::string(names.back()));
-  return {at.string(), 0, {}};
+  return at.string();
 }
 
 Result<std::unique_ptr<HostFile>> LinuxHostFiles::Open(std::string_view dosPath, FileMode mode) {
-  const HostPath host = Resolve(dosPath);
-  if (host.error != 0) return Failure{host.error, host.reason};
+  const Result<std::string> host = Resolve(dosPath);
+  if (!host) return host.Error();
   // Without O_NONBLOCK a FIFO named here would hang the open; only regular files are taken.
   const bool creates =
       mode == FileMode::Create || mode == FileMode::OpenOrCreate || mode == FileMode::CreateNew;
-  const bool existed =
-      creates && mode != FileMode::CreateNew && ::access(host.path.c_str(), F_OK) == 0;
+  const bool existed = creates && mode != FileMode::CreateNew && ::access(host->c_str(), F_OK) == 0;
   int fd = -1;
   if (mode == FileMode::CreateNew || mode == FileMode::ReadOwn) {
-    const Result<int> own = OpenOwnFile(
-        host.path, mode == FileMode::CreateNew ? OwnFileUse::CreateNew : OwnFileUse::Read);
+    const Result<int> own =
+        OpenOwnFile(*host, mode == FileMode::CreateNew ? OwnFileUse::CreateNew : OwnFileUse::Read);
     if (!own) return own.Error();
     fd = *own;
-  } else if ((fd = ::open(host.path.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0666)) < 0) {
-    return Failure{DosErrorOf(errno), Reason(host.path, errno)};
+  } else if ((fd = ::open(host->c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0666)) < 0) {
+    return Failure{DosErrorOf(errno), Reason(*host, errno)};
   }
-  auto file = std::make_unique<PosixFile>(fd, host.path, creates && !existed);
+  auto file = std::make_unique<PosixFile>(fd, *host, creates && !existed);
   if (std::string notRegular = file->NotRegular(); !notRegular.empty())
     return Failure{AccessDenied, std::move(notRegular)};
   file->ClearNonBlocking();
   const FileIdentity identity = file->Identity();
-  if (!OpenedAs(identity)) opened_.push_back({identity, std::string(dosPath)});
+  if (naming_ == Naming::Dos && !OpenedAs(identity))
+    opened_.push_back({identity, std::string(dosPath)});
   return std::unique_ptr<HostFile>(std::move(file));
 }
 
@@ -465,15 +441,15 @@ std::optional<std::string> LinuxHostFiles::OpenedAs(const FileIdentity& identity
 }
 
 std::optional<std::string> LinuxHostFiles::HostPathOf(std::string_view dosPath) const {
-  HostPath host = Resolve(dosPath);
-  if (host.error != 0) return std::nullopt;
-  return std::move(host.path);
+  Result<std::string> host = Resolve(dosPath);
+  if (!host) return std::nullopt;
+  return std::move(*host);
 }
 
 Result<> LinuxHostFiles::Remove(std::string_view dosPath) {
-  const HostPath host = Resolve(dosPath);
-  if (host.error != 0) return Failure{host.error, host.reason};
-  if (::unlink(host.path.c_str()) != 0) return Failure{DosErrorOf(errno), Reason(host.path, errno)};
+  const Result<std::string> host = Resolve(dosPath);
+  if (!host) return host.Error();
+  if (::unlink(host->c_str()) != 0) return Failure{DosErrorOf(errno), Reason(*host, errno)};
   return Done{};
 }
 
@@ -481,26 +457,108 @@ Result<> LinuxHostFiles::Remove(std::string_view dosPath) {
 // only when it is free. A file system without that kind of rename gets a link and an unlink,
 // which also never replace.
 Result<> LinuxHostFiles::Rename(std::string_view from, std::string_view to) {
-  const HostPath source = Resolve(from), target = Resolve(to);
-  if (source.error != 0) return Failure{source.error, source.reason};
-  if (target.error != 0) return Failure{target.error, target.reason};
-  if (::renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(), RENAME_NOREPLACE) ==
-      0)
+  const Result<std::string> source = Resolve(from), target = Resolve(to);
+  if (!source) return source.Error();
+  if (!target) return target.Error();
+  if (::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) == 0)
     return Done{};
-  if ((errno == EINVAL || errno == ENOSYS) &&
-      ::link(source.path.c_str(), target.path.c_str()) == 0) {
-    if (::unlink(source.path.c_str()) == 0) return Done{};
-    return Failure{DosErrorOf(errno), Reason(source.path, errno)};
+  if ((errno == EINVAL || errno == ENOSYS) && ::link(source->c_str(), target->c_str()) == 0) {
+    if (::unlink(source->c_str()) == 0) return Done{};
+    return Failure{DosErrorOf(errno), Reason(*source, errno)};
   }
-  return Failure{DosErrorOf(errno), Reason(target.path, errno)};
+  return Failure{DosErrorOf(errno), Reason(*target, errno)};
 }
 
 std::optional<FileIdentity> LinuxHostFiles::IdentityOf(std::string_view dosPath) {
-  const HostPath host = Resolve(dosPath);
+  const Result<std::string> host = Resolve(dosPath);
   struct stat status {};
-  if (host.error != 0 || ::stat(host.path.c_str(), &status) < 0) return std::nullopt;
+  if (!host || ::stat(host->c_str(), &status) < 0) return std::nullopt;
   return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
                       static_cast<std::uint64_t>(status.st_ino)};
+}
+
+Result<std::string> LinuxHostFiles::FullNameOf(std::string_view dosPath) {
+  const Result<std::string> host = Resolve(dosPath);
+  if (!host) return host.Error();
+  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(host->c_str(), nullptr),
+                                                             &std::free);
+  if (!resolved) return Failure{DosErrorOf(errno), Reason(*host, errno)};
+  return std::string(resolved.get());
+}
+
+Result<> LinuxHostFiles::MakeDirectory(std::string_view dosPath) {
+  const Result<std::string> host = Resolve(dosPath);
+  if (!host) return host.Error();
+  if (::mkdir(host->c_str(), 0777) == 0) return Done{};
+  struct stat status {};
+  const int error = errno;
+  if (error == EEXIST && ::lstat(host->c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+    return Done{};
+  if (error != EEXIST) return Failure{DosErrorOf(error), Reason(*host, error)};
+  return Failure{AccessDenied, S_ISLNK(status.st_mode) ? OwnFileRefusal(*host, ELOOP)
+                                                       : *host + ": not a directory"};
+}
+
+Result<> LinuxHostFiles::ListDirectory(std::string_view dosPath,
+                                       const std::function<void(std::string_view)>& visit) {
+  const Result<std::string> host = Resolve(dosPath);
+  if (!host) return host.Error();
+  const std::unique_ptr<DIR, DirectoryCloser> dir(::opendir(host->c_str()));
+  if (!dir) return Failure{DosErrorOf(errno), Reason(*host, errno)};
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") visit(name);
+    errno = 0;
+  }
+  if (errno != 0) return Failure{DosErrorOf(errno), Reason(*host, errno)};
+  return Done{};
+}
+
+std::optional<FileStatus> LinuxHostFiles::StatusOf(std::string_view dosPath) {
+  const Result<std::string> host = Resolve(dosPath);
+  struct stat status {};
+  if (!host || ::lstat(host->c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    return std::nullopt;
+  return StatusOfStat(status);
+}
+
+Result<UniqueFile> LinuxHostFiles::CreateUnique(std::string_view start) {
+  const Result<std::string> host = Resolve(std::string(start) + "XXXXXX");
+  if (!host) return host.Error();
+  std::string path = *host;
+  const int fd = ::mkstemp(path.data());
+  if (fd < 0) return Failure{DosErrorOf(errno), Reason(std::string(start), errno)};
+  if (::fchmod(fd, CreationMode()) != 0) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(path.c_str());
+    return Failure{DosErrorOf(error), Reason(path, error)};
+  }
+  // The name as it was given, with the characters the host chose.
+  std::string given = std::string(start) + path.substr(path.size() - 6);
+  return UniqueFile{std::move(given), std::make_unique<PosixFile>(fd, path, true)};
+}
+
+Result<> LinuxHostFiles::Replace(std::string_view from, std::string_view to) {
+  const Result<std::string> source = Resolve(from), target = Resolve(to);
+  if (!source) return source.Error();
+  if (!target) return target.Error();
+  if (::rename(source->c_str(), target->c_str()) != 0)
+    return Failure{DosErrorOf(errno), Reason(*target, errno)};
+  return Done{};
+}
+
+Result<> LinuxHostFiles::FlushDirectory(std::string_view dosPath, DirectoryFlush what) {
+  const Result<std::string> host = Resolve(dosPath);
+  if (!host) return host.Error();
+  const int fd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Failure{DosErrorOf(errno), Reason(*host, errno)};
+  const bool synced = (what == DirectoryFlush::Names ? ::fsync(fd) : ::syncfs(fd)) == 0;
+  const int error = errno;
+  ::close(fd);
+  if (!synced) return Failure{DiskWriteError, Reason(*host, error)};
+  return Done{};
 }
 
 }  // namespace temporia

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +22,9 @@ using DriveDirectories = std::array<std::string, 26>;
 // TEMPORIA_DRIVE_A to TEMPORIA_DRIVE_Z from the environment.
 DriveDirectories DrivesFromEnvironment();
 
+// The DOS error number for what the host said (errno).
+int DosErrorOf(int hostError);
+
 // A file of TEMPORIA's own beside the note file, at a host path: the save's journal, the months
 // kept beside it, the notes tool's identity and sync state. No link is ever followed to one, so
 // that a link planted under its name leads no write, and no read taken as the program's own, to
@@ -33,50 +35,48 @@ enum class OwnFileUse { Read, CreateNew };
 // The open file descriptor, for the caller to close.
 Result<int> OpenOwnFile(const std::string& hostPath, OwnFileUse use);
 
-// A directory of TEMPORIA's own at a host path, made when it is not there; false, with the
-// reason, when it cannot be made or the name is taken by anything but a directory (a link to one
-// included, which would lead what goes into it elsewhere).
-bool MakeOwnDirectory(const std::string& hostPath, std::string& reason);
-
-// The whole of an own file, if it is no larger than mostBytes. Nothing when it cannot be had:
-// reason then says why, and stays empty when there is no such file.
-std::optional<std::string> ReadOwnFile(const std::string& hostPath, std::size_t mostBytes,
-                                       std::string& reason);
-// The same in pieces of a few pages, each passed to piece as it is read, for a file that need not
-// be held whole; false when it cannot be had, with reason as above.
-bool ReadOwnFileInPieces(const std::string& hostPath, std::size_t mostBytes, std::string& reason,
-                         const std::function<void(std::string_view)>& piece);
+// How the names given are taken: as DOS names, above, or as the host's own, exactly as given,
+// for a command of the host that is handed the user's paths (the notes tool).
+enum class Naming { Dos, Host };
 
 class LinuxHostFiles : public HostFiles {
  public:
   LinuxHostFiles() : LinuxHostFiles(DrivesFromEnvironment()) {}
-  explicit LinuxHostFiles(DriveDirectories drives) : drives_(std::move(drives)) {}
+  explicit LinuxHostFiles(DriveDirectories drives, Naming naming = Naming::Dos)
+      : drives_(std::move(drives)), naming_(naming) {}
 
   Result<std::unique_ptr<HostFile>> Open(std::string_view dosPath, FileMode mode) override;
   Result<> Remove(std::string_view dosPath) override;
   Result<> Rename(std::string_view from, std::string_view to) override;
   std::optional<FileIdentity> IdentityOf(std::string_view dosPath) override;
+  Result<std::string> FullNameOf(std::string_view dosPath) override;
+  Result<> MakeDirectory(std::string_view dosPath) override;
+  Result<> ListDirectory(std::string_view dosPath,
+                         const std::function<void(std::string_view)>& visit) override;
+  std::optional<FileStatus> StatusOf(std::string_view dosPath) override;
+  Result<UniqueFile> CreateUnique(std::string_view start) override;
+  Result<> Replace(std::string_view from, std::string_view to) override;
+  Result<> FlushDirectory(std::string_view dosPath, DirectoryFlush what) override;
 
   // The DOS name under which the program opened the file of identity, if it has: the program's
-  // own files, kept safe from printouts.
+  // own files, kept safe from printouts. Files named the host's way are not kept here: the notes
+  // tool reads a hundred thousand items of a vdir.
   std::optional<std::string> OpenedAs(const FileIdentity& identity) const;
   // The host path the DOS name stands for, whether a file is there yet or not; nothing when the
   // name leads nowhere (a directory that is not there, no such drive, names alike but for case).
   std::optional<std::string> HostPathOf(std::string_view dosPath) const;
 
  private:
-  struct HostPath {
-    std::string path;
-    int error;           // 0 when path is usable
-    std::string reason;  // else why not
-  };
   struct OpenedFile {
     FileIdentity identity;
     std::string dosPath;
   };
-  HostPath Resolve(std::string_view dosPath) const;
+  // The host path the name stands for; when it leads nowhere, PathNotFound (FileNotFound for an
+  // empty host name), or AccessDenied for names alike but for case, with the reason.
+  Result<std::string> Resolve(std::string_view dosPath) const;
 
   DriveDirectories drives_;
+  Naming naming_;
   std::vector<OpenedFile> opened_;
 };
 

@@ -4,7 +4,10 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <utility>
 
+#include "platform/dos_errors.h"
 #include "platform/linux/modules/module_entries.h"
 
 namespace {
@@ -33,30 +36,36 @@ const char* NoPassword(const char* /*prompt*/, http_t* /*http*/, const char* /*m
   return nullptr;
 }
 
+// What the print system says of a queue it cannot reach or that will not print is, to the
+// program, what a printer on a port says when it faults.
+temporia::Failure Refusal(std::string reason) {
+  return {temporia::DeviceWriteFault, std::move(reason)};
+}
+
 // What the library says of a failed connection is about a socket it has closed; the user wants to
 // hear where no server answered.
-Connection Connect(std::string& reason) {
+temporia::Result<Connection> Connect() {
   cupsSetPasswordCB2(NoPassword, nullptr);
   Connection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                                ConnectLimitMs, nullptr),
                   httpClose);
   if (http == nullptr)
-    reason =
-        std::string("no print server answers at ") + cupsServer() + ":" + std::to_string(ippPort());
+    return Refusal(std::string("no print server answers at ") + cupsServer() + ":" +
+                   std::to_string(ippPort()));
   return http;
 }
 
-// The default queue the user chose (LPDEST, PRINTER, lpoptions) or else the server's.
-bool DefaultQueue(http_t* http, std::string& name, std::string& reason) {
+// The queue of that name, or the default queue the user chose (LPDEST, PRINTER, lpoptions) or
+// else the server's for an empty name.
+temporia::Result<std::string> QueueNamed(http_t* http, const std::string& queue) {
+  if (!queue.empty()) return queue;
   cups_dest_t* dest = cupsGetNamedDest(http, nullptr, nullptr);
-  if (dest == nullptr) {
-    reason =
-        cupsLastError() == IPP_STATUS_OK ? "there is no default printer" : cupsLastErrorString();
-    return false;
-  }
-  name = dest->name;
+  if (dest == nullptr)
+    return Refusal(cupsLastError() == IPP_STATUS_OK ? "there is no default printer"
+                                                    : cupsLastErrorString());
+  std::string name = dest->name;
   cupsFreeDests(1, dest);
-  return true;
+  return name;
 }
 
 bool Failed() {
@@ -81,24 +90,29 @@ std::string Why(ipp_t* response, const std::string& plain) {
   return why;
 }
 
-}  // namespace
-
-extern "C" __attribute__((visibility("default"))) bool TemporiaCupsQueueState(
-    const std::string& queue, temporia::CupsQueueState& state) {
-  state = temporia::CupsQueueState{};
+temporia::CupsQueueState QueueState(const std::string& queue) {
+  temporia::CupsQueueState state;
   state.name = queue;
-  const Connection http = Connect(state.reason);
-  if (http == nullptr) return false;
-  if (state.name.empty() && !DefaultQueue(http.get(), state.name, state.reason)) return false;
+  const temporia::Result<Connection> http = Connect();
+  if (!http) {
+    state.reason = http.Error().reason;
+    return state;
+  }
+  const temporia::Result<std::string> name = QueueNamed(http->get(), queue);
+  if (!name) {
+    state.reason = name.Error().reason;
+    return state;
+  }
+  state.name = *name;
   ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
                PrinterUri(state.name).c_str());
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 static_cast<int>(StateAttributes.size()), nullptr, StateAttributes.data());
-  const Response response(cupsDoRequest(http.get(), request, "/"), ippDelete);
+  const Response response(cupsDoRequest(http->get(), request, "/"), ippDelete);
   if (response == nullptr || Failed()) {
     state.reason = cupsLastErrorString();
-    return false;
+    return state;
   }
   state.paper = Text(response.get(), "media-default");
   ipp_attribute_t* printerState = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM);
@@ -109,16 +123,16 @@ extern "C" __attribute__((visibility("default"))) bool TemporiaCupsQueueState(
   else if (accepting != nullptr && !ippGetBoolean(accepting, 0))
     state.reason = Why(response.get(), "the queue does not accept jobs");
   state.ready = state.reason.empty();
-  return state.ready;
+  return state;
 }
 
-extern "C" __attribute__((visibility("default"))) bool TemporiaCupsPrintPdf(
-    const std::string& queue, const std::filesystem::path& file, const std::string& title,
-    std::string& reason) {
-  std::string name = queue;
-  const Connection http = Connect(reason);
-  if (http == nullptr) return false;
-  if (name.empty() && !DefaultQueue(http.get(), name, reason)) return false;
+temporia::Result<> PrintPdf(const std::string& queue, const std::filesystem::path& file,
+                            const std::string& title) {
+  const temporia::Result<Connection> http = Connect();
+  if (!http) return http.Error();
+  const temporia::Result<std::string> queueName = QueueNamed(http->get(), queue);
+  if (!queueName) return queueName.Error();
+  const std::string& name = *queueName;
   ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
                PrinterUri(name).c_str());
@@ -128,20 +142,21 @@ extern "C" __attribute__((visibility("default"))) bool TemporiaCupsPrintPdf(
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
                "application/pdf");
   const std::string resource = "/printers/" + name;
-  const Response response(cupsDoFileRequest(http.get(), request, resource.c_str(), file.c_str()),
+  const Response response(cupsDoFileRequest(http->get(), request, resource.c_str(), file.c_str()),
                           ippDelete);
-  if (response == nullptr || Failed()) {
-    reason = cupsLastErrorString();
-    return false;
-  }
+  if (response == nullptr || Failed()) return Refusal(cupsLastErrorString());
   ipp_attribute_t* jobState = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
   if (jobState != nullptr && ippGetInteger(jobState, 0) >= IPP_JSTATE_CANCELED) {
     const std::string message = Text(response.get(), "job-state-message");
-    reason =
+    return Refusal(
         "the job was " +
         std::string(ippGetInteger(jobState, 0) == IPP_JSTATE_CANCELED ? "canceled" : "aborted") +
-        (message.empty() ? "" : ": " + message);
-    return false;
+        (message.empty() ? "" : ": " + message));
   }
-  return true;
+  return temporia::Done{};
 }
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default")))
+const temporia::CupsEntries TemporiaCups = {QueueState, PrintPdf};

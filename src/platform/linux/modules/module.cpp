@@ -4,6 +4,8 @@
 
 #include <system_error>
 
+#include "platform/dos_errors.h"
+
 namespace temporia {
 
 std::filesystem::path ModuleFile(std::string_view name) {
@@ -14,15 +16,15 @@ std::filesystem::path ModuleFile(std::string_view name) {
   return (bindir / TEMPORIA_MODULES_FROM_BINDIR / name).lexically_normal();
 }
 
-void* Module::Symbol(const char* name) {
+Result<void*> Module::Symbol(const char* name) {
   if (!tried_) {
     tried_ = true;
     handle_ = dlopen(file_.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) failure_ = dlerror();
+    if (handle_ == nullptr) notLoaded_ = dlerror();
   }
-  if (handle_ == nullptr) return nullptr;
+  if (handle_ == nullptr) return Failure{FileNotFound, notLoaded_};
   void* entry = dlsym(handle_, name);
-  if (entry == nullptr) failure_ = dlerror();
+  if (entry == nullptr) return Failure{FileNotFound, dlerror()};
   return entry;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 namespace temporia {
 
 // Where the module of that file name is: beside the running executable, as in the build tree,
@@ -21,21 +23,23 @@ class Module {
   Module(const Module&) = delete;
   Module& operator=(const Module&) = delete;
 
-  // The named entry point, the module loaded at the first call; nullptr when the module, a
-  // library it needs or the entry cannot be loaded, and then Failure() says why.
+  // The named entry point (a function) or table of them (const Entries*), the module loaded at
+  // the first call; FileNotFound, with the loader's reason, when the module, a library it needs
+  // or the entry cannot be loaded.
   template <typename Entry>
-  Entry Find(const char* name) {
-    return reinterpret_cast<Entry>(Symbol(name));
+  Result<Entry> Find(const char* name) {
+    const Result<void*> symbol = Symbol(name);
+    if (!symbol) return symbol.Error();
+    return reinterpret_cast<Entry>(*symbol);
   }
-  const std::string& Failure() const { return failure_; }
 
  private:
-  void* Symbol(const char* name);
+  Result<void*> Symbol(const char* name);
 
   std::filesystem::path file_;
   void* handle_ = nullptr;
   bool tried_ = false;
-  std::string failure_;
+  std::string notLoaded_;  // why the module could not be loaded, for every later call
 };
 
 }  // namespace temporia

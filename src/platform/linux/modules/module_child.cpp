@@ -10,6 +10,9 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <optional>
+
+#include "platform/dos_errors.h"
 
 namespace temporia {
 
@@ -96,20 +99,19 @@ bool ReadUntilEnd(int fd, int limitMs, std::string& bytes) {
 
 }  // namespace
 
-std::optional<ChildAnswer> AnswerFromChild(const std::function<ChildAnswer()>& work, int limitMs,
-                                           std::string& failure) {
+Result<ChildAnswer> AnswerFromChild(const std::function<ChildAnswer()>& work, std::size_t fields,
+                                    int limitMs) {
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) {
-    failure = std::string("no pipe to a helper process: ") + std::strerror(errno);
-    return std::nullopt;
-  }
+  if (::pipe2(ends, O_CLOEXEC) != 0)
+    return Failure{TooManyOpenFiles,
+                   std::string("no pipe to a helper process: ") + std::strerror(errno)};
   const pid_t pid = ::fork();
   if (pid == 0) RunChild(work, ends[1]);
   ::close(ends[1]);
   if (pid < 0) {
-    failure = std::string("no helper process: ") + std::strerror(errno);
+    Failure failure{DeviceWriteFault, std::string("no helper process: ") + std::strerror(errno)};
     ::close(ends[0]);
-    return std::nullopt;
+    return failure;
   }
   std::string bytes;
   const bool answered = ReadUntilEnd(ends[0], limitMs, bytes);
@@ -118,18 +120,14 @@ std::optional<ChildAnswer> AnswerFromChild(const std::function<ChildAnswer()>& w
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (!answered) {
-    failure = "no answer within " + std::to_string(limitMs / 1000) + " s";
-    return std::nullopt;
-  }
+  if (!answered)
+    return Failure{DeviceWriteFault, "no answer within " + std::to_string(limitMs / 1000) + " s"};
   std::optional<ChildAnswer> answer = Unpacked(bytes);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !answer) {
-    failure = WIFSIGNALED(status)
-                  ? "the helper process ended by signal " + std::to_string(WTERMSIG(status))
-                  : "the helper process failed";
-    return std::nullopt;
-  }
-  return answer;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !answer || answer->size() != fields)
+    return Failure{DeviceWriteFault, WIFSIGNALED(status) ? "the helper process ended by signal " +
+                                                               std::to_string(WTERMSIG(status))
+                                                         : "the helper process failed"};
+  return std::move(*answer);
 }
 
 }  // namespace temporia

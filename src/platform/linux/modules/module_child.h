@@ -10,17 +10,19 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/result.h"
 
 namespace temporia {
 
 using ChildAnswer = std::vector<std::string>;
 
-// The work's answer; nothing when the child could not be started, died, or did not answer in
-// limitMs (then it is ended), and failure says which.
-std::optional<ChildAnswer> AnswerFromChild(const std::function<ChildAnswer()>& work, int limitMs,
-                                           std::string& failure);
+// The work's answer, of that many fields. When the child could not be started, died, gave
+// another answer or none in limitMs (then it is ended), a failure saying which: TooManyOpenFiles
+// for want of a pipe to it, else DeviceWriteFault, as the work is a printer's.
+[[nodiscard]] Result<ChildAnswer> AnswerFromChild(const std::function<ChildAnswer()>& work,
+                                                  std::size_t fields, int limitMs);
 
 }  // namespace temporia

@@ -1,5 +1,3 @@
-#include <exception>
-
 #include "dotmatrix/page_renderer.h"
 #include "platform/linux/modules/module_entries.h"
 
@@ -11,30 +9,22 @@ void SelectFontFile(std::filesystem::path& fontFile) {
   if (!fontFile.empty()) temporia::dotmatrix::UseTextFontFile(fontFile);
 }
 
+temporia::Result<std::filesystem::path> SaveSheet(const temporia::dotmatrix::Page& page,
+                                                  temporia::dotmatrix::PageFiles& files,
+                                                  std::filesystem::path& fontFile) {
+  SelectFontFile(fontFile);
+  return temporia::dotmatrix::SavePage(page, files);
+}
+
+temporia::Result<> WriteDocument(std::span<const temporia::dotmatrix::Page> pages,
+                                 const std::filesystem::path& path,
+                                 const temporia::dotmatrix::Paper& paper,
+                                 std::filesystem::path& fontFile) {
+  SelectFontFile(fontFile);
+  return temporia::dotmatrix::WritePdf(pages, path, paper);
+}
+
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) bool TemporiaSavePdfSheet(
-    const temporia::dotmatrix::Page& page, temporia::dotmatrix::PageFiles& files,
-    std::filesystem::path& fontFile, std::filesystem::path& saved, std::string& error) {
-  try {
-    SelectFontFile(fontFile);
-    saved = temporia::dotmatrix::SavePage(page, files);
-    return true;
-  } catch (const std::exception& failure) {
-    error = failure.what();
-    return false;
-  }
-}
-
-extern "C" __attribute__((visibility("default"))) bool TemporiaWritePdf(
-    std::span<const temporia::dotmatrix::Page> pages, const std::filesystem::path& path,
-    const temporia::dotmatrix::Paper& paper, std::filesystem::path& fontFile, std::string& error) {
-  try {
-    SelectFontFile(fontFile);
-    temporia::dotmatrix::WritePdf(pages, path, paper);
-    return true;
-  } catch (const std::exception& failure) {
-    error = failure.what();
-    return false;
-  }
-}
+extern "C" __attribute__((visibility("default")))
+const temporia::PdfEntries TemporiaPdf = {SaveSheet, WriteDocument};

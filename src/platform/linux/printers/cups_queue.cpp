@@ -29,21 +29,12 @@ enum PrintField : std::size_t { PrintOutcome, PrintDetail, FontFile, PrintFields
 constexpr char Ready[] = "ready", NotReady[] = "not ready", NoModule[] = "no module",
                Printed[] = "printed", Refused[] = "refused";
 
-template <typename Entry>
-Entry Load(Module& module, const char* name, std::string& failure) {
-  const Entry entry = module.Find<Entry>(name);
-  if (entry == nullptr) failure = module.Failure();
-  return entry;
-}
-
 ChildAnswer StateInChild(const CupsJobModules& modules, const std::string& queue) {
   Module cups(modules.cups);
-  std::string failure;
-  const auto state = Load<CupsStateEntry>(cups, CupsStateEntryName, failure);
-  if (state == nullptr) return {NoModule, failure};
-  CupsQueueState answer;
-  const bool ready = state(queue, answer);
-  return {ready ? Ready : NotReady, answer.reason};
+  const Result<const CupsEntries*> entries = cups.Find<const CupsEntries*>(CupsEntriesName);
+  if (!entries) return {NoModule, entries.Error().reason};
+  const CupsQueueState state = (*entries)->queueState(queue);
+  return {state.ready ? Ready : NotReady, state.reason};
 }
 
 // The document lives in memory only, and goes with the helper process.
@@ -57,20 +48,21 @@ ChildAnswer PrintInChild(const CupsJobModules& modules, const std::string& queue
                          const std::vector<dotmatrix::Page>& sheets, const std::string& title,
                          const dotmatrix::Paper& systemPaper, std::filesystem::path fontFile) {
   Module cups(modules.cups), pdf(modules.pdf);
-  std::string failure;
-  const auto state = Load<CupsStateEntry>(cups, CupsStateEntryName, failure);
-  const auto print = Load<CupsPrintEntry>(cups, CupsPrintEntryName, failure);
-  const auto write = Load<PdfDocumentEntry>(pdf, PdfDocumentEntryName, failure);
-  if (state == nullptr || print == nullptr || write == nullptr) return {NoModule, failure, ""};
-  CupsQueueState queueState;
-  state(queue, queueState);
+  const Result<const CupsEntries*> print = cups.Find<const CupsEntries*>(CupsEntriesName);
+  const Result<const PdfEntries*> write = pdf.Find<const PdfEntries*>(PdfEntriesName);
+  // Without either the job is not made; the PDF module is the one named when both are missing.
+  if (!write) return {NoModule, write.Error().reason, ""};
+  if (!print) return {NoModule, print.Error().reason, ""};
+  const CupsQueueState queueState = (*print)->queueState(queue);
   const dotmatrix::Paper paper = dotmatrix::PaperOfMedia(queueState.paper).value_or(systemPaper);
   const std::filesystem::path document = MemoryFile();
-  std::string reason;
   if (document.empty()) return {Refused, "no memory for the document", ""};
-  if (!write(sheets, document, paper, fontFile, reason)) return {Refused, reason, ""};
-  if (!print(queueState.name.empty() ? queue : queueState.name, document, title, reason))
-    return {Refused, reason, ""};
+  if (const Result<> written = (*write)->writeDocument(sheets, document, paper, fontFile); !written)
+    return {Refused, written.Error().reason, ""};
+  if (const Result<> printed =
+          (*print)->printPdf(queueState.name.empty() ? queue : queueState.name, document, title);
+      !printed)
+    return {Refused, printed.Error().reason, ""};
   return {Printed, "", fontFile.string()};
 }
 
@@ -86,11 +78,11 @@ std::optional<std::string> CupsQueueOfSetting(std::string_view setting) {
 
 std::uint8_t CupsQueue::Status() {
   if (unavailable_) return PrinterReady;
-  std::string trouble;
-  const std::optional<ChildAnswer> answer =
-      AnswerFromChild([this] { return StateInChild(modules_, queue_); }, StateLimitMs, trouble);
-  if (!answer || answer->size() != StateFields) {
-    Note("the printer " + Setting() + " is not responding: the print system's client: " + trouble);
+  const Result<ChildAnswer> answer =
+      AnswerFromChild([this] { return StateInChild(modules_, queue_); }, StateFields, StateLimitMs);
+  if (!answer) {
+    Note("the printer " + Setting() +
+         " is not responding: the print system's client: " + answer.Error().reason);
     return NotResponding;
   }
   const ChildAnswer& got = *answer;
@@ -107,13 +99,13 @@ void CupsQueue::EndPrintout() {
   const std::vector<dotmatrix::Page> sheets = std::exchange(sheets_, {});
   const std::string title = std::exchange(title_, {});
   if (sheets.empty() || unavailable_) return;
-  std::string trouble;
-  const std::optional<ChildAnswer> answer = AnswerFromChild(
+  const Result<ChildAnswer> answer = AnswerFromChild(
       [&] { return PrintInChild(modules_, queue_, sheets, title, systemPaper_, fontFile_); },
-      PrintLimitMs, trouble);
+      PrintFields, PrintLimitMs);
   const std::string where = "LPT1: " + Setting() + ": ";
-  if (!answer || answer->size() != PrintFields)
-    throw RuntimeError(DeviceWriteFault, where + trouble + "; the printout is in LPT1.PRN");
+  if (!answer)
+    throw RuntimeError(DeviceWriteFault,
+                       where + answer.Error().reason + "; the printout is in LPT1.PRN");
   const ChildAnswer& got = *answer;
   if (got[PrintOutcome] == NoModule) return NoteMissingModule(got[PrintDetail]);
   if (got[PrintOutcome] != Printed)

@@ -1,7 +1,6 @@
 #include "platform/linux/printers/pdf_sheet_files.h"
 
 #include <cstdint>
-#include <optional>
 
 #include "platform/dos_errors.h"
 #include "platform/linux/modules/module.h"
@@ -22,26 +21,24 @@ constexpr char Saved[] = "saved", NoModule[] = "no module", Failed[] = "failed";
 ChildAnswer SaveInChild(const std::filesystem::path& module, const dotmatrix::Page& page,
                         dotmatrix::PageFiles files, std::filesystem::path fontFile) {
   Module pdf(module);
-  const auto save = pdf.Find<PdfEntry>(PdfEntryName);
-  if (save == nullptr) return {NoModule, pdf.Failure(), "", ""};
-  std::filesystem::path saved;
-  std::string error;
-  if (!save(page, files, fontFile, saved, error)) return {Failed, error, "", ""};
-  return {Saved, saved.string(), std::to_string(files.nextNumber), fontFile.string()};
+  const Result<const PdfEntries*> entries = pdf.Find<const PdfEntries*>(PdfEntriesName);
+  if (!entries) return {NoModule, entries.Error().reason, "", ""};
+  const Result<std::filesystem::path> saved = (*entries)->saveSheet(page, files, fontFile);
+  if (!saved) return {Failed, saved.Error().reason, "", ""};
+  return {Saved, saved->string(), std::to_string(files.nextNumber), fontFile.string()};
 }
 
 }  // namespace
 
 void PdfSheetFiles::Take(const dotmatrix::Page& page) {
-  if (!failure_.empty()) return;
-  std::string trouble;
-  const std::optional<ChildAnswer> answer = AnswerFromChild(
-      [&] { return SaveInChild(module_, page, files_, fontFile_); }, SaveLimitMs, trouble);
-  if (!answer || answer->size() != FieldCount)
-    throw RuntimeError(DeviceWriteFault, "LPT1: the sheet's PDF: " + trouble);
+  if (!noModule_.empty()) return;
+  const Result<ChildAnswer> answer = AnswerFromChild(
+      [&] { return SaveInChild(module_, page, files_, fontFile_); }, FieldCount, SaveLimitMs);
+  if (!answer)
+    throw RuntimeError(DeviceWriteFault, "LPT1: the sheet's PDF: " + answer.Error().reason);
   const ChildAnswer& got = *answer;
   if (got[Outcome] == NoModule) {
-    failure_ = got[Detail];
+    noModule_ = got[Detail];
     return;
   }
   if (got[Outcome] != Saved) throw RuntimeError(DeviceWriteFault, "LPT1: " + got[Detail]);

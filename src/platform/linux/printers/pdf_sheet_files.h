@@ -3,7 +3,7 @@
 // (platform/linux/modules/module_entries.h) in a helper process that ends with it
 // (platform/linux/modules/module_child.h), so cairo and the fonts never stay in the calendar; the
 // font's file is looked up by the first and handed to the others. Without the module the printout
-// is in LPT1's destination all the same, Failure() says why there is no PDF, and no later sheet
+// is in LPT1's destination all the same, WhyNoPdf() says why there is no PDF, and no later sheet
 // tries again. A sheet that cannot be saved is a device fault (RuntimeError).
 #pragma once
 
@@ -26,14 +26,14 @@ class PdfSheetFiles : public SheetOutput {
 
   void Take(const dotmatrix::Page& page) override;
   // Empty while the module could be loaded.
-  const std::string& Failure() const { return failure_; }
+  const std::string& WhyNoPdf() const { return noModule_; }
 
  private:
   dotmatrix::PageFiles files_;
   std::filesystem::path module_;
   SheetSaved saved_;
   std::filesystem::path fontFile_;
-  std::string failure_;
+  std::string noModule_;
 };
 
 }  // namespace temporia

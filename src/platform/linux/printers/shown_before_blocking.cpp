@@ -21,8 +21,8 @@ class ShownFile final : public HostFile {
     show_();
     file_->Flush();
   }
-  bool Truncate(std::uint64_t size) override { return file_->Truncate(size); }
-  bool TryLock() override { return file_->TryLock(); }
+  Result<> Truncate(std::uint64_t size) override { return file_->Truncate(size); }
+  Result<> TryLock() override { return file_->TryLock(); }
   FileIdentity Identity() override { return file_->Identity(); }
   std::string FullName() override { return file_->FullName(); }
   std::string LockHolder() override { return file_->LockHolder(); }

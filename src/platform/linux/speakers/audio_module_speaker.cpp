@@ -6,7 +6,9 @@ namespace temporia {
 
 void AudioModuleSpeaker::StartTone(unsigned hz) {
   if (device_ == nullptr) {
-    if (const auto open = module_.Find<AudioEntry>(AudioEntryName)) device_.reset(open(now_));
+    // Without the module the speaker stays silent, as the machine's own does without a device.
+    if (const Result<AudioEntry> open = module_.Find<AudioEntry>(AudioEntryName); open)
+      device_.reset((*open)(now_));
   }
   if (device_ != nullptr) device_->StartTone(hz);
 }

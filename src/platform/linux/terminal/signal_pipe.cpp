@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <iterator>
-#include <system_error>
+#include <string>
+
+#include "platform/dos_errors.h"
 
 namespace temporia {
 
@@ -39,26 +42,29 @@ constexpr SignalDisposition SignalDispositions[] = {
 
 }  // namespace
 
-SignalPipe::SignalPipe() {
-  if (pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0)
-    throw std::system_error(errno, std::generic_category(), "pipe");
+Result<std::unique_ptr<SignalPipe>> SignalPipe::Install() {
+  std::unique_ptr<SignalPipe> pipe(new SignalPipe);
+  // The system has no other reason for refusing a pipe than its limit on open files.
+  if (pipe2(pipe->fds_, O_CLOEXEC | O_NONBLOCK) != 0)
+    return Failure{TooManyOpenFiles, std::string("pipe: ") + std::strerror(errno)};
   terminationSignal = 0;
   resizeRequested = 0;
-  wakeUpFd = fds_[1];
+  wakeUpFd = pipe->fds_[1];
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (std::size_t i = 0; i < std::size(SignalDispositions); ++i) {
     action.sa_handler = SignalDispositions[i].handled ? OnSignal : SIG_IGN;
-    sigaction(SignalDispositions[i].signal, &action, &savedActions_[i]);
+    sigaction(SignalDispositions[i].signal, &action, &pipe->savedActions_[i]);
   }
-  installed_ = true;
+  pipe->installed_ = true;
+  return pipe;
 }
 
 SignalPipe::~SignalPipe() {
   Restore();
   for (int& fd : fds_) {
-    close(fd);
+    if (fd >= 0) close(fd);
     fd = -1;
   }
 }

@@ -7,12 +7,17 @@
 
 #include <array>
 #include <csignal>
+#include <memory>
+
+#include "platform/result.h"
 
 namespace temporia {
 
 class SignalPipe {
  public:
-  SignalPipe();  // installs the handlers
+  // The pipe, with the handlers installed; TooManyOpenFiles, saying so, when there is no pipe to
+  // be had.
+  static Result<std::unique_ptr<SignalPipe>> Install();
   ~SignalPipe();
   SignalPipe(const SignalPipe&) = delete;
   SignalPipe& operator=(const SignalPipe&) = delete;
@@ -30,6 +35,8 @@ class SignalPipe {
   int TerminationSignal() const;
 
  private:
+  SignalPipe() = default;
+
   int fds_[2] = {-1, -1};
   std::array<struct sigaction, 6> savedActions_{};
   bool installed_ = false;

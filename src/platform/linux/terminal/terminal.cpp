@@ -11,13 +11,13 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "codepage/code_page_437.h"
+#include "platform/dos_errors.h"
 #include "platform/linux/terminal/glyph_stand_ins.h"
 #include "platform/linux/terminal/terminal_type.h"
 #include "platform/runtime_error.h"
@@ -86,20 +86,29 @@ int MillisecondsPastNextSecond() {
 
 }  // namespace
 
-Terminal::Terminal() : escapeWait_(EscapeWait()) {
+Terminal::Terminal() : escapeWait_(EscapeWait()) {}
+
+Result<std::unique_ptr<Terminal>> Terminal::TakeOver() {
+  std::unique_ptr<Terminal> terminal(new Terminal);
+  if (const Result<> started = terminal->Start(); !started) return started.Error();
+  return terminal;
+}
+
+Result<> Terminal::Start() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-    throw std::runtime_error("TEMPORIA must be run in a terminal");
-  if (const auto problem = TerminalTypeProblem(std::getenv("TERM")))
-    throw std::runtime_error(*problem);
+    return Failure{DeviceWriteFault, "TEMPORIA must be run in a terminal"};
+  if (Result<> usable = CheckTerminalType(std::getenv("TERM")); !usable) return usable;
   std::setlocale(LC_CTYPE, "");
   unicode_ = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
   // Before ncurses starts, so that it leaves these signals to us.
-  signals_.emplace();
+  Result<std::unique_ptr<SignalPipe>> signals = SignalPipe::Install();
+  if (!signals) return signals.Error();
+  signals_ = std::move(*signals);
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) {
     signals_.reset();
-    throw std::runtime_error("TEMPORIA cannot work with the terminal type TERM=" +
-                             std::string(std::getenv("TERM")));
+    return Failure{DeviceWriteFault, "TEMPORIA cannot work with the terminal type TERM=" +
+                                         std::string(std::getenv("TERM"))};
   }
   raw();
   noecho();
@@ -116,6 +125,7 @@ Terminal::Terminal() : escapeWait_(EscapeWait()) {
   }
   decoder_ = KeyDecoder(TerminfoKeys(), upperHalf);
   display_.Resize(COLS, LINES);
+  return Done{};
 }
 
 Terminal::~Terminal() {
@@ -259,7 +269,8 @@ void Terminal::AwaitEvents(int timeoutMilliseconds) {
   }
   pollfd sources[] = {{STDIN_FILENO, POLLIN, 0}, {signals_->WakeUpFd(), POLLIN, 0}};
   const int ready = poll(sources, std::size(sources), timeoutMilliseconds);
-  if (ready < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "poll");
+  if (ready < 0 && errno != EINTR)
+    throw RuntimeError(DeviceReadFault, std::string("poll: ") + std::strerror(errno));
   if (ready > 0 && sources[1].revents != 0) signals_->Drain();
   if (signals_->TakeResize()) HandleResize();
   if (ready > 0 && sources[0].revents != 0) {

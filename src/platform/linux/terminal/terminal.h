@@ -4,13 +4,15 @@
 // check, a key read, a delay) or is about to do something that may block (Show), sending only the
 // cells that changed. Keys are read as bytes and decoded by KeyDecoder into PC key codes, in the
 // locale's encoding. SIGTERM, SIGHUP and a terminal that went away make the next wait throw
-// TerminationRequest; Ctrl-C is an ordinary key. A terminal smaller than 80 x 24 shows a message
+// TerminationRequest, and a wait the system refuses ends the program with DeviceReadFault
+// (RuntimeError); Ctrl-C is an ordinary key. A terminal smaller than 80 x 24 shows a message
 // in place of the page until it is large enough again, and the keys typed meanwhile are thrown
 // away unread, so that nothing is done blind.
 #pragma once
 
 #include <bitset>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 #include "platform/keyboard.h"
@@ -18,6 +20,7 @@
 #include "platform/linux/terminal/key_decoder.h"
 #include "platform/linux/terminal/signal_pipe.h"
 #include "platform/linux/terminal/terminal_colours.h"
+#include "platform/result.h"
 #include "platform/screen.h"
 
 struct screen;
@@ -26,9 +29,11 @@ namespace temporia {
 
 class Terminal final : public Screen, public Keyboard {
  public:
-  // Takes over the terminal on stdin and stdout; std::runtime_error, before anything is shown,
-  // when they are not one or TERM names a type that cannot show the program.
-  Terminal();
+  // Takes over the terminal on stdin and stdout. Before anything is shown, a failure whose
+  // reason is the line to tell the user: DeviceWriteFault when they are not a terminal or TERM
+  // names a type that cannot show the program, TooManyOpenFiles when no pipe for the signals can
+  // be had.
+  static Result<std::unique_ptr<Terminal>> TakeOver();
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -57,6 +62,9 @@ class Terminal final : public Screen, public Keyboard {
  private:
   using SteadyClock = std::chrono::steady_clock;
 
+  Terminal();
+  Result<> Start();
+
   bool Present();
   void Draw(const FlushPlan& plan);
   void DrawCell(const CellUpdate& cell);
@@ -72,7 +80,7 @@ class Terminal final : public Screen, public Keyboard {
   void ThrowIfEnding() const;
   void ReleaseStartUpHeap();
 
-  std::optional<SignalPipe> signals_;
+  std::unique_ptr<SignalPipe> signals_;
   screen* screen_ = nullptr;
   bool unicode_ = true;
   std::bitset<256> localeGlyphs_;  // what an 8-bit locale shows as it is

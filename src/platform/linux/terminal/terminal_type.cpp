@@ -4,7 +4,11 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/dos_errors.h"
 
 namespace temporia {
 
@@ -13,6 +17,10 @@ namespace {
 constexpr std::string_view WhatToSet =
     ": set TERM to the type of this terminal, for example TERM=xterm-256color";
 
+Failure Unusable(std::string what) {
+  return {DeviceWriteFault, std::move(what) + std::string(WhatToSet)};
+}
+
 bool PlacesTheCursor() {
   const char* cursorAddress = tigetstr("cup");
   return cursorAddress != nullptr && cursorAddress != reinterpret_cast<char*>(-1);
@@ -20,16 +28,16 @@ bool PlacesTheCursor() {
 
 }  // namespace
 
-std::optional<std::string> TerminalTypeProblem(const char* term) {
-  if (term == nullptr || *term == '\0') return "TERM is not set" + std::string(WhatToSet);
+Result<> CheckTerminalType(const char* term) {
+  if (term == nullptr || *term == '\0') return Unusable("TERM is not set");
   const std::string named = "TERM=" + std::string(term);
   int status = 0;
   if (setupterm(term, STDOUT_FILENO, &status) != OK)
-    return named + " is not in this machine's terminal database" + std::string(WhatToSet);
+    return Unusable(named + " is not in this machine's terminal database");
   const bool usable = PlacesTheCursor();
   del_curterm(cur_term);
-  if (!usable) return named + " cannot place the cursor" + std::string(WhatToSet);
-  return std::nullopt;
+  if (!usable) return Unusable(named + " cannot place the cursor");
+  return Done{};
 }
 
 bool LineDrawingHasArrows(const char* term) {

@@ -3,14 +3,13 @@
 // user with TERM=dumb, or a type this machine does not know, reads one line saying what to set.
 #pragma once
 
-#include <optional>
-#include <string>
+#include "platform/result.h"
 
 namespace temporia {
 
-// The line to tell the user, or nullopt when the type will do. term is TERM's value (nullptr when
-// it is not set).
-std::optional<std::string> TerminalTypeProblem(const char* term);
+// Done when the type will do; else DeviceWriteFault, the reason the line to tell the user. term
+// is TERM's value (nullptr when it is not set).
+[[nodiscard]] Result<> CheckTerminalType(const char* term);
 
 // Whether the terminal's line-drawing set draws the arrows its terminfo entry offers. Only the
 // Linux console's does: xterm's entry offers none, and screen's and tmux's offer them but hand
