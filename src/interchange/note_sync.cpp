@@ -9,9 +9,9 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <string>
 #include <span>
 #include <sstream>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
