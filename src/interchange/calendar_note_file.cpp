@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "files/config_file.h"
-#include "platform/dos_errors.h"
 #include "files/note_file.h"
+#include "platform/dos_errors.h"
 
 namespace temporia {
 
