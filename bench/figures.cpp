@@ -207,6 +207,12 @@ std::vector<Figure> Figures(const std::vector<std::string>& locateNames,
                      "cat of the same items",
                      Peak(names::CatOfTheVdir),
                      {MarkKind::AtMost, NotesPeakLimit}});
+  figures.push_back({"Peak memory of the first sync of 36500 days beside 63500 phone events",
+                     "MB",
+                     Peak(names::FirstSyncBesidePhoneMemory),
+                     "cat of the same note file and items",
+                     Peak(names::CatOfTheNoteFileAndThePhonesItems),
+                     {MarkKind::AtMost, NotesPeakLimit}});
   return figures;
 }
 

@@ -51,6 +51,10 @@ inline constexpr const char* CatOfTheExportedNoteFile =
     "Baseline/Memory/CatOfTheNoteFile/36500Days";
 inline constexpr const char* SyncMemory = "Notes/Memory/Sync/100000Items";
 inline constexpr const char* CatOfTheVdir = "Baseline/Memory/CatOfTheVdir/100000Items";
+inline constexpr const char* FirstSyncBesidePhoneMemory =
+    "Notes/Memory/FirstSync/36500DaysBeside63500PhoneEvents";
+inline constexpr const char* CatOfTheNoteFileAndThePhonesItems =
+    "Baseline/Memory/CatOfTheNoteFileAndItems/36500DaysBeside63500PhoneEvents";
 }  // namespace names
 
 // LocateMonthRecord on a note file of that many records, the month stored last, and the one-pass

@@ -2,7 +2,8 @@
 // file of 36,500 filled days (a hundred years) already synced with its vdir: once with nothing
 // changed, once with one day changed before each run. Against them, one export of the same note
 // file, which reads it and writes every day once. Beside the times the peak memory of an import
-// and an export of those days and of a sync of 100,000 items, each against cat of the same files.
+// and an export of those days, of a sync of 100,000 items, and of the first sync of the days beside
+// a phone's 63,500 events, each against cat of the same files.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/ptrace.h>
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/benchmarks.h"
@@ -295,26 +299,113 @@ void SyncMemory(benchmark::State& state) {
     });
 }
 
-// The largest of the cats that together read every item once.
+// The largest of the cats that together read every file once.
+Finished LargestCat(const std::vector<std::string>& files) {
+  Finished largest{0, 0};
+  for (std::size_t from = 0; from < files.size(); from += FilesPerCat) {
+    std::vector<std::string> words = {"/bin/cat"};
+    const std::size_t to = std::min(files.size(), from + FilesPerCat);
+    words.insert(words.end(), files.begin() + static_cast<std::ptrdiff_t>(from),
+                 files.begin() + static_cast<std::ptrdiff_t>(to));
+    const Finished finished = Spawn(words, "/dev/null");
+    if (finished.exitCode != 0) largest.exitCode = finished.exitCode;
+    largest.peakMegabytes = std::max(largest.peakMegabytes, finished.peakMegabytes);
+  }
+  return largest;
+}
+
 void CatOfTheVdir(benchmark::State& state) {
   const SyncedNoteFile* notes = Synced(state, ManyItems);
   if (notes == nullptr) return;
   std::vector<std::string> items;
   for (const auto& entry : fs::directory_iterator(notes->Directory() / "vdir"))
     items.push_back(entry.path().string());
-  MeasurePeak(state, [&] {
-    Finished largest{0, 0};
-    for (std::size_t from = 0; from < items.size(); from += FilesPerCat) {
-      std::vector<std::string> words = {"/bin/cat"};
-      const std::size_t to = std::min(items.size(), from + FilesPerCat);
-      words.insert(words.end(), items.begin() + static_cast<std::ptrdiff_t>(from),
-                   items.begin() + static_cast<std::ptrdiff_t>(to));
-      const Finished finished = Spawn(words, "/dev/null");
-      if (finished.exitCode != 0) largest.exitCode = finished.exitCode;
-      largest.peakMegabytes = std::max(largest.peakMegabytes, finished.peakMegabytes);
+  MeasurePeak(state, [&] { return LargestCat(items); });
+}
+
+// The note file of 36,500 days beside a vdir that holds a phone's events of its own, 63,500 of
+// them, two on most days, never synced with it: each sample syncs it from the start, on a fresh
+// copy of the note file, with the items and the state of the sample before taken away.
+class PhoneVdir {
+ public:
+  static constexpr int Events = ManyItems - FilledDays;
+
+  PhoneVdir() : notes_(FilledDays) {
+    for (int event = 0; event < Events; ++event) {
+      const fs::path item = notes_.Directory() / "vdir" / NameOf(event);
+      std::ofstream(item, std::ios::binary) << ItemOf(event);
+      items_.push_back(item.string());
     }
-    return largest;
-  });
+    fs::copy_file(notes_.NoteFile(), Unsynced());
+  }
+
+  Finished FirstSync() const {
+    fs::copy_file(Unsynced(), notes_.NoteFile(), fs::copy_options::overwrite_existing);
+    fs::remove(notes_.NoteFile().string() + ".sync");
+    fs::remove_all(notes_.NoteFile().string() + ".conflicts");
+    std::vector<fs::path> written;
+    for (const auto& entry : fs::directory_iterator(notes_.Directory() / "vdir"))
+      if (!IsPhones(entry.path().filename().string())) written.push_back(entry.path());
+    for (const fs::path& item : written) fs::remove(item);
+    std::vector<std::string> words = notes_.Sync();
+    words.insert(words.begin(), TEMPORIA_NOTES_BINARY);
+    return Spawn(words, "/dev/null");
+  }
+
+  // The note file and the phone's items, as the sync first reads them.
+  std::vector<std::string> Files() const {
+    std::vector<std::string> files = {Unsynced().string()};
+    files.insert(files.end(), items_.begin(), items_.end());
+    return files;
+  }
+
+ private:
+  static constexpr std::string_view PhonesMark = "-5e1f-4c7a-9d2b-";
+
+  static std::string NameOf(int event) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%08x%s%012d.ics", static_cast<unsigned>(event) * 2654435761u,
+                  PhonesMark.data(), event);
+    return text;
+  }
+  static bool IsPhones(const std::string& name) {
+    return name.find(PhonesMark) != std::string::npos;
+  }
+
+  // On the days of the note file in turn, in the morning, and again in the afternoon.
+  static std::string ItemOf(int event) {
+    const std::chrono::year_month_day date(
+        std::chrono::sys_days(std::chrono::year(FirstYear) / 1 / 1) +
+        std::chrono::days(event % FilledDays));
+    char day[16];
+    std::snprintf(day, sizeof day, "%04d%02u%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    const std::string start = std::string(day) + (event < FilledDays ? "T09" : "T14");
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//phone//EN\r\nBEGIN:VEVENT\r\nUID:" +
+           NameOf(event).substr(0, NameOf(event).size() - 4) +
+           "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:" + start + "0000\r\nDTEND:" + start +
+           "3000\r\nSUMMARY:Call\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  }
+
+  fs::path Unsynced() const { return notes_.Directory() / "unsynced.TPR"; }
+
+  SyncedNoteFile notes_;
+  std::vector<std::string> items_;
+};
+
+// Made once for both benchmarks, on the first that runs.
+const PhoneVdir& Phone() {
+  static const PhoneVdir phone;
+  return phone;
+}
+
+void FirstSyncBesidePhoneMemory(benchmark::State& state) {
+  MeasurePeak(state, [] { return Phone().FirstSync(); });
+}
+
+void CatOfTheNoteFileAndThePhonesItems(benchmark::State& state) {
+  const std::vector<std::string> files = Phone().Files();
+  MeasurePeak(state, [&] { return LargestCat(files); });
 }
 
 }  // namespace
@@ -330,12 +421,15 @@ void RegisterSyncBenchmarks() {
   RegisterInterleaved(5, {{names::SyncNothingChanged, SyncNothingChanged, times(2)},
                           {names::SyncOneDayChanged, SyncOneDayChanged, times(2)},
                           {names::ExportOfTheSameNoteFile, ExportOnce, times(2)}});
-  RegisterInterleaved(3, {{names::ImportMemory, ImportMemory, times(1)},
-                          {names::CatOfTheImportedFile, CatOfTheImportedFile, times(1)},
-                          {names::ExportMemory, ExportMemory, times(1)},
-                          {names::CatOfTheExportedNoteFile, CatOfTheExportedNoteFile, times(1)},
-                          {names::SyncMemory, SyncMemory, times(1)},
-                          {names::CatOfTheVdir, CatOfTheVdir, times(1)}});
+  RegisterInterleaved(
+      3, {{names::ImportMemory, ImportMemory, times(1)},
+          {names::CatOfTheImportedFile, CatOfTheImportedFile, times(1)},
+          {names::ExportMemory, ExportMemory, times(1)},
+          {names::CatOfTheExportedNoteFile, CatOfTheExportedNoteFile, times(1)},
+          {names::SyncMemory, SyncMemory, times(1)},
+          {names::CatOfTheVdir, CatOfTheVdir, times(1)},
+          {names::FirstSyncBesidePhoneMemory, FirstSyncBesidePhoneMemory, times(1)},
+          {names::CatOfTheNoteFileAndThePhonesItems, CatOfTheNoteFileAndThePhonesItems, times(1)}});
 }
 
 }  // namespace temporia::bench

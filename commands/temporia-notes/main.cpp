@@ -449,9 +449,8 @@ int SyncWithVdir(const Arguments& arguments) {
   const SyncPlaces places{directory, path + ".sync", path + ".conflicts"};
   const Result<SyncReport, SyncFailure> synced =
       SyncNotes(sideFiles, store, places, identity.id,
-                chrono::floor<chrono::seconds>(chrono::system_clock::now()), LocalTimeOf);
-  for (const std::string& line : synced ? synced->messages : synced.Error().messages)
-    std::cerr << "temporia-notes: " << line << '\n';
+                chrono::floor<chrono::seconds>(chrono::system_clock::now()), LocalTimeOf,
+                [](const std::string& line) { std::cerr << "temporia-notes: " << line << '\n'; });
   Warn(path, store.TakeNotices());
   if (!synced) return Fail(synced.Error().reason);
   const SyncReport& report = *synced;

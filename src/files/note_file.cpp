@@ -305,6 +305,7 @@ NoteFileSave NoteFileStore::WriteMonthRecords(std::span<const NumberedRecord> re
 bool NoteFileStore::WriteJournal(std::span<const NumberedRecord> records) {
   const std::uint64_t count = RecordCount();
   std::vector<JournalEntry> entries;
+  entries.reserve(records.size());
   for (const NumberedRecord& record : records) {
     if (record.number >= count) continue;
     const MonthOfYear held = MonthHeldBy(record.number).value_or(MonthOfYear{});

@@ -146,6 +146,8 @@ std::string UnusedJournalPath(std::string_view noteFilePath, int n) {
 std::vector<std::uint8_t> EncodeJournal(std::string_view noteFile,
                                         std::span<const JournalEntry> entries) {
   std::vector<std::uint8_t> bytes(Magic.begin(), Magic.end());
+  // At its size at once: a save of many months would otherwise hold half as much again.
+  bytes.reserve(Magic.size() + 3 * WordSize + noteFile.size() + entries.size() * EntrySize);
   PutLittleEndian(bytes, static_cast<std::uint32_t>(noteFile.size()), WordSize);
   bytes.insert(bytes.end(), noteFile.begin(), noteFile.end());
   PutLittleEndian(bytes, static_cast<std::uint32_t>(entries.size()), WordSize);

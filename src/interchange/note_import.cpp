@@ -21,8 +21,8 @@ constexpr int NoteLines = LinesPerDay - TitleLine;
 constexpr int MostDaysOfAnEvent = 366;
 constexpr std::size_t ShownLength = 60;    // of text that found no room, in a message
 constexpr std::size_t MostDaysNamed = 10;  // of one event's days that found no room
-// Months read and left unchanged that are held before they are let go of.
-constexpr std::size_t MostUnchangedMonths = 64;
+// Months taken in hand before the unchanged ones are let go of and the changed ones packed.
+constexpr std::size_t MostMonthsInHand = 64;
 
 // A view, not a copy as Trimmed gives: the rest of a long text is passed on many times.
 std::string_view TrimLeft(std::string_view text) {
@@ -282,8 +282,8 @@ void NoteImport::Take(const CalendarEvent& event, std::vector<PlacedLine>* place
       cutShort = true;  // said once for all the times of the event
       const std::string length =
           event.lengthAsGiven.empty() ? std::to_string(days) + " days" : event.lengthAsGiven;
-      report_.eventWarnings.push_back(name + ": lasts " + length + "; only its first " +
-                                      std::to_string(MostDaysOfAnEvent) + " days are imported");
+      WarnAbout(name + ": lasts " + length + "; only its first " +
+                std::to_string(MostDaysOfAnEvent) + " days are imported");
     }
     const EventText& firstDayText = textAt(TimeText(occurrence));
     for (int n = 0; n < std::min(days, MostDaysOfAnEvent); ++n) {
@@ -298,17 +298,15 @@ void NoteImport::Take(const CalendarEvent& event, std::vector<PlacedLine>* place
   if (anyPlaced) ++report_.eventsPlaced;
   if (present) ++report_.eventsPresent;
   // Only the months of its own note file: a caller's months are the caller's to keep.
-  if (&months_ == &own_ && months_.UnchangedTaken() > MostUnchangedMonths)
-    months_.ForgetUnchanged();
+  if (&months_ == &own_ && months_.Taken() > MostMonthsInHand) months_.LetGo();
 }
 
 void NoteImport::ReportChanges(const std::string& name, const EventWords& words) {
   if (!words.lacked.empty())
-    report_.eventWarnings.push_back(name + ": code page 437 has no " + Utf8Of(words.lacked, ", ") +
-                                    "; written as \"?\"");
+    WarnAbout(name + ": code page 437 has no " + Utf8Of(words.lacked, ", ") + "; written as \"?\"");
   if (!words.plain.empty())
-    report_.eventWarnings.push_back(name + ": " + Utf8Of(words.plain, " ") +
-                                    " written as their plain forms " + PlainForms(words.plain));
+    WarnAbout(name + ": " + Utf8Of(words.plain, " ") + " written as their plain forms " +
+              PlainForms(words.plain));
 }
 
 // Months the file holds are written at their records; new ones are appended in date order.
@@ -321,14 +319,26 @@ Result<> NoteImport::Write() {
   return Done{};
 }
 
+void NoteImport::WarnAbout(std::string warning) {
+  if (messages_.eventWarning)
+    messages_.eventWarning(std::move(warning));
+  else
+    report_.eventWarnings.push_back(std::move(warning));
+}
+
+void NoteImport::LeaveOut(std::string message) {
+  if (messages_.leftOut)
+    messages_.leftOut(std::move(message));
+  else
+    report_.leftOut.push_back(std::move(message));
+}
+
 // A repeating event that finds full days is named for its first few, and the rest are counted.
 void NoteImport::ReportNoRoom(const std::string& name) {
   const std::size_t named = std::min(noRoom_.size(), MostDaysNamed);
-  report_.leftOut.insert(report_.leftOut.end(), noRoom_.begin(),
-                         noRoom_.begin() + static_cast<std::ptrdiff_t>(named));
+  for (std::size_t i = 0; i < named; ++i) LeaveOut(std::move(noRoom_[i]));
   if (noRoom_.size() > named)
-    report_.leftOut.push_back(name + ": no room either on " +
-                              std::to_string(noRoom_.size() - named) + " days more");
+    LeaveOut(name + ": no room either on " + std::to_string(noRoom_.size() - named) + " days more");
   noRoom_.clear();
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -53,12 +54,18 @@ DayText FirstDayText(const CalendarEvent& event, bool& replaced);
 // The store is open for writing, so the note file is locked. A failed read or write ends the run
 // (RuntimeError). The events are taken one at a time into the months they fall in, each read
 // when an event first needs it; the months left as they were are let go of again now and then,
-// so only the changed ones stay in memory. Write puts them into the note file at the end.
+// so only the changed ones stay in memory, packed. Write puts them into the note file at the end.
 class NoteImport {
  public:
   explicit NoteImport(NoteFileStore& store) : store_(&store), months_(own_) {}
+  // Where a caller takes the messages about events as they come, in place of the report's lists:
+  // about events taken only in part (eventWarnings), and text that found no room (leftOut).
+  struct Messages {
+    std::function<void(std::string)> eventWarning, leftOut;
+  };
   // Into months that the caller has loaded and writes; Prepare and Write are not for it.
-  explicit NoteImport(ChangedMonths& months) : months_(months) {}
+  NoteImport(ChangedMonths& months, Messages messages)
+      : months_(months), messages_(std::move(messages)) {}
 
   // Reads the note file.
   void Prepare();
@@ -92,6 +99,8 @@ class NoteImport {
  private:
   enum class DayResult { Placed, NoRoom, Present };
 
+  void WarnAbout(std::string warning);
+  void LeaveOut(std::string message);
   void ReportNoRoom(const std::string& name);
   void ReportChanges(const std::string& name, const EventWords& words);
   DayResult TakeDay(std::chrono::sys_days date, const EventText& text, const std::string& name,
@@ -104,6 +113,7 @@ class NoteImport {
   std::optional<DateRange> held_;
   ChangedMonths own_;
   ChangedMonths& months_;
+  Messages messages_;
 };
 
 // All the events at once, for a caller that has them in hand (an item of a vdir).

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <span>
 #include <sstream>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -103,25 +106,23 @@ class NoteDays {
   Lines Of(Day day) {
     const chrono::year_month_day date = DateOf(day);
     const auto [year, month] = KeyOf(date);
-    const auto held = months_.All().find({year, month});
-    if (held != months_.All().end())
-      return LinesOf(held->second.record, static_cast<int>(static_cast<unsigned>(date.day())));
-    if (index_.Find(year, month) == nullptr) return {};
-    LetGo();
+    if (!months_.Holds(year, month) && index_.Find(year, month) == nullptr) return {};
+    if (!months_.InHand(year, month)) LetGo();
     return LinesOf(months_.Of(year, month).record,
                    static_cast<int>(static_cast<unsigned>(date.day())));
   }
 
-  // The months only looked at, once there are a few: called where no month is in use.
+  // The months only looked at let go of, the changed ones packed, once there are a few: called
+  // where no month is in use.
   void LetGo() {
     constexpr std::size_t MonthsKept = 4;
-    if (months_.UnchangedTaken() >= MonthsKept) months_.ForgetUnchanged();
+    if (months_.Taken() >= MonthsKept) months_.LetGo();
   }
 
   void Set(Day day, const Lines& lines) {
     const chrono::year_month_day date = DateOf(day);
     const auto [year, month] = KeyOf(date);
-    if (!months_.All().contains({year, month})) LetGo();
+    if (!months_.InHand(year, month)) LetGo();
     ChangedMonths::Month& target = months_.Of(year, month);
     const int dayNumber = static_cast<int>(static_cast<unsigned>(date.day()));
     for (int line = TitleLine; line <= LinesPerDay; ++line) {
@@ -131,6 +132,16 @@ class NoteDays {
                        : Padded(text, line == TitleLine ? TitleWidth : NoteWidth);
     }
     target.changed = true;
+  }
+
+  // The changed months the file holds, so that the rest of the sync goes on without them; not
+  // while the new ones would need more records than the program can count, as the sync then
+  // writes nothing to the note file.
+  void SaveHeld(NoteFileStore& store) {
+    if (!months_.Fit()) return;
+    int written = 0;
+    if (const NoteFileSave saved = months_.WriteHeld(store, written); !saved)
+      throw RuntimeError(DiskWriteError, saved.Error().reason);
   }
 
   // False when the file would need more records than the program can count; nothing is
@@ -191,21 +202,22 @@ T Must(Result<T> result) {
   return std::move(*result);
 }
 
-// The items from elsewhere as the next state holds them, in name order, kept in a file of no name
-// beside the state until it is written: a vdir of many of them would take more room than the rest
-// of the sync. They go there in blocks of a few pages.
-class ItemSpool {
+// Text put aside in a file of no name beside the state, until it is read back in the order it
+// was put: the items from elsewhere as the next state holds them, in name order, until the state
+// is written, and the messages, said once the sync is done. A vdir of many of them would take more
+// room than the rest of the sync. They go there in blocks of a few pages.
+class Spool {
  public:
-  ItemSpool(HostFiles& files, std::string beside) : files_(files), beside_(std::move(beside)) {}
+  Spool(HostFiles& files, std::string beside) : files_(files), beside_(std::move(beside)) {}
 
-  void Put(const std::string& name, const ForeignItem& item) {
+  void Put(std::string_view text) {
     if (!file_) file_ = Must(OpenScratchFile(files_, beside_));
-    PutForeignItem(name, item, [&](std::string_view text) { block_.append(text); });
+    block_.append(text);
     if (block_.size() >= BlockSize) Must(Guarded([&] { Flush(); }));
   }
 
-  // What was put, in the order it was. A failure to read it back throws as the file's reads do,
-  // for the write of the state that it is put into to fail.
+  // What was put, in pieces of any length, in the order it was. A failure to read it back throws
+  // as the file's reads do, for the write of the state that it is put into to fail.
   void PutBack(const std::function<void(std::string_view)>& put) {
     if (!file_) return;
     Flush();
@@ -226,6 +238,37 @@ class ItemSpool {
   std::string beside_;
   std::unique_ptr<HostFile> file_;
   std::string block_;
+};
+
+// Messages, each after its length, so that any text comes back as it went.
+class MessageSpool {
+ public:
+  MessageSpool(HostFiles& files, std::string beside) : spool_(files, std::move(beside)) {}
+
+  void Put(std::string_view message) {
+    const std::uint64_t length = message.size();
+    spool_.Put(std::string_view(reinterpret_cast<const char*>(&length), sizeof length));
+    spool_.Put(message);
+  }
+
+  void PutBack(const SyncMessages& say) {
+    std::string pending;
+    spool_.PutBack([&](std::string_view piece) {
+      pending.append(piece);
+      std::size_t at = 0;
+      std::uint64_t length = 0;
+      while (pending.size() - at >= sizeof length) {
+        std::memcpy(&length, pending.data() + at, sizeof length);
+        if (pending.size() - at - sizeof length < length) break;
+        say(pending.substr(at + sizeof length, length));
+        at += sizeof length + length;
+      }
+      pending.erase(0, at);
+    });
+  }
+
+ private:
+  Spool spool_;
 };
 
 // A line of a day that an item's text went into, as the day's own text is told from it: a vdir of
@@ -255,13 +298,18 @@ class Sync {
         now_(now),
         localTime_(localTime),
         report_(report),
-        import_(notes_.Months()),
-        spool_(files, places.statePath) {}
+        import_(notes_.Months(), {[this](std::string warning) { eventWarnings_.Put(warning); },
+                                  [this](std::string message) { leftOut_.Put(message); }}),
+        spool_(files, places.statePath),
+        said_(files, places.statePath),
+        eventWarnings_(files, places.statePath),
+        leftOut_(files, places.statePath) {}
 
   // Why nothing was done, once Run refused; a failure that stops it is thrown (Stopped).
   std::optional<Failure> Run() {
     if (Prepare() && ScanNotes()) {
       FollowItems();
+      notes_.SaveHeld(store_);
       SyncDays();
       TakeImportReport();
       Finish();
@@ -358,10 +406,10 @@ class Sync {
     if (before == nullptr || !(*before == item)) stateChanged_ = true;
     for (const KeptLine& line : item.lines)
       imported_.push_back({line.day, line.line, Hashed(line.text.View())});
-    spool_.Put(name, item);
+    PutForeignItem(name, item, [&](std::string_view text) { spool_.Put(text); });
   }
 
-  void Say(std::string message) { report_.messages.push_back(std::move(message)); }
+  void Say(const std::string& message) { said_.Put(message); }
 
   std::string InDirectory(const std::string& name) const { return directory_ + "/" + name; }
 
@@ -790,13 +838,18 @@ class Sync {
         copy);
   }
 
-  void TakeImportReport() {
-    const ImportReport& imported = import_.Report();
-    for (const std::string& line : imported.eventWarnings) Say(line);
-    for (const std::string& line : imported.leftOut) Say(line);
-    report_.eventsImported += imported.eventsPlaced;
+  void TakeImportReport() { report_.eventsImported += import_.Report().eventsPlaced; }
+
+ public:
+  // What the sync said, once it is done or refused: its own messages, then those of the events
+  // it imported.
+  void SayAll(const SyncMessages& say) {
+    said_.PutBack(say);
+    eventWarnings_.PutBack(say);
+    leftOut_.PutBack(say);
   }
 
+ private:
   // The note file first, then the items on the disk, then the state that counts on both.
   void Finish() {
     if (!notes_.Write(store_)) {
@@ -827,7 +880,8 @@ class Sync {
   NoteDays notes_;
   NoteImport import_;
   std::map<Day, std::vector<DayItem>> newDayItems_;  // by the day they are events of
-  ItemSpool spool_;
+  Spool spool_;
+  MessageSpool said_, eventWarnings_, leftOut_;  // the import's said after the sync's own
   std::vector<ImportedLine> imported_;  // of the items from elsewhere, by day once followed
   std::set<Day> changedDays_;
   bool directoryChanged_ = false;
@@ -839,15 +893,16 @@ class Sync {
 
 Result<SyncReport, SyncFailure> SyncNotes(HostFiles& files, NoteFileStore& store,
                                           const SyncPlaces& places, std::string_view identity,
-                                          chrono::sys_seconds now,
-                                          const LocalTimeOfUtc& localTime) {
+                                          chrono::sys_seconds now, const LocalTimeOfUtc& localTime,
+                                          const SyncMessages& say) {
   SyncReport report;
   try {
-    if (std::optional<Failure> refused =
-            Sync(files, store, places, identity, now, localTime, report).Run())
-      return SyncFailure{std::move(*refused), std::move(report.messages)};
+    Sync sync(files, store, places, identity, now, localTime, report);
+    std::optional<Failure> refused = sync.Run();
+    Must(Guarded([&] { sync.SayAll(say); }));
+    if (refused) return SyncFailure{std::move(*refused)};
   } catch (const Stopped& stopped) {
-    return SyncFailure{stopped.failure, {}};
+    return SyncFailure{stopped.failure};
   }
   return report;
 }

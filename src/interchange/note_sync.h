@@ -17,6 +17,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +36,6 @@ struct SyncPlaces {
 };
 
 struct SyncReport {
-  std::vector<std::string> messages;  // conflicts, edited lines kept, text left out
   int itemsWritten = 0;
   int itemsRemoved = 0;
   int daysChanged = 0;     // days of the note file changed or cleared from the vdir
@@ -44,11 +44,14 @@ struct SyncReport {
 };
 
 // Why a sync did nothing (a state it cannot trust, a vdir emptied whole, a note file it cannot
-// write), with what it had said by then; or why it stopped where it was, a failure in the vdir, of
+// write), after what it had said by then; or why it stopped where it was, a failure in the vdir, of
 // the state or of a conflict copy, which says nothing more.
-struct SyncFailure : Failure {
-  std::vector<std::string> messages;
-};
+struct SyncFailure : Failure {};
+
+// The messages of a sync (conflicts, edited lines kept, text left out), each once, put aside as
+// they come and said when the sync is done or refused: a sync of a large vdir may have many. Those
+// of the events imported come after the sync's own.
+using SyncMessages = std::function<void(const std::string&)>;
 
 // The store is open for writing, so the note file is locked. The vdir, the state and the copies
 // are reached through files. A failed read or write of the note file ends the run with
@@ -56,6 +59,6 @@ struct SyncFailure : Failure {
 Result<SyncReport, SyncFailure> SyncNotes(HostFiles& files, NoteFileStore& store,
                                           const SyncPlaces& places, std::string_view identity,
                                           std::chrono::sys_seconds now,
-                                          const LocalTimeOfUtc& localTime);
+                                          const LocalTimeOfUtc& localTime, const SyncMessages& say);
 
 }  // namespace temporia

@@ -1,6 +1,7 @@
 #include "interchange/stored_notes.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <tuple>
@@ -253,46 +254,177 @@ void ChangedMonths::Index(NoteFileStore& store, const NoteFileIndex& index) {
 ChangedMonths::Month& ChangedMonths::Of(std::uint16_t year, std::uint16_t month) {
   auto [it, added] = months_.try_emplace({year, month});
   if (!added) return it->second;
-  ++unchangedTaken_;
+  ++taken_;
   Month& taken = it->second;
+  if (const auto packed = packed_.find({year, month}); packed != packed_.end()) {
+    MonthRecord& base = bases_[packed->first] = BaseOf(packed->first, packed->second.recordNumber);
+    taken = Unpack(packed->second, base);
+    return taken;
+  }
   if (const NoteFileIndex::Entry* stored = index_ ? index_->Find(year, month) : nullptr) {
     taken.recordNumber = stored->recordNumber;
     taken.record = store_->ReadMonthRecord(stored->recordNumber);
-    return taken;
+  } else {
+    ClearMonthRecord(taken.record);
+    taken.record.Month = month;
+    taken.record.Year = year;
   }
-  ClearMonthRecord(taken.record);
-  taken.record.Month = month;
-  taken.record.Year = year;
+  bases_[{year, month}] = taken.record;
   return taken;
 }
 
-void ChangedMonths::ForgetUnchanged() {
-  std::erase_if(months_, [](const auto& entry) { return !entry.second.changed; });
-  unchangedTaken_ = 0;
+bool ChangedMonths::Holds(std::uint16_t year, std::uint16_t month) const {
+  return InHand(year, month) || packed_.contains({year, month});
+}
+
+bool ChangedMonths::InHand(std::uint16_t year, std::uint16_t month) const {
+  return months_.contains({year, month});
+}
+
+MonthRecord ChangedMonths::BaseOf(Key key, std::optional<std::uint64_t> recordNumber) const {
+  if (recordNumber && store_ != nullptr) return store_->ReadMonthRecord(*recordNumber);
+  MonthRecord record;
+  ClearMonthRecord(record);
+  record.Year = key.first;
+  record.Month = key.second;
+  return record;
+}
+
+// A month in hand just written is told against what the file holds now.
+void ChangedMonths::Rebase(Key key, const Month& month) {
+  if (month.recordNumber && store_ != nullptr) bases_[key] = month.record;
+}
+
+// A month packed once keeps its place and its room, which later packings of it reuse: the months
+// come and go many times in a long command, among the short-lived allocations of its other work.
+void ChangedMonths::LetGo() {
+  for (const auto& [key, month] : months_) {
+    auto packed = packed_.find(key);
+    if (packed == packed_.end() && !month.changed) continue;
+    if (packed == packed_.end()) packed = packed_.try_emplace(key).first;
+    const auto base = bases_.find(key);
+    Pack(month, base != bases_.end() ? base->second : BaseOf(key, std::nullopt), packed->second);
+  }
+  months_.clear();
+  bases_.clear();
+  taken_ = 0;
+}
+
+void ChangedMonths::Pack(const Month& month, const MonthRecord& base, Packed& packed) {
+  // A count, then for each line unlike the base its place, its length byte, a count and its
+  // characters to the last one that is not blank.
+  std::array<char, 1 + DaysPerRecord * LinesPerDay*(NoteWidth + 3)> bytes;
+  std::size_t size = 1;
+  int lines = 0;
+  for (int at = 0; at < DaysPerRecord * LinesPerDay; ++at) {
+    const NoteLine& line = month.record.Days[at / LinesPerDay].Lines[at % LinesPerDay];
+    const NoteLine& was = base.Days[at / LinesPerDay].Lines[at % LinesPerDay];
+    if (line.length == was.length && line.chars == was.chars) continue;
+    std::size_t kept = line.chars.size();
+    while (kept > 0 && line.chars[kept - 1] == ' ') --kept;
+    ++lines;
+    bytes[size++] = static_cast<char>(at);
+    bytes[size++] = static_cast<char>(line.length);
+    bytes[size++] = static_cast<char>(kept);
+    size = static_cast<std::size_t>(
+        std::copy_n(line.chars.begin(), kept, bytes.begin() + static_cast<std::ptrdiff_t>(size)) -
+        bytes.begin());
+  }
+  bytes[0] = static_cast<char>(lines);
+  packed.recordNumber = month.recordNumber;
+  packed.changed = month.changed;
+  packed.asRead = month.record.asRead;
+  // In the room it had, which doubles when the text outgrows it: a month whose text grows a line
+  // at a time is then seldom moved, and each move leaves a hole among the allocations of the rest
+  // of the command, which would take more than the room spared.
+  packed.lines.assign(bytes.data(), size);
+}
+
+ChangedMonths::Month ChangedMonths::Unpack(const Packed& packed, const MonthRecord& base) {
+  Month month{packed.recordNumber, base, packed.changed};
+  month.record.asRead = packed.asRead;
+  const char* next = packed.lines.data();
+  const int lines = static_cast<std::uint8_t>(*next++);
+  for (int n = 0; n < lines; ++n, next += 3 + static_cast<std::uint8_t>(next[2])) {
+    const int at = static_cast<std::uint8_t>(next[0]);
+    NoteLine& line = month.record.Days[at / LinesPerDay].Lines[at % LinesPerDay];
+    line.length = static_cast<std::uint8_t>(next[1]);
+    std::fill(std::copy_n(next + 3, static_cast<std::uint8_t>(next[2]), line.chars.begin()),
+              line.chars.end(), ' ');
+  }
+  return month;
+}
+
+void ChangedMonths::ForEachChanged(
+    const std::function<void(std::optional<std::uint64_t>&, const MonthRecord&)>& visit) {
+  auto inHand = months_.begin();
+  auto packed = packed_.begin();
+  while (inHand != months_.end() || packed != packed_.end()) {
+    if (packed == packed_.end() || (inHand != months_.end() && inHand->first <= packed->first)) {
+      // The packing of a month in hand is of before it was taken.
+      if (packed != packed_.end() && packed->first == inHand->first) ++packed;
+      if (inHand->second.changed) visit(inHand->second.recordNumber, inHand->second.record);
+      ++inHand;
+      continue;
+    }
+    if (packed->second.changed)
+      visit(packed->second.recordNumber,
+            Unpack(packed->second, BaseOf(packed->first, packed->second.recordNumber)).record);
+    ++packed;
+  }
 }
 
 bool ChangedMonths::Fit() const {
   std::uint64_t records = recordCount_;
   for (const auto& [key, month] : months_)
     if (month.changed && !month.recordNumber) ++records;
+  for (const auto& [key, month] : packed_)
+    if (month.changed && !month.recordNumber && !months_.contains(key)) ++records;
   return records <= static_cast<std::uint64_t>(LastRecordNumber) + 1;
+}
+
+NoteFileSave ChangedMonths::Write(NoteFileStore& store, int& recordsWritten) {
+  if (NoteFileSave saved = WriteChanged(store, recordsWritten, true); !saved) return saved;
+  for (auto& [key, month] : months_) {
+    if (month.changed) Rebase(key, month);
+    month.changed = false;
+  }
+  for (auto& [key, month] : packed_) month.changed = false;
+  return Done{};
+}
+
+NoteFileSave ChangedMonths::WriteHeld(NoteFileStore& store, int& recordsWritten) {
+  if (NoteFileSave saved = WriteChanged(store, recordsWritten, false); !saved) return saved;
+  for (auto& [key, month] : months_) {
+    if (month.changed && month.recordNumber) Rebase(key, month);
+    month.changed &= !month.recordNumber;
+  }
+  // The file gives them back as they are now.
+  std::erase_if(packed_, [](const auto& entry) { return entry.second.recordNumber.has_value(); });
+  return Done{};
 }
 
 // In date order, a few months at a time, each group one save that is whole or nothing (the
 // store's journal sees to the records it writes over), so that a large import never holds its
 // months twice; an import cut short between two groups and run again finishes the job, as no day
 // gets the same text twice. Up to that many months are one save, as they always were.
-NoteFileSave ChangedMonths::Write(NoteFileStore& store, int& recordsWritten) {
-  constexpr std::size_t MonthsAtOnce = 64;
+NoteFileSave ChangedMonths::WriteChanged(NoteFileStore& store, int& recordsWritten, bool newOnes) {
+  // A save midway comes while the rest of the command still holds its own records: fewer months
+  // at once, so that the records and the journal of a save take less room beside them.
+  const std::size_t MonthsAtOnce = newOnes ? 64 : 16;
   recordsWritten = 0;
   std::vector<NumberedRecord> inPlace, appended;
-  std::vector<Month*> added;  // the months of appended, in its order
+  inPlace.reserve(MonthsAtOnce);
+  std::vector<std::optional<std::uint64_t>*> added;  // the record numbers of appended, in order
   const auto save = [&]() -> NoteFileSave {
     if (inPlace.empty() && appended.empty()) return Done{};
-    if (NoteFileSave saved = store.WriteMonthRecords(inPlace, appended); !saved) return saved;
+    if (NoteFileSave saved = appended.empty() ? store.WriteMonthRecords(inPlace)
+                                              : store.WriteMonthRecords(inPlace, appended);
+        !saved)
+      return saved;
     recordsWritten += static_cast<int>(inPlace.size() + appended.size());
     for (std::size_t i = 0; i < added.size(); ++i) {
-      added[i]->recordNumber = appended[i].number;
+      *added[i] = appended[i].number;
       recordCount_ = std::max(recordCount_, appended[i].number + 1);
     }
     inPlace.clear();
@@ -300,20 +432,19 @@ NoteFileSave ChangedMonths::Write(NoteFileStore& store, int& recordsWritten) {
     added.clear();
     return Done{};
   };
-  for (auto& [key, month] : months_) {
-    if (!month.changed) continue;
-    if (month.recordNumber) {
-      inPlace.push_back({*month.recordNumber, month.record});
+  NoteFileSave saved = Done{};
+  ForEachChanged([&](std::optional<std::uint64_t>& recordNumber, const MonthRecord& record) {
+    if (!saved || (!recordNumber && !newOnes)) return;
+    if (recordNumber) {
+      inPlace.push_back({*recordNumber, record});
     } else {
-      appended.push_back({0, month.record});
-      added.push_back(&month);
+      appended.push_back({0, record});
+      added.push_back(&recordNumber);
     }
-    if (inPlace.size() + appended.size() < MonthsAtOnce) continue;
-    if (NoteFileSave saved = save(); !saved) return saved;
-  }
-  if (NoteFileSave saved = save(); !saved) return saved;
-  for (auto& [key, month] : months_) month.changed = false;
-  return Done{};
+    if (inPlace.size() + appended.size() >= MonthsAtOnce) saved = save();
+  });
+  if (saved) saved = save();
+  return saved;
 }
 
 }  // namespace temporia

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -118,25 +119,55 @@ class ChangedMonths {
   void Load(NoteFileScan& scan);
   // The months of the index instead, each read from the store when it is first asked for.
   void Index(NoteFileStore& store, const NoteFileIndex& index);
-  // Months read or made since the last ForgetUnchanged: a caller that goes through the calendar
-  // a day at a time lets go of the unchanged ones now and then, so they do not pile up.
-  std::size_t UnchangedTaken() const { return unchangedTaken_; }
-  void ForgetUnchanged();
+  // Months read, made or unpacked since the last LetGo: a caller that goes through the calendar
+  // a day at a time lets go of them now and then, so they do not pile up.
+  std::size_t Taken() const { return taken_; }
+  // Forgets the unchanged months and packs the changed ones, to be unpacked by Of when asked
+  // for again: where no month is in use, as no Month of Of stays valid.
+  void LetGo();
   // For a month the file does not hold, a cleared record carrying month and year.
   Month& Of(std::uint16_t year, std::uint16_t month);
-  const std::map<Key, Month>& All() const { return months_; }
+  // Whether Of gives the month as it stands here, packed or not, rather than the file's.
+  bool Holds(std::uint16_t year, std::uint16_t month) const;
+  // Whether Of gives it without unpacking it or reading it.
+  bool InHand(std::uint16_t year, std::uint16_t month) const;
   // False when the months appended would take the file past the last record number.
   bool Fit() const;
   // The months that fit; the records written are counted in recordsWritten. A note file deleted
   // or replaced since it was opened gets none of them (NoteFileGone).
   [[nodiscard]] NoteFileSave Write(NoteFileStore& store, int& recordsWritten);
+  // Only the changed months the file holds, each over its record, and let go of: what a long
+  // command saves midway to hold fewer months. The new ones wait for Write, which appends them
+  // in date order.
+  [[nodiscard]] NoteFileSave WriteHeld(NoteFileStore& store, int& recordsWritten);
 
  private:
-  std::uint64_t recordCount_ = 0;  // for Fit; the store numbers the months it appends
-  std::map<Key, Month> months_;
-  NoteFileStore* store_ = nullptr;  // where indexed months are read from
+  // A changed month let go of: the lines unlike those the file holds (a cleared record for a
+  // month it does not hold yet), each with its length byte and its characters up to the last one
+  // that is not blank. A month an event or two a day went into is a few hundred bytes, so a
+  // command that changes months all over a large calendar can hold every one of them.
+  struct Packed {
+    std::optional<std::uint64_t> recordNumber;
+    bool changed = false;
+    std::shared_ptr<const MonthRecordBytes> asRead;
+    std::string lines;
+  };
+  MonthRecord BaseOf(Key key, std::optional<std::uint64_t> recordNumber) const;
+  static void Pack(const Month& month, const MonthRecord& base, Packed& packed);
+  static Month Unpack(const Packed& packed, const MonthRecord& base);
+  void Rebase(Key key, const Month& month);
+  // Each changed month, in hand or packed, in date order.
+  void ForEachChanged(
+      const std::function<void(std::optional<std::uint64_t>&, const MonthRecord&)>& visit);
+  NoteFileSave WriteChanged(NoteFileStore& store, int& recordsWritten, bool newOnes);
+
+  std::uint64_t recordCount_ = 0;     // for Fit; the store numbers the months it appends
+  std::map<Key, Month> months_;       // in hand
+  std::map<Key, Packed> packed_;      // of a month in hand, as it was when it was taken
+  std::map<Key, MonthRecord> bases_;  // of the months in hand, what their packing is told against
+  NoteFileStore* store_ = nullptr;    // where indexed months are read from
   const NoteFileIndex* index_ = nullptr;
-  std::size_t unchangedTaken_ = 0;
+  std::size_t taken_ = 0;
 };
 
 // 2024-03-05; a year of fewer than four digits is padded with zeros.

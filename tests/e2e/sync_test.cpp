@@ -619,8 +619,9 @@ TEST(Search, AWordOnEveryDayOfAHundredYearsIsFoundInLittleMemory) {
 }
 
 // The same days beside a phone's worth of events of its own, 63,500 under names as long as a
-// phone gives them: a sync after one of them changed and one went meets the items the last sync
-// knew one by one, and holds none of them whole.
+// phone gives them: the first sync brings them into months all over the calendar, and holds those
+// months packed; a sync after one of them changed and one went meets the items the last sync knew
+// one by one, and holds none of them whole.
 TEST(Sync, AHundredYearsOfDaysBesideManyPhoneEventsAreSyncedInLittleMemory) {
   constexpr int PhoneEvents = 63500, Days = 36500;
   const fs::path home = MadeDirectory();
@@ -648,7 +649,9 @@ TEST(Sync, AHundredYearsOfDaysBesideManyPhoneEventsAreSyncedInLittleMemory) {
     std::ofstream(home / "vdir" / name(event), std::ios::binary) << item(event, "Call");
   const std::vector<std::string> sync = {"sync", "vdir", std::string(NoteFile)};
   std::string output;
-  EXPECT_GT(PeakKilobytesOf(sync, home, output), 0);
+  const long first = PeakKilobytesOf(sync, home, output);
+  EXPECT_GT(first, 0);
+  EXPECT_LT(first, MostKilobytes);
   EXPECT_NE(output.find(": 36500 items written, 0 removed; 0 days changed and 63500 events"),
             std::string::npos)
       << output;

@@ -95,10 +95,11 @@ class NoteSync : public ::testing::Test {
   }
 
   Result<SyncReport, SyncFailure> TrySync(HostFiles& files) {
-    Result<SyncReport, SyncFailure> report =
-        SyncNotes(files, store_, {Vdir(), State(), Conflicts()}, Identity,
-                  chrono::sys_days(chrono::year(2024) / 12 / 22),
-                  [](chrono::sys_seconds utc) { return utc; });
+    messages_.clear();
+    Result<SyncReport, SyncFailure> report = SyncNotes(
+        files, store_, {Vdir(), State(), Conflicts()}, Identity,
+        chrono::sys_days(chrono::year(2024) / 12 / 22), [](chrono::sys_seconds utc) { return utc; },
+        [&](const std::string& message) { messages_.push_back(message); });
     // December as the sync left it, for the next change.
     const std::string notes = NoteBytes();
     MonthRecordBytes bytes{};
@@ -109,7 +110,14 @@ class NoteSync : public ::testing::Test {
     return report;
   }
   Result<SyncReport, SyncFailure> TrySync() { return TrySync(machine_.files); }
-  SyncReport Sync() { return TrySync().Take(); }
+  // A sync's report, with the messages it gave.
+  struct Synced : SyncReport {
+    std::vector<std::string> messages;
+  };
+  Synced Sync() {
+    SyncReport report = TrySync().Take();
+    return {report, std::move(messages_)};
+  }
 
   // As vdirsyncer brings an item down: written beside it and renamed into place.
   void PutItem(std::string_view name, const std::string& summary,
@@ -142,23 +150,24 @@ class NoteSync : public ::testing::Test {
   FakeMachine machine_;
   NoteFileStore store_;
   MonthRecord december_;
+  std::vector<std::string> messages_;  // of the last sync
 };
 
 TEST_F(NoteSync, EveryDayWithTextBecomesOneItemAndAClearedDayRemovesIt) {
   Note(5, "Dentist", {"bring the card"});
   Note(24, "", {"", "presents"});
-  const SyncReport first = Sync();
+  const Synced first = Sync();
   EXPECT_EQ(first.itemsWritten, 2);
   EXPECT_EQ(Items(), (std::vector<std::string>{Item, ItemOf(24)}));
   const std::string item = ReadText(Vdir() / Item);
   EXPECT_NE(item.find("SUMMARY:Dentist\r\n"), std::string::npos) << item;
   EXPECT_NE(item.find("DESCRIPTION:bring the card\r\n"), std::string::npos) << item;
 
-  const SyncReport again = Sync();
+  const Synced again = Sync();
   EXPECT_EQ(again.itemsWritten + again.itemsRemoved + again.daysChanged, 0);
 
   Note(24, "");
-  const SyncReport cleared = Sync();
+  const Synced cleared = Sync();
   EXPECT_EQ(cleared.itemsRemoved, 1);
   EXPECT_EQ(cleared.itemsWritten, 0);
   EXPECT_EQ(Items(), std::vector<std::string>{Item});
@@ -223,7 +232,7 @@ TEST_P(NoteSyncChange, TheSideThatChangedWinsAndTheNoteFileWinsAConflict) {
   if (change.there && !*change.there) fs::remove(Vdir() / Item);
   const std::string before = ReadText(Vdir() / Item);
 
-  const SyncReport report = Sync();
+  const Synced report = Sync();
 
   EXPECT_EQ(NoteOf(5), change.dayAfter);
   EXPECT_EQ(NoteOf(6), (Day{"Gym", {}})) << "another day is left alone";
@@ -244,7 +253,7 @@ TEST_P(NoteSyncChange, TheSideThatChangedWinsAndTheNoteFileWinsAConflict) {
   EXPECT_EQ(report.itemsWritten + report.itemsRemoved, ReadText(Vdir() / Item) != before)
       << "at most the one item is written";
 
-  const SyncReport again = Sync();
+  const Synced again = Sync();
   EXPECT_EQ(again.itemsWritten + again.itemsRemoved + again.daysChanged + again.conflicts, 0);
   EXPECT_EQ(NoteOf(5), change.dayAfter);
 }
@@ -283,7 +292,7 @@ TEST_P(NoteSyncCut, TheNextRunFinishesTheJob) {
 
   std::ofstream(State(), std::ios::binary) << stateBefore;
   if (!GetParam().noteFileWritten) machine_.WriteFile(NoteFile, notesChanged);
-  const SyncReport report = Sync();
+  const Synced report = Sync();
 
   EXPECT_EQ(report.conflicts, 0);
   EXPECT_TRUE(report.messages.empty()) << report.messages[0];
@@ -296,7 +305,7 @@ TEST_P(NoteSyncCut, TheNextRunFinishesTheJob) {
   EXPECT_EQ(NoteOf(12), (Day{"Call Ann", {"10:00"}}));
   EXPECT_EQ(Items(), (std::vector<std::string>{Item, ItemOf(6), ItemOf(8), "phone-1234.ics"}));
   EXPECT_NE(NoteBytes(), notesBefore);
-  const SyncReport again = Sync();
+  const Synced again = Sync();
   EXPECT_EQ(again.itemsWritten + again.itemsRemoved + again.daysChanged + again.conflicts, 0);
 }
 
@@ -345,12 +354,12 @@ class FullVdir : public HostFiles {
   std::string vdir_;
 };
 
-// Stopped before the note file and the state are written, the sync has changed neither; the next
-// run does the whole job.
-TEST_F(NoteSync, AVdirThatTakesNoItemStopsTheSyncAndTheNextRunDoesItAll) {
+// Stopped while it writes the items, the sync has saved the months the note file holds, which the
+// items it followed went into, and not the state; the next run finds their text there and finishes
+// the job.
+TEST_F(NoteSync, AVdirThatTakesNoItemStopsTheSyncAndTheNextRunFinishesIt) {
   Note(5, "Dentist");
   PutPhoneEvent(Vdir() / "phone-1234.ics", "20241206T093000", "Call Ann");
-  const std::string notesBefore = NoteBytes();
   const std::string vdir = fs::canonical(Vdir()).string();
   FullVdir full(machine_.files, vdir);
 
@@ -358,13 +367,15 @@ TEST_F(NoteSync, AVdirThatTakesNoItemStopsTheSyncAndTheNextRunDoesItAll) {
   ASSERT_FALSE(stopped);
   EXPECT_EQ(stopped.Error().code, DiskWriteError);
   EXPECT_EQ(stopped.Error().reason, vdir + "/" + Item + ": No space left on device");
-  EXPECT_EQ(NoteBytes(), notesBefore);
+  EXPECT_EQ(NoteOf(6), (Day{"Call Ann", {"09:30"}}));
   EXPECT_FALSE(fs::exists(State()));
   EXPECT_EQ(Items(), std::vector<std::string>{"phone-1234.ics"});
 
-  const SyncReport done = Sync();
+  const Synced done = Sync();
   EXPECT_EQ(done.itemsWritten, 1);
-  EXPECT_EQ(done.eventsImported, 1);
+  EXPECT_EQ(done.eventsImported, 0) << "its text is there already";
+  EXPECT_TRUE(done.messages.empty()) << done.messages[0];
+  EXPECT_EQ(NoteOf(5), (Day{"Dentist", {}}));
   EXPECT_EQ(NoteOf(6), (Day{"Call Ann", {"09:30"}}));
   EXPECT_EQ(Items(), (std::vector<std::string>{Item, "phone-1234.ics"}));
 }
@@ -373,7 +384,7 @@ TEST_F(NoteSync, AnEventFromElsewhereStaysItselfAndItsChangesFollowIntoItsLines)
   const fs::path phone = Vdir() / "phone-1234.ics";
   Note(5, "Dentist");
   PutPhoneEvent(phone, "20241205T093000", "Call Ann");
-  const SyncReport first = Sync();
+  const Synced first = Sync();
   EXPECT_EQ(first.eventsImported, 1);
   EXPECT_EQ(NoteOf(5), (Day{"Dentist", {"09:30 Call Ann"}}));
   const std::string ours = ReadText(Vdir() / Item);
@@ -393,13 +404,13 @@ TEST_F(NoteSync, AnEventFromElsewhereStaysItselfAndItsChangesFollowIntoItsLines)
       fs::remove(phone);
     else
       PutPhoneEvent(phone, step.start, step.summary);
-    const SyncReport report = Sync();
+    const Synced report = Sync();
     EXPECT_TRUE(report.messages.empty()) << report.messages[0];
     EXPECT_EQ(NoteOf(5), step.day5) << step.start;
     EXPECT_EQ(NoteOf(12), step.day12) << step.start;
     EXPECT_EQ(Items().size(), step.start.empty() ? 1u : 2u) << "no event of ours for day 12";
     EXPECT_EQ(ReadText(Vdir() / Item), ours) << "the day's own text did not change";
-    const SyncReport again = Sync();
+    const Synced again = Sync();
     EXPECT_EQ(again.itemsWritten + again.itemsRemoved + again.daysChanged + again.eventsImported,
               0);
   }
@@ -410,7 +421,7 @@ TEST_F(NoteSync, AnItemCutShortIsNamedAndItsWholeEventsComeIn) {
   std::ofstream(Vdir() / "cut.ics", std::ios::binary)
       << "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:cut\r\nDTSTART;VALUE=DATE:20241205\r\n"
          "SUMMARY:Cut\r\nEND:VEVENT\r\n";
-  const SyncReport report = Sync();
+  const Synced report = Sync();
   EXPECT_EQ(NoteOf(5), (Day{"Cut", {}}));
   ASSERT_EQ(report.messages.size(), 1u);
   EXPECT_TRUE(report.messages[0].ends_with(
@@ -428,12 +439,12 @@ TEST_F(NoteSync, ALineOfAnEventEditedInTheCalendarStaysAndIsNamedByTheEvent) {
   EXPECT_NE(ReadText(Vdir() / Item).find("DESCRIPTION:09:30 Call Ann!"), std::string::npos)
       << "the edited line is the day's own text";
   PutPhoneEvent(phone, "20241205T093000", "Call Ann");
-  const SyncReport savedAgain = Sync();
+  const Synced savedAgain = Sync();
   EXPECT_EQ(savedAgain.messages.size() + savedAgain.conflicts + savedAgain.daysChanged, 0u)
       << "saved again as it was, it brings nothing new";
 
   PutPhoneEvent(phone, "20241205T100000", "Call Ann");
-  const SyncReport changed = Sync();
+  const Synced changed = Sync();
   EXPECT_EQ(NoteOf(5), (Day{"Dentist", {"09:30 Call Ann!", "10:00 Call Ann"}}));
   ASSERT_EQ(changed.messages.size(), 1u);
   EXPECT_NE(changed.messages[0].find("\"Call Ann\" 2024-12-05: changed elsewhere, but \"09:30 "
@@ -445,7 +456,7 @@ TEST_F(NoteSync, ALineOfAnEventEditedInTheCalendarStaysAndIsNamedByTheEvent) {
 
   Note(5, "Dentist", {"09:30 Call Ann!", "10:00 Call Ann?"});
   fs::remove(phone);
-  const SyncReport removed = Sync();
+  const Synced removed = Sync();
   EXPECT_EQ(NoteOf(5), (Day{"Dentist", {"09:30 Call Ann!", "10:00 Call Ann?"}}));
   ASSERT_EQ(removed.messages.size(), 1u);
   EXPECT_NE(removed.messages[0].find("\"Call Ann\" 2024-12-05: removed elsewhere, but \"10:00 Call "
@@ -470,7 +481,7 @@ TEST_F(NoteSync, AnotherNoteFilesEventOfADayIsTakenAsThisOnesAndTwoOfADayBecomeO
   const std::string other(32, 'e');
   const fs::path theirs = Vdir() / "5c1d0e7e-random.ics";
   PutOthersEvent(theirs, other, "Dentist");
-  const SyncReport adopted = Sync();
+  const Synced adopted = Sync();
   EXPECT_EQ(NoteOf(5), (Day{"Dentist", {}}));
   EXPECT_EQ(adopted.itemsWritten, 0);
   EXPECT_EQ(Items(), std::vector<std::string>{theirs.filename()});
@@ -484,11 +495,11 @@ TEST_F(NoteSync, AnotherNoteFilesEventOfADayIsTakenAsThisOnesAndTwoOfADayBecomeO
 
   // A third note file made one of its own for the same day before it saw this one.
   PutOthersEvent(Vdir() / "0-first.ics", std::string(32, 'a'), "Dentist 10:00");
-  const SyncReport merged = Sync();
+  const Synced merged = Sync();
   EXPECT_EQ(merged.conflicts, 0);
   EXPECT_EQ(NoteOf(5), (Day{"Dentist 10:00", {}})) << "unchanged here, the other's text comes";
   EXPECT_EQ(Items(), std::vector<std::string>{"0-first.ics"}) << "the first name stays";
-  const SyncReport again = Sync();
+  const Synced again = Sync();
   EXPECT_EQ(again.itemsWritten + again.itemsRemoved + again.daysChanged + again.conflicts, 0);
 }
 
@@ -523,7 +534,7 @@ TEST_F(NoteSync, AStateOfTheEarlierFormIsCarriedOverWithoutCopies) {
       << "\nforeign " << TagOf(Vdir() / "phone-1234.ics") << " phone-1234.ics\nforeign "
       << TagOf(Vdir() / "choir.ics") << " choir.ics\n";
 
-  const SyncReport carried = Sync();
+  const Synced carried = Sync();
   EXPECT_EQ(carried.conflicts + carried.daysChanged + carried.eventsImported, 0);
   EXPECT_TRUE(carried.messages.empty()) << carried.messages[0];
   EXPECT_EQ(Items(), (std::vector<std::string>{Item, "choir.ics", "phone-1234.ics"}));
@@ -533,7 +544,7 @@ TEST_F(NoteSync, AStateOfTheEarlierFormIsCarriedOverWithoutCopies) {
   EXPECT_EQ(NoteOf(5), (Day{"Dentist", {"09:30 Call Ann"}}));
   EXPECT_EQ(NoteOf(6), (Day{"Choir", {}}));
   EXPECT_EQ(ReadText(State()).substr(0, 28), "temporia-notes sync state 2\n");
-  const SyncReport again = Sync();
+  const Synced again = Sync();
   EXPECT_EQ(again.itemsWritten + again.itemsRemoved + again.daysChanged + again.conflicts, 0);
 }
 
@@ -543,7 +554,7 @@ TEST_F(NoteSync, AnEmptyNoteFileIsFilledFromItsVdirAndAgreeingSidesAreTakenAsThe
   Sync();
   ASSERT_TRUE(fs::remove(State()));
   const std::string items = ReadText(Vdir() / Item) + ReadText(Vdir() / ItemOf(6));
-  const SyncReport report = Sync();
+  const Synced report = Sync();
   EXPECT_EQ(report.itemsWritten + report.itemsRemoved + report.daysChanged + report.conflicts, 0);
   EXPECT_EQ(NoteOf(5), (Day{"Dentist", {"bring the card", "and the letter"}}));
   EXPECT_EQ(ReadText(Vdir() / Item) + ReadText(Vdir() / ItemOf(6)), items);

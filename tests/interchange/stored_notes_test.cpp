@@ -116,5 +116,57 @@ TEST(ChangedMonths, NewMonthsFollowTheLastRecordInDateOrderAndStayThere) {
   EXPECT_TRUE(file.Bytes() == expected);
 }
 
+// A month let go of and asked for again is the month it was, to the bytes past each line's length
+// and the length byte of a damaged record, whether it is saved packed or in hand, midway or at the
+// end.
+TEST(ChangedMonths, AChangedMonthLetGoOfComesBackAsItWasToTheByte) {
+  MonthRecordBytes damaged = EncodeMonthRecord(EmptyMonth(2026, 1));
+  damaged[4 + (2 * LinesPerDay + 1) * (NoteWidth + 1)] = 40;  // day 3, line 2
+  const MonthRecord february = EmptyMonth(2026, 2);
+  NoteFileOnDisk file(std::string(damaged.begin(), damaged.end()) + Bytes(february));
+  const NoteFileIndex index = IndexNoteFile(file.store);
+  ChangedMonths months;
+  months.Index(file.store, index);
+
+  ChangedMonths::Month& january = months.Of(2026, 1);
+  Store(january.record, 1, TitleLine, "changed");
+  NoteLine& cut = january.record.Line(2, 2);
+  cut = "abcdefgh  ij";
+  cut.length = 4;  // what follows stays in the record as it stands
+  january.changed = true;
+  const std::string januaryBytes = Bytes(january.record);
+  months.Of(2026, 2);
+  ChangedMonths::Month& march = months.Of(2026, 3);
+  Store(march.record, 31, 6, "the last line");
+  march.changed = true;
+  const std::string marchBytes = Bytes(march.record);
+
+  months.LetGo();
+  EXPECT_TRUE(months.Holds(2026, 1) && months.Holds(2026, 3));
+  EXPECT_FALSE(months.InHand(2026, 1) || months.InHand(2026, 3));
+  EXPECT_FALSE(months.Holds(2026, 2)) << "an unchanged month is read again when asked for";
+  ChangedMonths::Month& again = months.Of(2026, 1);
+  EXPECT_TRUE(Bytes(again.record) == januaryBytes);
+  EXPECT_TRUE(months.InHand(2026, 1));
+  Store(again.record, 31, TitleLine, "in hand");  // over what was packed
+  const std::string changedAgain = Bytes(again.record);
+
+  // Midway the months the file holds are saved, and a new one waits to be appended by Write.
+  int written = 0;
+  ASSERT_TRUE(months.WriteHeld(file.store, written));
+  EXPECT_EQ(written, 1);
+  EXPECT_TRUE(file.Bytes() == changedAgain + Bytes(february));
+  // Changed back after that save to what the file held before it, it is packed against what the
+  // file holds now.
+  again.record.Line(31, TitleLine) = std::string(NoteWidth, ' ');
+  again.changed = true;
+  const std::string changedBack = Bytes(again.record);
+  months.LetGo();
+  EXPECT_TRUE(Bytes(months.Of(2026, 1).record) == changedBack);
+  ASSERT_TRUE(months.Write(file.store, written));
+  EXPECT_EQ(written, 2);
+  EXPECT_TRUE(file.Bytes() == changedBack + Bytes(february) + marchBytes);
+}
+
 }  // namespace
 }  // namespace temporia::testing
