@@ -142,7 +142,11 @@ class NoteDays {
     int written = 0;
     if (const NoteFileSave saved = months_.WriteHeld(store, written); !saved)
       throw RuntimeError(DiskWriteError, saved.Error().reason);
+    savedEarlier_ = savedEarlier_ || written > 0;
   }
+
+  // Whether SaveHeld wrote any month.
+  bool SavedEarlier() const { return savedEarlier_; }
 
   // False when the file would need more records than the program can count; nothing is
   // written then.
@@ -187,6 +191,7 @@ class NoteDays {
   ChangedMonths months_;
   std::vector<std::int32_t> withText_;
   int outOfRange_ = 0;
+  bool savedEarlier_ = false;
 };
 
 // A failure of the vdir, of the state or of the conflict copies, which stops the sync where it is,
@@ -853,8 +858,12 @@ class Sync {
   // The note file first, then the items on the disk, then the state that counts on both.
   void Finish() {
     if (!notes_.Write(store_)) {
+      // The months the file holds may have been saved before the days that needed new ones.
       Refuse(DiskWriteError,
-             "the note file would need more than 32768 records; the note file is left as it was");
+             "the note file would need more than 32768 records; " +
+                 std::string(notes_.SavedEarlier()
+                                 ? "only the changes to months it already held are saved"
+                                 : "the note file is left as it was"));
       return;
     }
     if (directoryChanged_) Must(SyncItems(files_, directory_, written_));
