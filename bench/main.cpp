@@ -25,11 +25,14 @@ int main(int argc, char** argv) {
   argc = kept;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  // The program in the terminal first: measured after the syncs and their hundred thousand
+  // files, its start-up came out half as slow again beside the trivial program's, on a machine
+  // otherwise idle.
+  RegisterTerminalBenchmarks();
   RegisterNoteFileBenchmarks();
   RegisterMonthViewBenchmarks();
   RegisterPrintingBenchmarks();
   RegisterSyncBenchmarks();
-  RegisterTerminalBenchmarks();
   FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
