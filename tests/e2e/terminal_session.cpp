@@ -5,7 +5,9 @@
 #include <poll.h>
 #include <pty.h>
 #include <pwd.h>
+#include <semaphore.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -73,6 +75,17 @@ std::string FaketimeLibrary() {
   return prefix.string() + "/$LIB/faketime/libfaketime.so.1";
 }
 
+// The preload library keeps a semaphore and a shared memory object named after the process that
+// loaded it, and removes them only when that process exits normally. One ended by a signal leaves
+// them behind, and a later process given the same number then fails to start ("shm_open failed:
+// File exists"). A number belongs to one process until it is reaped, so what carries the number of
+// a process about to start, or of one that has ended, is left over.
+void RemoveFaketimeLeftovers(pid_t pid) {
+  const std::string number = std::to_string(pid);
+  shm_unlink(("/faketime_shm_" + number).c_str());
+  sem_unlink(("/faketime_sem_" + number).c_str());
+}
+
 }  // namespace
 
 const VTermScreenCallbacks TerminalSession::ScreenCallbacks = {
@@ -103,6 +116,9 @@ TerminalSession::TerminalSession(SessionOptions options)
 TerminalSession::~TerminalSession() {
   if (pid_ > 0 && !exitCode_) {
     kill(pid_, SIGKILL);
+    siginfo_t ended{};
+    waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOWAIT);
+    if (!options_.fakeTime.empty()) RemoveFaketimeLeftovers(pid_);
     waitpid(pid_, nullptr, 0);
   }
   if (pidFd_ >= 0) close(pidFd_);
@@ -156,6 +172,7 @@ void TerminalSession::ExecuteProgram() const {
   // A directory without CONFIG.TPR is then the home the user made and set: the dialogs ask.
   setenv("TEMPORIA_HOME", directory_.c_str(), 1);
   if (!options_.fakeTime.empty()) {
+    RemoveFaketimeLeftovers(getpid());
     setenv("LD_PRELOAD", FaketimeLibrary().c_str(), 1);
     setenv("FAKETIME", ((options_.clockStands ? "" : "@") + options_.fakeTime).c_str(), 1);
     if (options_.clockStands) setenv("DONT_FAKE_MONOTONIC", "1", 1);
@@ -327,6 +344,8 @@ std::optional<int> TerminalSession::WaitForExit(std::chrono::milliseconds timeou
     poll(sources, std::size(sources), Milliseconds(left));
     if (sources[0].revents != 0) Pump(std::chrono::milliseconds::zero());
     if (sources[1].revents == 0) continue;
+    // Not yet reaped, the number cannot pass to another process while its leftovers go.
+    if (!options_.fakeTime.empty()) RemoveFaketimeLeftovers(pid_);
     int status = 0;
     rusage usage{};
     if (wait4(pid_, &status, 0, &usage) != pid_) throw SystemError("wait4");
