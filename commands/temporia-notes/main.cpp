@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -227,13 +228,15 @@ struct NotesToRead {
   LinuxHostFiles files = HostOwnFiles();
   NoteFileStore store;
   NoteFileOpening opening;
+  bool open = false;  // false: the calendar has no note file yet
 };
 
 // Before the calendar's first save there is no note file, which for a look at the notes is an
-// empty calendar, not a fault: the line in the shell's start-up file stays quiet.
-bool NoNoteFileYet(const Arguments& arguments, const temporia::Failure& failure) {
-  const bool looks = arguments.command == "agenda" || arguments.command == "search";
-  return looks && arguments.files.size() <= (arguments.command == "search" ? 1u : 0u) &&
+// empty calendar, not a fault: the line in the shell's start-up file stays quiet. A note file
+// named on the command line is meant to be there.
+bool NoNoteFileYet(const Arguments& arguments, std::size_t position,
+                   const temporia::Failure& failure) {
+  return arguments.files.size() <= position &&
          (failure.code == FileNotFound || failure.code == PathNotFound);
 }
 
@@ -245,9 +248,10 @@ std::optional<int> OpenToRead(const Arguments& arguments, NotesToRead& notes,
   Result<NoteFileOpening> opened = notes.store.OpenToRead(notes.files, notes.path);
   if (opened) {
     notes.opening = std::move(*opened);
+    notes.open = true;
     return std::nullopt;
   }
-  if (NoNoteFileYet(arguments, opened.Error())) return Success;
+  if (NoNoteFileYet(arguments, position, opened.Error())) return std::nullopt;
   return CannotOpen(notes.path, opened.Error());
 }
 
@@ -266,23 +270,26 @@ int Export(const Arguments& arguments) {
   if (const std::optional<int> failed = OpenToRead(arguments, notes)) return *failed;
   const std::string& path = notes.path;
   Warn(path, notes.opening.repairs);
-  const NoteFileIndex index = IndexNoteFile(notes.store);
+  const NoteFileIndex index = notes.open ? IndexNoteFile(notes.store) : NoteFileIndex{};
   Warn(path, index.warnings);
+  const auto visit = [&](const std::function<void(const NoteDay&)>& write) {
+    if (notes.open) VisitDays(notes.store, index, FromDay(arguments), ToDay(arguments), write);
+  };
   std::vector<std::string> warnings;
   if (arguments.command == "ics") {
+    // With no note file there is no event, so no identity is needed and no side file made.
     LinuxHostFiles sideFiles = SideFiles();
-    const NoteFileIdentity identity = IdentityOfNoteFile(sideFiles, path);
+    const NoteFileIdentity identity =
+        notes.open ? IdentityOfNoteFile(sideFiles, path) : NoteFileIdentity{};
     if (!identity.warning.empty()) warnings.push_back(identity.warning);
     ICalendarWriter writer(std::cout, chrono::floor<chrono::seconds>(chrono::system_clock::now()),
                            identity.id);
-    VisitDays(notes.store, index, FromDay(arguments), ToDay(arguments),
-              [&](const NoteDay& day) { writer.Write(day, warnings); });
+    visit([&](const NoteDay& day) { writer.Write(day, warnings); });
     writer.Finish();
   } else {
     DayListWriter writer(std::cout,
                          arguments.json ? DayListWriter::Form::Json : DayListWriter::Form::Text);
-    VisitDays(notes.store, index, FromDay(arguments), ToDay(arguments),
-              [&](const NoteDay& day) { writer.Write(day); });
+    visit([&](const NoteDay& day) { writer.Write(day); });
     writer.Finish();
   }
   Warn(path, warnings);
@@ -299,9 +306,10 @@ int Search(const Arguments& arguments) {
   Warn(notes.path, notes.opening.repairs);
   std::vector<std::string> warnings;
   // Text with a character that no note can hold is in no note.
-  const NoteFinds finds = sought.replaced ? NoteFinds{}
-                                          : FindNotes(notes.store, sought.text, FromDay(arguments),
-                                                      ToDay(arguments), warnings);
+  const NoteFinds finds =
+      sought.replaced || !notes.open
+          ? NoteFinds{}
+          : FindNotes(notes.store, sought.text, FromDay(arguments), ToDay(arguments), warnings);
   Warn(notes.path, warnings);
   // JSON stays JSON when nothing is found: an empty list, as list gives for an empty calendar.
   DayListWriter writer(std::cout,
@@ -323,6 +331,7 @@ chrono::sys_days Today() {
 int ShowAgenda(const Arguments& arguments) {
   NotesToRead notes;
   if (const std::optional<int> failed = OpenToRead(arguments, notes)) return *failed;
+  if (!notes.open) return Success;
   const std::vector<NoteDay> days = DaysAhead(notes.store, Today(), arguments.days);
   if (days.empty()) return Success;
   std::ostringstream out;

@@ -236,13 +236,20 @@ class Notes(unittest.TestCase):
         self.assertEqual((quiet.returncode, quiet.stdout, quiet.stderr), (0, b"", b""))
 
 #What reads the note file says nothing on standard error when all is well, and before there is a
-#note file the agenda and the search are an empty calendar; what writes it names the file it
-#writes, and -v makes every command do so.
+#note file every look at the notes is one at an empty calendar, which makes no file; what writes
+#it names the file it writes, and -v makes every command do so.
     def test_only_the_writers_and_v_name_the_note_file(self):
-        for command in (("agenda",), ("search", "Tea")):
+        for command, code, out in ((("agenda",), 0, b""), (("list",), 0, b""),
+                                   (("list", "--json"), 0, b"[]\n"),
+                                   (("search", "Tea"), 1, b""),
+                                   (("search", "--json", "Tea"), 1, b"[]\n")):
             result = self.run_notes(*command)
-            self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""),
+            self.assertEqual((result.returncode, result.stdout, result.stderr), (code, out, b""),
                              command)
+        empty = self.run_notes("ics")
+        self.assertEqual((empty.returncode, empty.stderr), (0, b""))
+        self.assertEqual(len(icalendar.Calendar.from_ical(empty.stdout).walk("VEVENT")), 0)
+        self.assertEqual(os.listdir(self.dir), [])
         self.write("NOTEFILE.TPR", month_record(2024, 3, {5: ["Tea"]}))
         using = ("temporia-notes: using %s\n" % self.path("NOTEFILE.TPR")).encode()
         for command in (("list",), ("list", "--json"), ("ics",), ("agenda",), ("search", "tea")):
