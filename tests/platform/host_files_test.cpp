@@ -129,6 +129,10 @@ TEST_F(HostFilesTest, AFailedOpenNamesTheFileAndTheReason) {
     ASSERT_FALSE(file) << c.dosPath;
     EXPECT_NE(file.Error().reason.find(c.reason), std::string::npos) << file.Error().reason;
   }
+  // A data path of ".\" adds nothing to the name shown.
+  const auto file = files.Open(".\\NOFILE.TPR", FileMode::Read);
+  ASSERT_FALSE(file);
+  EXPECT_EQ(file.Error().reason, "./NOFILE.TPR: No such file or directory");
 }
 
 // Names that differ only in case: the exact one always wins; of several others none is taken,

@@ -394,6 +394,8 @@ Result<std::string> LinuxHostFiles::Resolve(std::string_view dosPath) const {
   if (names.empty() || IsSeparator(dosPath.back()))
     return Failure{PathNotFound, std::string(dosPath) + ": names a directory, not a file"};
   for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+    // The directory itself, as in a data path of ".\": it would only lengthen the names shown.
+    if (names[i] == ".") continue;
     const Entry directory = EntryFor(at, names[i]);
     if (!directory.name && !directory.variants.empty())
       return Failure{AccessDenied, Ambiguous(at, names[i], directory.variants)};
