@@ -156,14 +156,17 @@ bool Writes(const Arguments& arguments) {
   return arguments.command == "import" || arguments.command == "sync";
 }
 
+const char* Environment(const char* name) {
+  return std::getenv(name);
+}
+
 // The note file named after the files the command reads first (position of them), else the one
 // the calendar started here would use, named on standard error by a writer or with -v. Empty
 // when there is none, the reason said.
 std::string NoteFilePath(const Arguments& arguments, std::size_t position) {
   if (arguments.files.size() > position) return arguments.files[position];
-  const auto environment = [](const char* name) -> const char* { return std::getenv(name); };
   const Result<CalendarDirectory> place =
-      FindCalendarDirectory(std::filesystem::current_path(), environment);
+      FindCalendarDirectory(std::filesystem::current_path(), Environment);
   if (!place) {
     Fail(place.Error().reason);
     return {};
@@ -172,7 +175,7 @@ std::string NoteFilePath(const Arguments& arguments, std::size_t position) {
   try {
     LinuxHostFiles files;
     const Result<std::filesystem::path> noteFile =
-        FindCalendarNoteFile(files, place->path, environment);
+        FindCalendarNoteFile(files, place->path, Environment);
     if (!noteFile) {
       Fail(noteFile.Error().reason);
       return {};
@@ -231,13 +234,19 @@ struct NotesToRead {
   bool open = false;  // false: the calendar has no note file yet
 };
 
-// Before the calendar's first save there is no note file, which for a look at the notes is an
-// empty calendar, not a fault: the line in the shell's start-up file stays quiet. A note file
-// named on the command line is meant to be there.
+// Before the calendar's first start there is no note file, which for a look at the notes is an
+// empty calendar, not a fault: the line in the shell's start-up file stays quiet. The first start
+// makes CONFIG.TPR and the note file with it; a calendar set up without its note file (on a drive
+// not mounted, say) is named, or an export would pass for a backup. So is a note file named on
+// the command line.
 bool NoNoteFileYet(const Arguments& arguments, std::size_t position,
                    const temporia::Failure& failure) {
-  return arguments.files.size() <= position &&
-         (failure.code == FileNotFound || failure.code == PathNotFound);
+  if (arguments.files.size() > position ||
+      (failure.code != FileNotFound && failure.code != PathNotFound))
+    return false;
+  const Result<CalendarDirectory> place =
+      FindCalendarDirectory(std::filesystem::current_path(), Environment);
+  return place && !HoldsConfigFile(place->path);
 }
 
 // The exit status when the note file cannot be opened, said on standard error.

@@ -235,9 +235,10 @@ class Notes(unittest.TestCase):
         quiet = self.run_notes("agenda", "--days=2", today="2027-01-02 12:00:00")
         self.assertEqual((quiet.returncode, quiet.stdout, quiet.stderr), (0, b"", b""))
 
-#What reads the note file says nothing on standard error when all is well, and before there is a
-#note file every look at the notes is one at an empty calendar, which makes no file; what writes
-#it names the file it writes, and -v makes every command do so.
+#What reads the note file says nothing on standard error when all is well; before the calendar's
+#first start every look at the notes is one at an empty calendar, which makes no file, and after
+#it a missing note file is named. What writes the note file names it, and -v makes every command
+#do so.
     def test_only_the_writers_and_v_name_the_note_file(self):
         for command, code, out in ((("agenda",), 0, b""), (("list",), 0, b""),
                                    (("list", "--json"), 0, b"[]\n"),
@@ -250,6 +251,14 @@ class Notes(unittest.TestCase):
         self.assertEqual((empty.returncode, empty.stderr), (0, b""))
         self.assertEqual(len(icalendar.Calendar.from_ical(empty.stdout).walk("VEVENT")), 0)
         self.assertEqual(os.listdir(self.dir), [])
+        # Once the calendar has started here (its CONFIG.TPR says so), the note file is missing.
+        self.write("CONFIG.TPR", b"15\r\n12\r\n15\r\n10\r\n15\r\n9\r\n0\r\n15\r\n0\r\n15\r\n"
+                   b"Condensed\r\n.\r\nON \r\nIBMGRAPH.DRV\r\n")
+        for command in (("agenda",), ("list",), ("ics",), ("search", "Tea")):
+            result = self.run_notes(*command)
+            self.assertEqual(result.returncode, 1, command)
+            self.assertIn(b"NOTEFILE.TPR: file not found", result.stderr, command)
+        os.remove(self.path("CONFIG.TPR"))
         self.write("NOTEFILE.TPR", month_record(2024, 3, {5: ["Tea"]}))
         using = ("temporia-notes: using %s\n" % self.path("NOTEFILE.TPR")).encode()
         for command in (("list",), ("list", "--json"), ("ics",), ("agenda",), ("search", "tea")):
